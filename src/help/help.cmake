@@ -1,0 +1,1 @@
+# Owned by the help subsystem: turns manual.txt into the stored blob at build time.

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/output.h"
+
+namespace interpreter {
+
+// The interpreter's whole run: args are its arguments without argv[0]
+// ("/c" and the command text, in one piece or several). Returns the exit status.
+int run(platform::Host& host, platform::Output& out, const std::vector<std::string>& args);
+
+}  // namespace interpreter

@@ -1,0 +1,14 @@
+#include <vector>
+
+#include "cli/cli.h"
+#include "platform/output.h"
+#include "platform/posix_host.h"
+
+int main(int argc, char** argv) {
+  platform::PosixHost host(argc > 0 ? argv[0] : "");
+  platform::StdoutOutput out;
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  int status = cli::run(host, out, args);
+  out.flush();
+  return status;
+}

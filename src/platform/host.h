@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// What a host entry is, as the DOS view cares: ordinary files and directories
+// are seen; everything else (fifos, sockets, devices, dangling links) never is.
+enum class EntryKind { File, Directory, Other };
+
+struct HostStat {
+  EntryKind kind = EntryKind::Other;
+  bool writable = false;  // the owner's write bit, not access(2), which says yes to root
+  // Changes whenever the entry changes (for a directory: its listing). Two
+  // equal stamps taken within the same clock tick prove nothing; see changeTick.
+  std::int64_t changeStamp = 0;
+};
+
+struct HostDate {
+  int year = 0;       // calendar year, e.g. 1989
+  int month = 0;      // 1 to 12
+  int day = 0;        // 1 to 31
+  int dayOfYear = 0;  // 1 to 366
+};
+
+// The only seam to the operating system. Paths here are host paths
+// ('/'-separated on POSIX). Every operation gives 0 on success and -1 on
+// failure unless it says otherwise. Handed to the logic, never global.
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Names of the entries of a directory, without "." and "..".
+  virtual int list_directory(const std::string& dir, std::vector<std::string>& names) = 0;
+  virtual int stat(const std::string& path, HostStat& result) = 0;
+  // Coarsest step of changeStamp, in the stamp's units (nanoseconds).
+  virtual std::int64_t change_tick() = 0;
+  // The current time in changeStamp units, to tell a stamp from the same tick.
+  virtual std::int64_t now_stamp() = 0;
+
+  // Never replaces an existing entry, also against a race.
+  virtual int rename_no_replace(const std::string& from, const std::string& to) = 0;
+  virtual int remove_file(const std::string& path) = 0;
+  // Flushes a file or a directory to stable storage.
+  virtual int sync(const std::string& path) = 0;
+  // Copies a regular file's bytes and modification time to a new path that
+  // must not exist; a failure leaves nothing at `to`. Returns 0 or an errno value.
+  virtual int copy_file_no_replace(const std::string& from, const std::string& to) = 0;
+
+  virtual HostDate local_date() = 0;
+  virtual std::optional<std::string> environment(const std::string& name) = 0;
+  virtual std::string working_directory() = 0;
+  // The host directory that is the root of a drive (letter 'A' to 'Z'), if mapped.
+  virtual std::optional<std::string> drive_root(char letter) = 0;
+  // The directory holding the running program.
+  virtual std::string program_directory() = 0;
+  virtual bool is_runnable(const std::string& path) = 0;
+  // Starts a program with the given arguments (argv[0] excluded), sharing the
+  // standard handles, and waits for it. Its exit status, or -1 when it could
+  // not be started.
+  virtual int run_program(const std::string& path, const std::vector<std::string>& args) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,14 @@
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# Unit tests sit beside their code; end-to-end tables live in tests/e2e.
+file(GLOB_RECURSE unitTests CONFIGURE_DEPENDS src/*_test.cpp)
+file(GLOB e2eTests CONFIGURE_DEPENDS tests/e2e/*.cpp)
+add_executable(vornikat_tests ${unitTests} ${e2eTests})
+target_link_libraries(vornikat_tests PRIVATE vornikat_core GTest::gtest GTest::gtest_main)
+target_compile_definitions(vornikat_tests PRIVATE
+  VORNIKAT_BINARY="$<TARGET_FILE:vornikat>"
+  VORNIKAT_INTERPRETER="$<TARGET_FILE:command_com>"
+  VORNIKAT_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+add_dependencies(vornikat_tests vornikat command_com)
+gtest_discover_tests(vornikat_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
