@@ -10,7 +10,6 @@ std::int64_t PosixHost::now_stamp() { return 0; }
 int PosixHost::rename_no_replace(const std::string&, const std::string&) { return -1; }
 int PosixHost::remove_file(const std::string&) { return -1; }
 int PosixHost::sync(const std::string&) { return -1; }
-int PosixHost::copy_file_no_replace(const std::string&, const std::string&) { return -1; }
 HostDate PosixHost::local_date() { return {}; }
 std::optional<std::string> PosixHost::environment(const std::string&) { return std::nullopt; }
 std::string PosixHost::working_directory() { return "/"; }
