@@ -1,10 +1,17 @@
 #pragma once
 
+#include <cstddef>
+#include <span>
+
 #include "platform/output.h"
 
 namespace help {
 
 // Expands the stored manual to the output, in one pass, CR dropped.
 void print_extended_help(platform::Output& out);
+
+// The stored manual as built into the program: four header bytes, then the
+// splay-coded text.
+std::span<const unsigned char> manual_blob();
 
 }  // namespace help

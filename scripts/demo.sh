@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Renames a small demo set of files with the built program and shows the result.
+# Runs in a fresh temporary folder that is mapped as drive C; nothing else is touched.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+program="$PWD/build/vornikat"
+interpreter="$PWD/build/command.com"
+demo="$(mktemp -d)"
+trap 'rm -rf "$demo"' EXIT
+mkdir -p "$demo/c/data" "$demo/d"
+for name in THIS.DAT THAT.DAT FRED.DAT REPORT.TXT NOTES.TXT; do
+  echo "contents of $name" >"$demo/c/data/$name"
+done
+export VORNIKAT_DRIVE_C="$demo/c" VORNIKAT_DRIVE_D="$demo/d" COMSPEC="$interpreter"
+cd "$demo/c/data"
+show() { echo "   C:\\DATA: $(ls "$demo/c/data" | tr '\n' ' ')"; echo "   D:\\:     $(ls "$demo/d" | tr '\n' ' ')"; }
+echo "Before:"; show
+echo
+echo '$ vornikat "TH*.DAT" -s -v'
+"$program" 'TH*.DAT' -s -v
+echo '$ vornikat "*.TXT" -f:YMD[-]L.E -v'
+"$program" '*.TXT' '-f:YMD[-]L.E' -v
+echo '$ vornikat FRED.DAT -p:D: -d:ymd -v'
+"$program" FRED.DAT -p:D: -d:ymd -v
+echo
+echo "After:"; show

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the programs and the tests and runs every test.
+#   scripts/test.sh              normal build in build/
+#   scripts/test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
+set -euo pipefail
+cd "$(dirname "$0")/.."
+buildDir=build
+flags=()
+if [[ "${1:-}" == "--sanitize" ]]; then
+  buildDir=build-asan
+  flags+=(-DVORNIKAT_SANITIZE=ON)
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+fi
+cmake -S . -B "$buildDir" -G Ninja "${flags[@]}"
+cmake --build "$buildDir" -j"$(nproc)"
+ctest --test-dir "$buildDir" --output-on-failure -j"$(nproc)" --timeout 600

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace help {
+
+// The heading that opens the manual; the man page has headings of its own.
+inline constexpr std::string_view manualHeading = "Extended help information:";
+
+// Turns the manual's source text into a section 1 man page: NAME and SYNOPSIS,
+// then the manual without its heading line, verbatim in no-fill mode so that
+// its hand-made layout survives. Characters that roff would read as requests
+// or typeset as typographic glyphs are escaped to print as plain ASCII.
+std::string make_man_page(std::string_view source, std::string_view version);
+
+}  // namespace help

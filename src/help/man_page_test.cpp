@@ -1,0 +1,120 @@
+#include "help/man_page.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "help/manual_files.h"
+
+namespace help {
+namespace {
+
+std::string read_file(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Standard output of a shell command; standard error goes to `errors`.
+std::string run_command(const std::string& command, std::string& errors) {
+  char errorPath[] = "/tmp/vornikat_man_XXXXXX";
+  int errorFile = mkstemp(errorPath);
+  if (errorFile < 0) return "";
+  std::string output;
+  if (FILE* pipe = popen((command + " 2>" + errorPath).c_str(), "r")) {
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+      output.append(chunk, n);
+    pclose(pipe);
+  }
+  errors = read_file(errorPath);
+  std::remove(errorPath);
+  return output;
+}
+
+TEST(MakeManPage, EscapesWhatRoffWouldReadOrRetypeset) {
+  struct Case {
+    const char* description;
+    std::string line;
+    std::string roff;
+  };
+  const Case cases[] = {
+      {"plain text is kept", "Renames files.", "Renames files."},
+      {"a leading dot is not a request", ".S        is illegal", "\\&.S        is illegal"},
+      {"a hyphen stays a hyphen-minus", "-d:format", "\\-d:format"},
+      {"quotes stay ASCII, a leading one is no request", "'code nn'", "\\(aqcode nn\\(aq"},
+      {"a backslash is printed", "A:\\DIR\\", "A:\\eDIR\\e"},
+      {"a caret stays ASCII", "hit ^C", "hit \\(haC"},
+      {"leading blanks are kept", "   x", "   x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    std::string page = make_man_page(c.line + "\n", "9.9");
+    EXPECT_NE(page.find("\n.nf\n" + c.roff + "\n.fi\n"), std::string::npos) << page;
+  }
+}
+
+TEST(MakeManPage, LeavesOutTheHeadingAndNamesTheVersion) {
+  std::string page = make_man_page("Extended help information:\n\nBody.\r\n", "9.9");
+  EXPECT_EQ(page.find("Extended help information:"), std::string::npos);
+  EXPECT_NE(page.find("\n.nf\nBody.\n.fi\n"), std::string::npos) << page;
+  EXPECT_EQ(page.rfind(".TH VORNIKAT 1 \"\" \"VORNIKAT 9.9\"", 0), 0u);
+}
+
+TEST(GeneratedManPage, IsMadeFromTheCurrentManual) {
+  std::string source = read_file(manualSourcePath);
+  ASSERT_FALSE(source.empty()) << "cannot read " << manualSourcePath;
+  EXPECT_EQ(read_file(manPagePath), make_man_page(source, VORNIKAT_VERSION));
+}
+
+// Drops each empty line that follows another: man shows a run of empty lines
+// as one.
+std::vector<std::string> squeeze_empty_lines(const std::vector<std::string>& lines) {
+  std::vector<std::string> squeezed;
+  for (const std::string& line : lines) {
+    if (line.empty() && !squeezed.empty() && squeezed.back().empty()) continue;
+    squeezed.push_back(line);
+  }
+  return squeezed;
+}
+
+// man renders the page body indented by seven columns; past that, each line
+// must be the manual's own.
+TEST(GeneratedManPage, RendersTheManualLineForLine) {
+  if (std::system("command -v man >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "man is not installed (Debian: man-db and groff-base)";
+  }
+  std::string errors;
+  std::string rendered = run_command(
+      std::string("MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -P cat -l '") + manPagePath + "'",
+      errors);
+  EXPECT_EQ(errors, "") << "man reported problems";
+  std::vector<std::string> page = lines_of(rendered);
+  std::vector<std::string> manual = lines_of(read_file(manualSourcePath));
+  ASSERT_GT(manual.size(), 2u);
+  manual.erase(manual.begin(), manual.begin() + 2);  // heading and empty line
+  manual = squeeze_empty_lines(manual);
+  auto first = std::find(page.begin(), page.end(), "       " + manual.front());
+  ASSERT_NE(first, page.end()) << rendered;
+  ASSERT_GE(page.end() - first, static_cast<std::ptrdiff_t>(manual.size()));
+  for (std::size_t i = 0; i < manual.size(); ++i) {
+    SCOPED_TRACE("manual line " + std::to_string(i + 3));
+    EXPECT_EQ(first[i], manual[i].empty() ? "" : "       " + manual[i]);
+  }
+}
+
+}  // namespace
+}  // namespace help
