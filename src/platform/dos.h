@@ -39,7 +39,8 @@ class DirectoryIndex;
 
 // The DOS services the program needs, as a DOS view of the host file system:
 // drives, paths, 8.3 names, the name rules, attributes, the live directory walk.
-// Every operation gives 0 on success and -1 on any failure.
+// Every operation gives 0 on success and -1 on any failure. The services
+// call start() themselves when it has not been called.
 class DosServices {
  public:
   DosServices(Host& host, Output& out);
@@ -47,8 +48,9 @@ class DosServices {
   DosServices(const DosServices&) = delete;
   DosServices& operator=(const DosServices&) = delete;
 
-  // Finds the drives and the current drive and directory. On failure gives -1
-  // and sets `problem` to one line for the user.
+  // Finds the drives and the current drive and directory. On failure (a
+  // working directory under no drive's root) gives -1 and sets `problem` to
+  // one line for the user, without a line end.
   int start(std::string& problem);
 
   int find_first(std::string_view pattern, SearchRecord& record);
@@ -58,14 +60,27 @@ class DosServices {
   int remove(std::string_view path);
   int current_drive() const;  // 1 for A
   DosDate local_date();
-  // Runs "/c commandText" through the command interpreter and waits for it.
-  // A text over 121 characters is refused (-1) and nothing runs.
+  // Runs "/c commandText" through the command interpreter and waits for it:
+  // COMSPEC when set and runnable, else command.com in the working directory,
+  // along PATH, then in the program's directory. Flushes the Output first.
+  // A text over 121 characters is refused (-1) and nothing runs. 0 when the
+  // interpreter ran and exited with 0, else -1. Afterwards every directory
+  // index is brought up to date on its next use.
   int run_interpreter(std::string_view commandText);
   // Flushes a file and its directory to stable storage.
   int flush_to_storage(std::string_view path);
   // Resolves a DOS path whose directory exists; -1 for an invalid name, a
-  // missing drive or directory.
+  // wildcard, a device name, a missing drive or directory. A path that ends at
+  // a directory (a drive's root, a trailing separator, "." or "..") gives that
+  // directory itself: exists, kind Directory, hostPath the directory,
+  // hostDirectory its parent (the root for a root), dosName its DOS name (empty
+  // for a root).
   int locate(std::string_view path, DosLocation& where);
+  // Copies a file to a new name through Host::copy_file_no_replace: fails when
+  // the source is no file or the destination exists in the DOS view (or on the
+  // host); the new name is stored in upper case. `hostError` receives the
+  // host's errno value of a failed copy (0 otherwise) when given.
+  int copy_file(std::string_view from, std::string_view to, int* hostError = nullptr);
 
  private:
   struct State;

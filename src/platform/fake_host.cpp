@@ -1,32 +1,263 @@
-// Placeholder until the fake host lands.
 #include "platform/fake_host.h"
 
+#include <algorithm>
+#include <cerrno>
+
 namespace platform {
-FakeHost::FakeHost() = default;
-void FakeHost::map_drive(char, const std::string&) {}
-void FakeHost::set_working_directory(const std::string&) {}
-void FakeHost::add_directory(const std::string&) {}
-void FakeHost::add_file(const std::string&, const std::string&, bool) {}
-void FakeHost::add_other(const std::string&) {}
-bool FakeHost::has(const std::string&) const { return false; }
-std::string FakeHost::content(const std::string&) const { return {}; }
-std::vector<std::string> FakeHost::names_in(const std::string&) const { return {}; }
-void FakeHost::set_date(const HostDate&) {}
-void FakeHost::set_environment(const std::string&, const std::string&) {}
-void FakeHost::set_runnable(const std::string&) {}
-int FakeHost::list_directory(const std::string&, std::vector<std::string>&) { return -1; }
-int FakeHost::stat(const std::string&, HostStat&) { return -1; }
-std::int64_t FakeHost::change_tick() { return 1; }
-std::int64_t FakeHost::now_stamp() { return 0; }
-int FakeHost::rename_no_replace(const std::string&, const std::string&) { return -1; }
-int FakeHost::remove_file(const std::string&) { return -1; }
-int FakeHost::sync(const std::string&) { return -1; }
-int FakeHost::copy_file_no_replace(const std::string&, const std::string&) { return -1; }
+
+namespace {
+
+std::string clean(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    if (c == '/' && !out.empty() && out.back() == '/') continue;
+    out.push_back(c);
+  }
+  if (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+std::string parent_of(const std::string& path) {
+  if (path == "/" || path.empty()) return "";
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool is_below(const std::string& path, const std::string& dir) {
+  if (dir == "/") return path.size() > 1 && path[0] == '/';
+  return path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 &&
+         path[dir.size()] == '/';
+}
+
+}  // namespace
+
+FakeHost::FakeHost() {
+  put("/", Node{EntryKind::Directory, "", true, 0, 0});
+  add_directory("/c");
+  drives_['C'] = "/c";
+}
+
+void FakeHost::map_drive(char letter, const std::string& root) { drives_[letter] = clean(root); }
+void FakeHost::unmap_drive(char letter) { drives_.erase(letter); }
+void FakeHost::set_working_directory(const std::string& path) { workingDirectory_ = clean(path); }
+
+void FakeHost::put(const std::string& path, Node node) {
+  node.identity = nextIdentity_++;
+  nodes_[path] = std::move(node);
+  touch(path);
+}
+
+void FakeHost::add_directory(const std::string& path) {
+  std::string p = clean(path);
+  if (p.empty() || is_directory(p)) return;
+  add_directory(parent_of(p));
+  put(p, Node{EntryKind::Directory, "", true, 0, 0});
+}
+
+void FakeHost::add_file(const std::string& path, const std::string& content, bool writable) {
+  std::string p = clean(path);
+  add_directory(parent_of(p));
+  put(p, Node{EntryKind::File, content, writable, 0, 0});
+}
+
+void FakeHost::add_other(const std::string& path) {
+  std::string p = clean(path);
+  add_directory(parent_of(p));
+  put(p, Node{EntryKind::Other, "", true, 0, 0});
+}
+
+void FakeHost::set_writable(const std::string& path, bool writable) {
+  auto it = nodes_.find(clean(path));
+  if (it != nodes_.end()) it->second.writable = writable;
+}
+
+void FakeHost::erase(const std::string& path) {
+  std::string p = clean(path);
+  for (auto it = nodes_.begin(); it != nodes_.end();) {
+    if (it->first == p || is_below(it->first, p)) {
+      it = nodes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  touch(p);
+}
+
+bool FakeHost::has(const std::string& path) const { return nodes_.count(clean(path)) != 0; }
+
+std::string FakeHost::content(const std::string& path) const {
+  auto it = nodes_.find(clean(path));
+  return it == nodes_.end() ? std::string() : it->second.content;
+}
+
+std::vector<std::string> FakeHost::children(const std::string& dir) const {
+  std::vector<std::string> names;
+  std::string prefix = dir == "/" ? dir : dir + "/";
+  for (auto it = nodes_.upper_bound(prefix); it != nodes_.end(); ++it) {
+    const std::string& p = it->first;
+    if (p.compare(0, prefix.size(), prefix) != 0) break;
+    if (p.find('/', prefix.size()) == std::string::npos) names.push_back(p.substr(prefix.size()));
+  }
+  return names;
+}
+
+std::vector<std::string> FakeHost::names_in(const std::string& dir) const {
+  auto names = children(clean(dir));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool FakeHost::is_directory(const std::string& path) const {
+  auto it = nodes_.find(path);
+  return it != nodes_.end() && it->second.kind == EntryKind::Directory;
+}
+
+void FakeHost::set_date(const HostDate& date) { date_ = date; }
+void FakeHost::set_environment(const std::string& name, const std::string& value) {
+  environment_[name] = value;
+}
+void FakeHost::unset_environment(const std::string& name) { environment_.erase(name); }
+void FakeHost::set_runnable(const std::string& path) { runnable_.insert(clean(path)); }
+void FakeHost::set_program_directory(const std::string& path) { programDirectory_ = clean(path); }
+void FakeHost::advance_clock(std::int64_t units) { clock_ += units; }
+
+void FakeHost::touch(const std::string& path) {
+  auto it = nodes_.find(parent_of(path));
+  if (it == nodes_.end()) return;
+  std::int64_t step = tick > 0 ? tick : 1;
+  it->second.stamp = clock_ / step * step;
+}
+
+int FakeHost::begin(const std::string& operation, const std::string& path,
+                    const std::string& second) {
+  ++clock_;
+  if (beforeCall) beforeCall(operation, path);
+  calls.push_back(second.empty() ? operation + " " + path : operation + " " + path + " " + second);
+  if (auto it = failNext.find(operation); it != failNext.end()) {
+    failNext.erase(it);
+    return 1;
+  }
+  if (auto it = pretendNext.find(operation); it != pretendNext.end()) {
+    pretendNext.erase(it);
+    return 2;
+  }
+  return 0;
+}
+
+int FakeHost::list_directory(const std::string& dir, std::vector<std::string>& names) {
+  std::string d = clean(dir);
+  if (begin("list", d) == 1 || !is_directory(d)) return -1;
+  names = children(d);
+  return 0;
+}
+
+int FakeHost::list_entries(const std::string& dir, std::vector<HostEntry>& entries) {
+  std::string d = clean(dir);
+  if (begin("list", d) == 1 || !is_directory(d)) return -1;
+  entries.clear();
+  std::string prefix = d == "/" ? d : d + "/";
+  for (auto& name : children(d)) entries.push_back(HostEntry{name, nodes_[prefix + name].kind});
+  return 0;
+}
+
+int FakeHost::stat(const std::string& path, HostStat& result) {
+  std::string p = clean(path);
+  if (begin("stat", p) == 1) return -1;
+  auto it = nodes_.find(p);
+  if (it == nodes_.end()) return -1;
+  result.kind = it->second.kind;
+  result.writable = it->second.writable;
+  result.changeStamp = it->second.stamp;
+  result.identity = it->second.identity;
+  return 0;
+}
+
+std::int64_t FakeHost::change_tick() { return tick > 0 ? tick : 1; }
+std::int64_t FakeHost::now_stamp() { return ++clock_; }
+
+int FakeHost::rename_no_replace(const std::string& from, const std::string& to) {
+  std::string f = clean(from), t = clean(to);
+  int mode = begin("rename", f, t);
+  if (mode == 1) return -1;
+  if (mode == 2) return 0;
+  if (!nodes_.count(f) || nodes_.count(t) || !is_directory(parent_of(t))) return -1;
+  if (t == f || is_below(t, f)) return -1;
+  std::map<std::string, Node> moved;
+  for (auto it = nodes_.begin(); it != nodes_.end();) {
+    if (it->first == f || is_below(it->first, f)) {
+      moved[t + it->first.substr(f.size())] = std::move(it->second);
+      it = nodes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto& [path, node] : moved) nodes_[path] = std::move(node);
+  touch(f);
+  touch(t);
+  return 0;
+}
+
+int FakeHost::remove_file(const std::string& path) {
+  std::string p = clean(path);
+  int mode = begin("remove", p);
+  if (mode == 1) return -1;
+  if (mode == 2) return 0;
+  auto it = nodes_.find(p);
+  if (it == nodes_.end() || it->second.kind == EntryKind::Directory) return -1;
+  nodes_.erase(it);
+  touch(p);
+  return 0;
+}
+
+int FakeHost::sync(const std::string& path) {
+  std::string p = clean(path);
+  int mode = begin("sync", p);
+  if (mode == 1) return -1;
+  return mode == 2 || nodes_.count(p) ? 0 : -1;
+}
+
+int FakeHost::copy_file_no_replace(const std::string& from, const std::string& to) {
+  std::string f = clean(from), t = clean(to);
+  int mode = begin("copy", f, t);
+  if (mode == 1) return EIO;
+  if (mode == 2) return 0;
+  auto it = nodes_.find(f);
+  if (it == nodes_.end()) return ENOENT;
+  if (it->second.kind != EntryKind::File) return EISDIR;
+  if (nodes_.count(t)) return EEXIST;
+  if (!is_directory(parent_of(t))) return ENOENT;
+  put(t, Node{EntryKind::File, it->second.content, true, 0, 0});
+  return 0;
+}
+
 HostDate FakeHost::local_date() { return date_; }
-std::optional<std::string> FakeHost::environment(const std::string&) { return std::nullopt; }
+
+std::optional<std::string> FakeHost::environment(const std::string& name) {
+  auto it = environment_.find(name);
+  if (it == environment_.end()) return std::nullopt;
+  return it->second;
+}
+
 std::string FakeHost::working_directory() { return workingDirectory_; }
-std::optional<std::string> FakeHost::drive_root(char) { return std::nullopt; }
-std::string FakeHost::program_directory() { return "/bin"; }
-bool FakeHost::is_runnable(const std::string&) { return false; }
-int FakeHost::run_program(const std::string&, const std::vector<std::string>&) { return -1; }
+
+std::optional<std::string> FakeHost::drive_root(char letter) {
+  auto it = drives_.find(letter);
+  if (it == drives_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string FakeHost::program_directory() { return programDirectory_; }
+
+bool FakeHost::is_runnable(const std::string& path) { return runnable_.count(clean(path)) != 0; }
+
+int FakeHost::run_program(const std::string& path, const std::vector<std::string>& args) {
+  std::string joined;
+  for (const auto& arg : args) joined += (joined.empty() ? "" : " ") + arg;
+  int mode = begin("run", path, joined);
+  if (mode == 2) return 0;
+  if (mode == 1 || !onRun) return -1;
+  return onRun(path, args);
+}
+
 }  // namespace platform

@@ -11,35 +11,55 @@
 namespace platform {
 
 // An in-memory host for unit tests: a tree of directories and files under
-// '/'-separated paths, a call log, and ways to make operations fail.
+// '/'-separated absolute paths, a call log, and ways to make operations fail.
 // Drive C is mapped to "/c" and is the working directory unless told otherwise.
+// The add_* helpers create missing parent directories and are not logged.
+//
+// Time: every host call moves a fake clock on by one unit; a change stamps its
+// directory with the clock rounded down to a multiple of `tick` (1 by default,
+// so every change gets a stamp of its own). A larger tick imitates coarse
+// directory timestamps: several changes then share one stamp.
 class FakeHost : public Host {
  public:
   FakeHost();
 
   void map_drive(char letter, const std::string& root);
+  void unmap_drive(char letter);
   void set_working_directory(const std::string& path);
   void add_directory(const std::string& path);
   void add_file(const std::string& path, const std::string& content = "", bool writable = true);
   void add_other(const std::string& path);  // a fifo or device: never seen by DOS
+  void set_writable(const std::string& path, bool writable);
+  void erase(const std::string& path);  // removes an entry (and what is below it), unlogged
   bool has(const std::string& path) const;
   std::string content(const std::string& path) const;
   std::vector<std::string> names_in(const std::string& dir) const;  // sorted host names
   void set_date(const HostDate& date);
   void set_environment(const std::string& name, const std::string& value);
+  void unset_environment(const std::string& name);
+  // Marks a path as a runnable program; no file is created for it.
   void set_runnable(const std::string& path);
+  void set_program_directory(const std::string& path);
+  void advance_clock(std::int64_t units);  // time passes without a call
 
   // Every operation whose name ("list", "stat", "rename", "remove", "sync",
   // "copy", "run") is in failNext fails once and is taken out of it.
   std::multiset<std::string> failNext;
-  // Called at the start of every operation with its name and first path.
+  // Every operation named in pretendNext reports success once but does
+  // nothing (a copy that leaves nothing, a rename that changes nothing).
+  std::multiset<std::string> pretendNext;
+  // Called at the start of every operation named above with its name and first path.
   std::function<void(const std::string& operation, const std::string& path)> beforeCall;
   // What run_program does; without it, a program cannot be started (-1).
   std::function<int(const std::string& path, const std::vector<std::string>& args)> onRun;
-  // One line per operation: "<operation> <path> [<path>]".
+  // One line per operation named above: "<operation> <path> [<path>]"; for
+  // "run" the path and then each argument, separated by blanks.
   std::vector<std::string> calls;
+  // The step of the directory stamps (see above).
+  std::int64_t tick = 1;
 
   int list_directory(const std::string& dir, std::vector<std::string>& names) override;
+  int list_entries(const std::string& dir, std::vector<HostEntry>& entries) override;
   int stat(const std::string& path, HostStat& result) override;
   std::int64_t change_tick() override;
   std::int64_t now_stamp() override;
@@ -61,14 +81,24 @@ class FakeHost : public Host {
     std::string content;
     bool writable = true;
     std::int64_t stamp = 0;
+    std::uint64_t identity = 0;
   };
+  // Logs the call and tells whether it is to fail (1), pretend (2) or run (0).
+  int begin(const std::string& operation, const std::string& path, const std::string& second = "");
+  void touch(const std::string& path);  // stamps the parent directory of a changed entry
+  void put(const std::string& path, Node node);
+  std::vector<std::string> children(const std::string& dir) const;
+  bool is_directory(const std::string& path) const;
+
   std::map<std::string, Node> nodes_;
   std::map<char, std::string> drives_;
   std::map<std::string, std::string> environment_;
   std::set<std::string> runnable_;
   std::string workingDirectory_ = "/c";
+  std::string programDirectory_ = "/bin";
   HostDate date_{1989, 12, 25, 359};
   std::int64_t clock_ = 1;
+  std::uint64_t nextIdentity_ = 1;
 };
 
 }  // namespace platform

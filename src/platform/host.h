@@ -17,6 +17,14 @@ struct HostStat {
   // Changes whenever the entry changes (for a directory: its listing). Two
   // equal stamps taken within the same clock tick prove nothing; see changeTick.
   std::int64_t changeStamp = 0;
+  // Tells one entry from another that took its path (an inode number on POSIX).
+  std::uint64_t identity = 0;
+};
+
+// One entry of a directory listing, with its kind as stat() would give it.
+struct HostEntry {
+  std::string name;
+  EntryKind kind = EntryKind::Other;
 };
 
 struct HostDate {
@@ -35,7 +43,12 @@ class Host {
 
   // Names of the entries of a directory, without "." and "..".
   virtual int list_directory(const std::string& dir, std::vector<std::string>& names) = 0;
+  // Follows a symbolic link to a regular file; a link to a directory, a
+  // dangling link and anything but files and directories give kind Other.
   virtual int stat(const std::string& path, HostStat& result) = 0;
+  // The entries of a directory with their kinds. By default list_directory
+  // and then stat on each entry; a host may do it more cheaply.
+  virtual int list_entries(const std::string& dir, std::vector<HostEntry>& entries);
   // Coarsest step of changeStamp, in the stamp's units (nanoseconds).
   virtual std::int64_t change_tick() = 0;
   // The current time in changeStamp units, to tell a stamp from the same tick.

@@ -7,12 +7,20 @@
 namespace platform {
 
 // The POSIX host: drives come from VORNIKAT_DRIVE_A to VORNIKAT_DRIVE_Z, and
-// drive C is the host root unless mapped.
+// drive C is the host root unless mapped (an empty value counts as unset).
+// A drive's root is taken through realpath(3) when it exists.
+//
+// Symbolic links: a link to a regular file is seen as that file (its write
+// bit gives read-only; rename and delete act on the link itself, never on
+// its target); a link to a directory, a dangling link and every other kind
+// of entry are EntryKind::Other, so that no DOS path can leave a drive's root
+// through a link.
 class PosixHost : public Host {
  public:
   explicit PosixHost(std::string programPath);
 
   int list_directory(const std::string& dir, std::vector<std::string>& names) override;
+  int list_entries(const std::string& dir, std::vector<HostEntry>& entries) override;
   int stat(const std::string& path, HostStat& result) override;
   std::int64_t change_tick() override;
   std::int64_t now_stamp() override;
@@ -31,5 +39,12 @@ class PosixHost : public Host {
  private:
   std::string programPath_;
 };
+
+// rename(2) that never replaces: renameat2 with RENAME_NOREPLACE, and where
+// the file system or kernel lacks it (EINVAL, ENOSYS) a link and an unlink.
+// 0, or -1 with errno set.
+int rename_no_replace_at(const std::string& from, const std::string& to);
+// The fallback alone: link(2) then unlink(2); fails on an existing `to`.
+int rename_by_link(const std::string& from, const std::string& to);
 
 }  // namespace platform

@@ -1,0 +1,171 @@
+// The DOS services over the in-memory host: what only the fake can show (the
+// calls made, coarse stamps, a scripted interpreter). The rules of the view
+// are tested against both hosts in dos_services_test.cpp.
+#include "platform/dos.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fake_host.h"
+
+namespace platform {
+namespace {
+
+struct Fixture {
+  FakeHost host;
+  StringOutput out;
+  DosServices dos{host, out};
+
+  std::vector<std::string> walk(const std::string& pattern) {
+    std::vector<std::string> names;
+    SearchRecord record;
+    for (int r = dos.find_first(pattern, record); r == 0; r = dos.find_next(record))
+      names.push_back(record.name);
+    return names;
+  }
+};
+
+using Names = std::vector<std::string>;
+
+TEST(DosWalk, SeesAChangeWithinTheSameTick) {
+  Fixture f;
+  f.host.tick = 1000;
+  f.host.add_file("/c/A.DAT");
+  f.host.add_file("/c/B.DAT");
+  SearchRecord record;
+  ASSERT_EQ(f.dos.find_first("*.DAT", record), 0);
+  f.host.add_file("/c/C.DAT");  // same tick: the stamp does not move
+  ASSERT_EQ(f.dos.find_next(record), 0);
+  ASSERT_EQ(f.dos.find_next(record), 0);
+  EXPECT_EQ(record.name, "C.DAT");
+}
+
+TEST(DosWalk, LooksAtTheLiveDirectoryOnlyWhenItChanged) {
+  Fixture f;
+  for (int i = 0; i < 50; ++i) f.host.add_file("/c/F" + std::to_string(i) + ".DAT");
+  f.host.advance_clock(10);
+  ASSERT_EQ(f.dos.exists("F1.DAT"), 0);
+  f.host.calls.clear();
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(f.dos.exists("F" + std::to_string(i) + ".DAT"), 0);
+  for (const auto& call : f.host.calls) EXPECT_EQ(call, "stat /c");
+}
+
+TEST(DosWalk, OwnChangesKeepTheIndexWithoutAListingWithinATick) {
+  Fixture f;
+  f.host.tick = 1000000;
+  for (int i = 0; i < 10; ++i) f.host.add_file("/c/F" + std::to_string(i) + ".DAT");
+  f.host.advance_clock(2000000);
+  ASSERT_EQ(f.dos.exists("F1.DAT"), 0);
+  f.host.calls.clear();
+  ASSERT_EQ(f.dos.rename("F1.DAT", "G1.DAT"), 0);
+  EXPECT_EQ(f.dos.exists("G1.DAT"), 0);
+  EXPECT_EQ(f.dos.exists("F1.DAT"), -1);
+  for (const auto& call : f.host.calls) EXPECT_NE(call.rfind("list", 0), 0u) << call;
+  f.host.advance_clock(2000000);
+  f.host.add_file("/c/LATE.DAT");  // hidden by the coarse stamp? no: a tick passed
+  EXPECT_EQ(f.dos.exists("LATE.DAT"), 0);
+}
+
+TEST(DosInterpreter, RefusesLongTextsAndFindsTheInterpreter) {
+  Fixture f;
+  std::vector<std::string> ran;
+  f.host.onRun = [&](const std::string& path, const std::vector<std::string>& args) {
+    ran.push_back(path + "|" + args.at(0) + "|" + args.at(1));
+    f.host.add_file("/c/COPY.OUT");
+    return 0;
+  };
+  EXPECT_EQ(f.dos.run_interpreter("DIR"), -1);  // nothing runnable anywhere
+  f.host.set_runnable("/bin/command.com");
+  EXPECT_EQ(f.dos.exists("COPY.OUT"), -1);
+  f.out.write("before");
+  EXPECT_EQ(f.dos.run_interpreter(std::string(122, 'x')), -1);
+  EXPECT_TRUE(ran.empty());
+  EXPECT_EQ(f.dos.run_interpreter(std::string(121, 'x')), 0);
+  EXPECT_EQ(ran.back(), "/bin/command.com|/c|" + std::string(121, 'x'));
+  EXPECT_EQ(f.dos.exists("COPY.OUT"), 0);  // the index is brought up to date
+  f.host.set_runnable("/usr/bin/command.com");
+  f.host.set_environment("PATH", "/nowhere:/usr/bin");
+  f.dos.run_interpreter("A");
+  EXPECT_EQ(ran.back(), "/usr/bin/command.com|/c|A");
+  f.host.set_runnable("/c/command.com");
+  f.dos.run_interpreter("B");
+  EXPECT_EQ(ran.back(), "/c/command.com|/c|B");
+  f.host.set_environment("COMSPEC", "/missing/shell");
+  f.dos.run_interpreter("C");
+  EXPECT_EQ(ran.back(), "/c/command.com|/c|C");
+  f.host.set_runnable("/opt/shell");
+  f.host.set_environment("COMSPEC", "/opt/shell");
+  f.dos.run_interpreter("D");
+  EXPECT_EQ(ran.back(), "/opt/shell|/c|D");
+}
+
+TEST(DosInterpreter, FlushesOutputBeforeItStarts) {
+  struct Recorder : Output {
+    std::string text;
+    void emit(std::string_view t) override { text.append(t); }
+  } out;
+  FakeHost host;
+  DosServices dos(host, out);
+  host.set_runnable("/bin/command.com");
+  std::string seenAtRun;
+  host.onRun = [&](const std::string&, const std::vector<std::string>&) {
+    seenAtRun = out.text;
+    return 0;
+  };
+  out.write("line\n");
+  dos.run_interpreter("COPY A B");
+  EXPECT_EQ(seenAtRun, "line\n");
+}
+
+TEST(DosLocate, GivesHostPlacesForTheInterpreter) {
+  Fixture f;
+  f.host.add_file("/c/sub/File.txt", "", false);
+  DosLocation where;
+  ASSERT_EQ(f.dos.locate("SUB\\FILE.TXT", where), 0);
+  EXPECT_TRUE(where.exists);
+  EXPECT_TRUE(where.readOnly);
+  EXPECT_EQ(where.hostPath, "/c/sub/File.txt");
+  EXPECT_EQ(where.hostDirectory, "/c/sub");
+  EXPECT_EQ(where.dosName, "FILE.TXT");
+  ASSERT_EQ(f.dos.locate("sub\\new.longer", where), 0);
+  EXPECT_FALSE(where.exists);
+  EXPECT_EQ(where.hostPath, "/c/sub/NEW.LON");
+  ASSERT_EQ(f.dos.locate("SUB\\", where), 0);
+  EXPECT_EQ(where.kind, EntryKind::Directory);
+  EXPECT_EQ(where.hostPath, "/c/sub");
+  EXPECT_EQ(f.dos.locate("SUB\\X?.TXT", where), -1);
+  EXPECT_EQ(f.dos.locate("NONE\\X.TXT", where), -1);
+  EXPECT_EQ(f.dos.locate("SUB\\LPT1", where), -1);
+}
+
+TEST(DosCopy, CreatesUpperCaseNamesTheViewShows) {
+  Fixture f;
+  f.host.add_file("/c/a.txt", "data");
+  f.host.map_drive('D', "/d");
+  f.host.add_directory("/d");
+  EXPECT_EQ(f.dos.copy_file("A.TXT", "d:\\copy.txt"), 0);
+  EXPECT_EQ(f.host.content("/d/COPY.TXT"), "data");
+  EXPECT_EQ(f.dos.exists("D:\\COPY.TXT"), 0);
+  EXPECT_EQ(f.dos.copy_file("A.TXT", "D:\\COPY.TXT"), -1);
+}
+
+TEST(DosDate, IsTheHostsLocalDate) {
+  Fixture f;
+  f.host.set_date(HostDate{2024, 2, 29, 60});
+  DosDate d = f.dos.local_date();
+  EXPECT_EQ(d.year, 2024);
+  EXPECT_EQ(d.month, 2);
+  EXPECT_EQ(d.day, 29);
+  EXPECT_EQ(d.dayOfYear, 60);
+}
+
+TEST(DosFlush, SyncsTheFileAndItsDirectory) {
+  Fixture f;
+  f.host.add_file("/c/A.TXT");
+  EXPECT_EQ(f.dos.flush_to_storage("A.TXT"), 0);
+  EXPECT_EQ(f.host.calls[f.host.calls.size() - 2], "sync /c/A.TXT");
+  EXPECT_EQ(f.host.calls.back(), "sync /c");
+  EXPECT_EQ(f.dos.flush_to_storage("B.TXT"), -1);
+}
+
+}  // namespace
+}  // namespace platform
