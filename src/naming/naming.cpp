@@ -1,17 +1,49 @@
-// Placeholder until the naming modes land.
 #include "naming/naming.h"
 
+#include "naming/fixed_modes.h"
+
 namespace naming {
-DateFields read_date_fields(platform::DosServices& dos) { return date_fields_from(dos.local_date()); }
-DateFields date_fields_from(const platform::DosDate&) { return {}; }
-void take_sequence_start(std::string_view, SequenceState&) {}
-std::string sequence_letters(int) { return {}; }
-NameMode choose_name_mode(const cli::RunOptions&) { return NameMode::Julian; }
-void build_date_part(std::string_view, NamingPlan&) {}
-void compile_template(std::string_view, const DateFields&, TemplateProgram&) {}
-std::string apply_template(Namer&, std::string_view, std::string_view) { return {}; }
-std::optional<std::string> make_destination_name(Namer&, std::string_view, std::string_view,
-                                                 std::string_view) {
-  return std::nullopt;
+
+namespace {
+
+constexpr std::string_view destinationTooLong =
+    "E015:- Destination %s is longer than 143 characters.  Nothing done with %s\n";
+
+}  // namespace
+
+NameMode choose_name_mode(const cli::RunOptions& options) {
+  if (options.julianMode) return NameMode::Julian;
+  if (options.sequenceMode) return NameMode::Sequence;
+  if (options.dateMode) return NameMode::DateLetters;
+  return NameMode::Template;
 }
+
+namespace detail {
+
+bool fits_or_refuse(Namer& namer, std::string_view destination, std::string_view sourcePath) {
+  if (destination.size() <= cli::maxPathText) return true;
+  namer.out.write(platform::fill(destinationTooLong, {destination, sourcePath}));
+  return false;
+}
+
+}  // namespace detail
+
+std::optional<std::string> make_destination_name(Namer& namer, std::string_view sourcePath,
+                                                 std::string_view baseName,
+                                                 std::string_view extension) {
+  switch (namer.mode) {
+    case NameMode::Julian:
+      return detail::julian_name(namer, sourcePath, baseName);
+    case NameMode::Sequence:
+      return detail::sequence_name(namer, sourcePath, baseName);
+    case NameMode::DateLetters:
+      return detail::date_letters_name(namer, sourcePath, extension);
+    case NameMode::Template:
+      break;
+  }
+  std::string destination = apply_template(namer, baseName, extension);
+  if (!detail::fits_or_refuse(namer, destination, sourcePath)) return std::nullopt;
+  return destination;
+}
+
 }  // namespace naming

@@ -23,18 +23,29 @@ struct DateFields {
 DateFields read_date_fields(platform::DosServices& dos);
 DateFields date_fields_from(const platform::DosDate& date);
 
-// The state that changes from one file to the next.
+// The state that changes from one file to the next. The counter is an int, not
+// 16 bits, so that a template S over more than 32,767 files never wraps.
 struct SequenceState {
   int sequenceCounter = 0;
   bool highestScanPending = true;
 };
 
+constexpr int lastSequenceNumber = 999;
+constexpr int lastLetterIndex = 701;  // ZZ
+
 // Reads an -a value as "%3d" does; no digits leaves the counter alone.
 void take_sequence_start(std::string_view value, SequenceState& state);
+// At the start of each file spec: back to 0 unless -a or -h asked to carry on.
+void reset_for_file_spec(const cli::RunOptions& options, SequenceState& state);
 // 0 to 701 give A to Z and AA to ZZ. Other numbers have no letters: empty text.
 std::string sequence_letters(int n);
+// n in decimal, zero-padded to three characters as "%03d" does: -5 gives -05.
+std::string sequence_number(int n);
+// value in decimal, zero-padded to width characters, a minus sign counted in.
+std::string zero_padded(int value, std::size_t width);
 
 enum class NameMode { Julian, Sequence, DateLetters, Template };
+// The first of -j, -s, -d, -f that was given.
 NameMode choose_name_mode(const cli::RunOptions& options);
 
 constexpr std::size_t maxTemplateOps = 10;
@@ -53,12 +64,12 @@ struct TemplateProgram {
 struct NamingPlan {
   DateFields date;
   std::string datePart;
-  std::string dateLettersUsed;  // y, m, d already placed by an earlier -d value
   TemplateProgram program;
 };
 
-// Builds datePart from one -d value (called once per -d, in order).
+// Builds datePart from one -d value; a later -d value replaces it whole.
 void build_date_part(std::string_view value, NamingPlan& plan);
+// Adds the operations of one -f value to the program; never fails.
 void compile_template(std::string_view value, const DateFields& date, TemplateProgram& program);
 
 // Everything a naming decision reads or changes.
@@ -71,8 +82,10 @@ struct Namer {
   platform::Output& out;
 };
 
+// Composes the template's name for one file, tracing each step under debugTrace.
 std::string apply_template(Namer& namer, std::string_view baseName, std::string_view extension);
 // The destination for one found file, or nothing after its message was printed.
+// A destination longer than cli::maxPathText is refused, never cut.
 std::optional<std::string> make_destination_name(Namer& namer, std::string_view sourcePath,
                                                  std::string_view baseName,
                                                  std::string_view extension);

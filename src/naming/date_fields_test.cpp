@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "naming/naming.h"
+
+namespace naming {
+namespace {
+
+TEST(DateFields, FormsTheFourTextsFromTheLocalDate) {
+  struct Case {
+    const char* description;
+    platform::DosDate date;
+    DateFields expected;
+  };
+  const Case cases[] = {
+      {"christmas of a common year", {1989, 12, 25, 359}, {"89", "12", "25", "358"}},
+      {"1 January counts from 000", {1990, 1, 1, 1}, {"90", "01", "01", "000"}},
+      {"1 February is day 031", {1989, 2, 1, 32}, {"89", "02", "01", "031"}},
+      {"31 December of a common year", {1989, 12, 31, 365}, {"89", "12", "31", "364"}},
+      {"31 December of a leap year", {1992, 12, 31, 366}, {"92", "12", "31", "365"}},
+      {"the year 2000 gives three digits", {2000, 3, 9, 69}, {"100", "03", "09", "068"}},
+      {"a year with a leading zero", {1905, 7, 4, 185}, {"05", "07", "04", "184"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    DateFields got = date_fields_from(c.date);
+    EXPECT_EQ(got.year, c.expected.year);
+    EXPECT_EQ(got.month, c.expected.month);
+    EXPECT_EQ(got.day, c.expected.day);
+    EXPECT_EQ(got.dayOfYear, c.expected.dayOfYear);
+  }
+}
+
+}  // namespace
+}  // namespace naming

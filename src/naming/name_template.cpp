@@ -1,0 +1,89 @@
+#include <string>
+
+#include "naming/fold.h"
+#include "naming/naming.h"
+
+namespace naming {
+
+namespace {
+
+constexpr std::string_view operationLetters = ".defjlmsy";
+constexpr std::string_view workingMarker = "%s";
+constexpr std::string_view traceBefore = "Destination = '%s', processing '%c'\n";
+constexpr std::string_view traceAfter = "After processing '%c', destination = '%s'\n";
+constexpr std::string_view traceFinal = "Final result = '%s', seq = %d\n\n";
+
+// The text that the date operations and the dot append, fixed at compile time.
+std::string fixed_piece(char letter, const DateFields& date) {
+  switch (letter) {
+    case '.':
+      return ".";
+    case 'y':
+      return date.year.substr(0, 2);
+    case 'm':
+      return date.month.substr(0, 2);
+    case 'd':
+      return date.day.substr(0, 2);
+    case 'j':
+      return date.dayOfYear.substr(0, 3);
+    default:
+      return {};
+  }
+}
+
+// The counter is read, then advanced, by each S and L.
+int take_counter(SequenceState& sequence) { return sequence.sequenceCounter++; }
+
+std::string applied_text(const TemplateOp& op, SequenceState& sequence, std::string_view baseName,
+                         std::string_view extension) {
+  switch (op.letter) {
+    case 'f':
+      return std::string(baseName);
+    case 'e':
+      return std::string(extension.empty() ? extension : extension.substr(1));
+    case 's':
+      return sequence_number(take_counter(sequence));
+    case 'l':
+      return sequence_letters(take_counter(sequence));
+    default:
+      return op.piece;
+  }
+}
+
+void trace(Namer& namer, std::string_view pattern, std::initializer_list<std::string_view> args) {
+  if (namer.options.debugTrace) namer.out.write(platform::fill(pattern, args));
+}
+
+}  // namespace
+
+void compile_template(std::string_view value, const DateFields& date, TemplateProgram& program) {
+  for (std::size_t i = 0; i < value.size() && program.ops.size() < maxTemplateOps; ++i) {
+    char letter = fold_lower(value[i]);
+    if (letter == '[') {
+      std::size_t close = value.find(']', i + 1);
+      if (close == std::string_view::npos) return;  // an unclosed bracket ends this value
+      program.ops.push_back({'[', std::string(value.substr(i + 1, close - i - 1))});
+      i = close;
+      continue;
+    }
+    bool named = operationLetters.find(letter) != std::string_view::npos;
+    if (!named || program.lettersUsed.find(letter) != std::string::npos) continue;
+    program.ops.push_back({letter, fixed_piece(letter, date)});
+    program.lettersUsed.push_back(letter);
+  }
+}
+
+std::string apply_template(Namer& namer, std::string_view baseName, std::string_view extension) {
+  std::string working(workingMarker);
+  for (const TemplateOp& op : namer.plan.program.ops) {
+    std::string_view letter(&op.letter, 1);
+    trace(namer, traceBefore, {working, letter});
+    working += applied_text(op, namer.sequence, baseName, extension);
+    trace(namer, traceAfter, {letter, working});
+  }
+  std::string destination = namer.options.destinationPath + working.substr(workingMarker.size());
+  trace(namer, traceFinal, {destination, std::to_string(namer.sequence.sequenceCounter)});
+  return destination;
+}
+
+}  // namespace naming
