@@ -1,7 +1,61 @@
-// Placeholder until the run driver lands.
 #include "cli/cli.h"
 
+#include <string_view>
+
+#include "cli/arguments.h"
+#include "files/files.h"
+#include "help/help.h"
+#include "naming/naming.h"
+#include "platform/dos.h"
+
 namespace cli {
-void show_usage(platform::Output&, const std::string&, Help) {}
-int run(platform::Host&, platform::Output&, const std::vector<std::string>&) { return 1; }
+
+namespace {
+
+constexpr std::string_view bannerTitle =
+    "VORNIKAT " VORNIKAT_VERSION " - unique file names, DOS style. Free to use, no warranty.\n";
+constexpr std::string_view usageLines =
+    "Usage: VORNIKAT filename [filename...] -switch(es)\n"
+    "       Switches: -d:ymd -s -p:path -j -c -v -a:nnn -h -f:xxxxxxxx.xxx\n"
+    "       Use VORNIKAT -? for extensive help (redirection suggested)\n";
+
+constexpr int startFailedStatus = 1;
+
+void process_all(CommandLine& line, platform::DosServices& dos, platform::Output& out) {
+  naming::Namer namer{line.options,  line.plan, naming::choose_name_mode(line.options),
+                      line.sequence, dos,       out};
+  files::FileJob job{line.options, namer, dos, out};
+  for (const std::string& spec : line.options.fileSpecs) files::process_filespec(job, spec);
+}
+
+}  // namespace
+
+void show_usage(platform::Output& out, const std::string& message, Help withHelp) {
+  out.write(bannerTitle);
+  out.write("\n");
+  out.write(usageLines);
+  out.write("\n");
+  out.write(message);
+  out.write("\n");
+  if (withHelp == Help::Yes) help::print_extended_help(out);
+}
+
+int run(platform::Host& host, platform::Output& out, const std::vector<std::string>& args) {
+  platform::DosServices dos(host, out);
+  CommandLine line;
+  // One date for the whole run; -d, -f and -j use it while the arguments are read.
+  line.plan.date = naming::read_date_fields(dos);
+  bool debugInEnvironment = host.environment("DEBUG").has_value();
+  if (auto status = read_command_line(args, line, debugInEnvironment, out)) return *status;
+
+  std::string problem;
+  if (dos.start(problem) != 0) {
+    out.write(problem);
+    if (problem.empty() || problem.back() != '\n') out.write("\n");
+    return startFailedStatus;
+  }
+  process_all(line, dos, out);
+  return 0;
+}
+
 }  // namespace cli

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/run_options.h"
+#include "naming/naming.h"
+#include "platform/output.h"
+
+namespace cli {
+
+// Everything the arguments fill: the run's settings and what the naming
+// switches built. `plan.date` must hold the run's date before reading starts.
+struct CommandLine {
+  RunOptions options;
+  naming::NamingPlan plan;
+  naming::SequenceState sequence;
+};
+
+// Reads the arguments (argv[0] excluded) from left to right into `line`,
+// printing W002 for specs past the tenth. -? and an illegal switch print the
+// usage block and end the reading at once. Returns the exit status when the
+// run ends here, or nothing to go on. `debugInEnvironment` tells whether the
+// environment holds DEBUG, which -! needs.
+std::optional<int> read_arguments(const std::vector<std::string>& args, CommandLine& line,
+                                  bool debugInEnvironment, platform::Output& out);
+
+// The checks after the last argument: no specs, no naming switch, -h without
+// -s, a destination path too long end the run (its exit status returned);
+// several naming switches only warn.
+std::optional<int> check_arguments(const RunOptions& options, platform::Output& out);
+
+// Both of the above, as the run does them. Touches nothing but `line` and
+// `out`, so it can be driven with any argument list.
+std::optional<int> read_command_line(const std::vector<std::string>& args, CommandLine& line,
+                                     bool debugInEnvironment, platform::Output& out);
+
+}  // namespace cli

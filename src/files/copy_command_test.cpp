@@ -1,0 +1,66 @@
+#include "files/copy_command.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace files {
+namespace {
+
+TEST(CopyCommand, PassesPlainNamesWithBackslashSeparators) {
+  struct Case {
+    const char* description;
+    const char* source;
+    const char* destination;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"bare names", "THIS.DAT", "THIS.000", "COPY THIS.DAT THIS.000"},
+      {"drives and directories", "C:\\IN\\A.DAT", "D:\\OUT\\A.001",
+       "COPY C:\\IN\\A.DAT D:\\OUT\\A.001"},
+      {"forward slashes become backslashes", "SUB/A.DAT", "D:/OUT/A.001",
+       "COPY SUB\\A.DAT D:\\OUT\\A.001"},
+      {"DOS-valid name characters", "A!~$#@.DAT", "D:B-_{}`.X", "COPY A!~$#@.DAT D:B-_{}`.X"},
+      {"name without extension", "..\\README", "D:README.001", "COPY ..\\README D:README.001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    CopyCommand command = build_copy_command(c.source, c.destination);
+    EXPECT_EQ(command.refusal, CopyRefusal::None);
+    EXPECT_EQ(command.text, c.expected);
+  }
+}
+
+TEST(CopyCommand, RefusesANameTheInterpreterCouldReadAsMore) {
+  const std::string refused[] = {
+      "A B.DAT", "A\tB",   "A\"B", "A'B", "A<B",   "A>MARKER", "A|B",  "A%PATH%",
+      "A&B",     "A^B",    "A(B",  "A)B", "A+B",   "A,B",      "A;B",  "A=B",
+      "A*.DAT",  "A?.DAT", "",     "D:",  "OUT\\", "OUT/",     "A\nB", "A\x7f",
+  };
+  for (const std::string& name : refused) {
+    SCOPED_TRACE("name: " + name);
+    EXPECT_EQ(build_copy_command(name, "D:OK.DAT").refusal, CopyRefusal::NotPlainName);
+    EXPECT_EQ(build_copy_command("OK.DAT", name).refusal, CopyRefusal::NotPlainName);
+  }
+}
+
+TEST(CopyCommand, RefusesATextOverTheInterpretersLimitButBuildsItWhole) {
+  // "COPY " + source + " " + destination: 6 characters besides the names.
+  const std::string source = "C:\\" + std::string(50, 'S') + "\\A.DAT";  // 59
+  const std::string fits = "D:\\" + std::string(47, 'D') + "\\A.DAT";    // 56: 121 in all
+  const std::string overByOne = "D:\\" + std::string(48, 'D') + "\\A.DAT";
+
+  CopyCommand atLimit = build_copy_command(source, fits);
+  EXPECT_EQ(atLimit.text.size(), maxCommandText);
+  EXPECT_EQ(atLimit.refusal, CopyRefusal::None);
+
+  CopyCommand tooLong = build_copy_command(source, overByOne);
+  EXPECT_EQ(tooLong.text, "COPY " + source + " " + overByOne);
+  EXPECT_EQ(tooLong.refusal, CopyRefusal::TooLong);
+
+  const std::string longest(143, 'N');
+  EXPECT_EQ(build_copy_command(longest, longest).text.size(), 292u);
+}
+
+}  // namespace
+}  // namespace files

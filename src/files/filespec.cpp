@@ -1,0 +1,67 @@
+#include <string>
+
+#include "files/files.h"
+
+namespace files {
+
+namespace {
+
+constexpr std::size_t maxBaseName = 8;
+constexpr std::size_t maxExtension = 4;  // the dot and three characters
+constexpr int driveLetterOffset = 64;    // drive 1 is 'A'
+
+constexpr std::string_view noFilesMatching = "W005:- No files matching '%s'\n";
+
+bool has_drive(std::string_view path) { return path.size() >= 2 && path[1] == ':'; }
+
+}  // namespace
+
+SplitPath split_path(std::string_view path) {
+  SplitPath parts;
+  if (has_drive(path)) {
+    parts.drive = path.substr(0, 2);
+    path.remove_prefix(2);
+  }
+  // The directory is kept whole: cutting it would name another directory,
+  // and the file renamed must be the file that was found.
+  std::size_t lastSeparator = path.find_last_of("\\/");
+  if (lastSeparator != std::string_view::npos) {
+    parts.directory = path.substr(0, lastSeparator + 1);
+    path.remove_prefix(lastSeparator + 1);
+  }
+  std::size_t dot = path.rfind('.');
+  if (dot != std::string_view::npos) {
+    parts.extension = path.substr(dot, maxExtension);
+    path = path.substr(0, dot);
+  }
+  parts.baseName = path.substr(0, maxBaseName);
+  return parts;
+}
+
+char drive_letter_of(std::string_view path, char currentLetter) {
+  return has_drive(path) ? path[0] : currentLetter;
+}
+
+bool same_drive(std::string_view spec, std::string_view destinationPath, int currentDrive) {
+  char current = static_cast<char>(currentDrive + driveLetterOffset);
+  return drive_letter_of(spec, current) == drive_letter_of(destinationPath, current);
+}
+
+void process_filespec(FileJob& job, std::string_view spec) {
+  SplitPath parts = split_path(spec);
+  std::string sourceDir = parts.drive + parts.directory;
+  bool sameDrive = same_drive(spec, job.options.destinationPath, job.dos.current_drive());
+  naming::reset_for_file_spec(job.options, job.namer.sequence);
+
+  platform::SearchRecord record;
+  if (job.dos.find_first(spec, record) != 0) {
+    job.out.write(platform::fill(noFilesMatching, {spec}));
+    return;
+  }
+  do {
+    SplitPath found = split_path(record.name);
+    process_found_file(job, SourceFile{sourceDir, found.baseName, found.extension, sameDrive});
+  } while (job.dos.find_next(record) == 0);
+}
+
+}  // namespace files

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "files/files.h"
+#include "files/files_fixture.h"
+
+namespace files {
+namespace {
+
+TEST(ProcessFoundFile, ClearsTheScanFlagOnceATransferWasTried) {
+  struct Case {
+    const char* description;
+    bool copyOnly;
+    bool sameDrive;
+    std::function<void(FilesFixture&)> setup;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"a rename that succeeds", false, true, [](FilesFixture&) {}, ""},
+      {"E009", true, true, [](FilesFixture& f) { f.host.failNext.insert("copy"); },
+       "Copy failed\n        0 File(s) copied\nE009:- Copy of THIS.DAT to THIS.000 failed.\n"},
+      {"E010", false, true, [](FilesFixture& f) { f.host.failNext.insert("rename"); },
+       "E010:- Rename of THIS.DAT to THIS.000 failed, code -1\n"},
+      {"E011", false, true, [](FilesFixture& f) { f.host.pretendNext.insert("rename"); },
+       "E011:- Rename of THIS.DAT to THIS.000 failed.\n"},
+      {"W012", false, false, [](FilesFixture& f) { f.host.set_writable("/c/THIS.DAT", false); },
+       "        1 File(s) copied\nW012:- Delete of THIS.DAT failed, code -1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    FilesFixture f;
+    f.host.add_file("/c/THIS.DAT", "x");
+    f.options.copyOnly = c.copyOnly;
+    c.setup(f);
+    f.start();
+    process_found_file(f.job, SourceFile{"", "THIS", ".DAT", c.sameDrive});
+    EXPECT_EQ(f.text(), c.expected);
+    EXPECT_FALSE(f.sequence.highestScanPending);
+  }
+}
+
+TEST(ProcessFoundFile, LeavesTheFileAndTheScanFlagAloneWhenNamingFails) {
+  FilesFixture f;
+  f.host.add_file("/c/THIS.DAT", "x");
+  f.sequence.sequenceCounter = 1000;  // no number left
+  f.start();
+  process_found_file(f.job, SourceFile{"", "THIS", ".DAT", false});
+  EXPECT_EQ(f.text(), "E007:- Ran out of sequence numbers at 999.  Nothing done with THIS.DAT\n");
+  EXPECT_TRUE(f.sequence.highestScanPending);
+  EXPECT_TRUE(f.host.has("/c/THIS.DAT"));
+  EXPECT_FALSE(f.called("rename"));
+  EXPECT_TRUE(f.commandsRun.empty());
+}
+
+TEST(ProcessFoundFile, JoinsTheSourcePathFromItsPiecesAsTyped) {
+  FilesFixture f;
+  f.host.add_file("/c/SUB/README", "x");
+  f.options.verbose = true;
+  f.start();
+  process_found_file(f.job, SourceFile{"sub/", "README", "", true});
+  EXPECT_EQ(f.text(), "Processed sub/README to README.000 successfully.\n");
+  EXPECT_EQ(f.host.content("/c/README.000"), "x");
+  EXPECT_FALSE(f.host.has("/c/SUB/README"));
+}
+
+struct SpecFixture : FilesFixture {
+  SpecFixture() { options.verbose = true; }
+
+  std::string run(const std::vector<std::string>& specs) {
+    start();
+    for (const std::string& spec : specs) process_filespec(job, spec);
+    return text();
+  }
+};
+
+TEST(ProcessFilespec, WarnsWhenTheFirstSearchFindsNothing) {
+  struct Case {
+    const char* description;
+    const char* spec;
+  };
+  const Case cases[] = {
+      {"no matching name", "*.XYZ"},
+      {"a spec naming a directory", "SUB"},
+      {"a directory that does not exist", "NOSUCH\\*.*"},
+      {"a drive that is not mapped", "Q:*.*"},
+      {"only hidden and non-DOS entries", "HID\\*.*"},
+      {"a name without wildcards that is missing", "MISSING.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    SpecFixture f;
+    f.host.add_file("/c/THIS.DAT");
+    f.host.add_directory("/c/SUB");
+    f.host.add_file("/c/HID/.SECRET");
+    f.host.add_file("/c/HID/long host name.text");
+    f.host.add_other("/c/HID/FIFO");
+    auto before = f.host.names_in("/c");
+    EXPECT_EQ(f.run({c.spec}), "W005:- No files matching '" + std::string(c.spec) + "'\n");
+    EXPECT_EQ(f.host.names_in("/c"), before);
+  }
+}
+
+TEST(ProcessFilespec, HandsOnOneMatchForANameWithoutWildcards) {
+  SpecFixture f;
+  f.host.add_file("/c/THIS.DAT");
+  f.host.add_file("/c/THAT.DAT");
+  EXPECT_EQ(f.run({"this.dat"}), "Processed THIS.DAT to THIS.000 successfully.\n");
+  EXPECT_EQ(f.host.names_in("/c"), (std::vector<std::string>{"THAT.DAT", "THIS.000"}));
+}
+
+TEST(ProcessFilespec, GoesOnWithTheNextMatchAfterAnError) {
+  SpecFixture f;
+  for (const char* name : {"A.DAT", "B.DAT", "C.DAT"}) f.host.add_file(std::string("/c/") + name);
+  f.host.failNext.insert("rename");
+  EXPECT_EQ(f.run({"*.DAT"}),
+            "E010:- Rename of A.DAT to A.000 failed, code -1\n"
+            "Processed B.DAT to B.001 successfully.\n"
+            "Processed C.DAT to C.002 successfully.\n");
+}
+
+TEST(ProcessFilespec, RestartsTheSequenceAtEachSpecUnlessAppending) {
+  struct Case {
+    const char* description;
+    bool appendSequence;
+    const char* secondName;
+  };
+  const Case cases[] = {
+      {"each spec starts again at 000", false, "B.000"},
+      {"-a or -h carries the counter on", true, "B.001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    SpecFixture f;
+    f.host.add_file("/c/A.DAT");
+    f.host.add_file("/c/B.DAT");
+    f.options.appendSequence = c.appendSequence;
+    EXPECT_EQ(f.run({"A.DAT", "B.DAT"}),
+              "Processed A.DAT to A.000 successfully.\n"
+              "Processed B.DAT to " +
+                  std::string(c.secondName) + " successfully.\n");
+  }
+}
+
+TEST(ProcessFilespec, ResetsTheSequenceAlsoWhenNothingMatches) {
+  SpecFixture f;
+  f.sequence.sequenceCounter = 7;
+  f.run({"NONE.*"});
+  EXPECT_EQ(f.sequence.sequenceCounter, 0);
+}
+
+TEST(ProcessFilespec, ChoosesRenameOrMoveByTheDriveLettersAsTyped) {
+  struct Case {
+    const char* description;
+    const char* spec;
+    const char* destinationPath;
+    const char* sourceHost;
+    const char* destinationHost;
+    bool copies;
+  };
+  const Case cases[] = {
+      {"upper-case current drive renames", "C:*.DAT", "", "/c/THIS.DAT", "/c/THIS.000", false},
+      {"lower-case current drive moves by copy", "c:*.DAT", "", "/c/THIS.DAT", "/c/THIS.000", true},
+      {"-p on the current drive renames", "*.DAT", "C:\\OUT\\", "/c/THIS.DAT", "/c/OUT/THIS.000",
+       false},
+      {"-p in lower case moves by copy", "*.DAT", "c:\\OUT\\", "/c/THIS.DAT", "/c/OUT/THIS.000",
+       true},
+      {"another drive lands in the current directory", "D:*.DAT", "", "/d/THIS.DAT", "/c/THIS.000",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    SpecFixture f;
+    f.options.verbose = false;
+    f.host.add_file(c.sourceHost, "x");
+    f.host.add_directory("/c/OUT");
+    f.options.destinationPath = c.destinationPath;
+    std::string lines = c.copies ? "        1 File(s) copied\n" : "";
+    EXPECT_EQ(f.run({c.spec}), lines);
+    EXPECT_EQ(f.host.content(c.destinationHost), "x");
+    EXPECT_FALSE(f.host.has(c.sourceHost));
+    EXPECT_EQ(f.commandsRun.empty(), !c.copies);
+  }
+}
+
+// The walk reads the live directory: a copy whose new name matches the spec is
+// found and copied again, until a name is taken and the copy is refused.
+TEST(ProcessFilespec, FindsCopiesMadeDuringTheWalkAndRefusesATakenName) {
+  SpecFixture f;
+  f.host.add_file("/c/THIS.DAT", "x");
+  f.options.copyOnly = true;
+  f.namer.mode = naming::NameMode::Template;
+  naming::compile_template("f[2].e", f.plan.date, f.plan.program);
+  std::string copied = "        1 File(s) copied\n";
+  EXPECT_EQ(f.run({"*.DAT"}), copied + "Processed THIS.DAT to THIS2.DAT successfully.\n" + copied +
+                                  "Processed THIS2.DAT to THIS22.DAT successfully.\n" + copied +
+                                  "Processed THIS22.DAT to THIS222.DAT successfully.\n" + copied +
+                                  "Processed THIS222.DAT to THIS2222.DAT successfully.\n"
+                                  "E009:- Copy of THIS2222.DAT to THIS22222.DAT failed.\n");
+  EXPECT_EQ(f.host.names_in("/c"), (std::vector<std::string>{"THIS.DAT", "THIS2.DAT", "THIS22.DAT",
+                                                             "THIS222.DAT", "THIS2222.DAT"}));
+}
+
+}  // namespace
+}  // namespace files

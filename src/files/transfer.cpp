@@ -1,0 +1,80 @@
+#include <string>
+
+#include "files/copy_command.h"
+#include "files/files.h"
+
+namespace files {
+
+namespace {
+
+constexpr std::string_view copyFailed = "E009:- Copy of %s to %s failed.\n";
+constexpr std::string_view renameFailed = "E010:- Rename of %s to %s failed, code %d\n";
+constexpr std::string_view missingAfterTransfer = "E011:- %s of %s to %s failed.\n";
+constexpr std::string_view deleteFailed = "W012:- Delete of %s failed, code %d\n";
+constexpr std::string_view processedLine = "Processed %s to %s successfully.\n";
+
+// Runs COPY only for plain names, a command the interpreter takes, and a
+// destination that does not exist yet: COPY would replace an existing file,
+// and its presence would then prove nothing.
+int copy_step(FileJob& job, const std::string& source, const std::string& destination) {
+  CopyCommand command = build_copy_command(source, destination);
+  bool mayRun = command.refusal == CopyRefusal::None && job.dos.exists(destination) != 0;
+  int status = -1;
+  if (mayRun) {
+    job.out.flush();  // the interpreter's lines follow ours, also when redirected
+    job.dos.run_interpreter(command.text);
+    status = job.dos.exists(destination);
+  }
+  if (status != 0) job.out.write(platform::fill(copyFailed, {source, destination}));
+  return status;
+}
+
+int rename_step(FileJob& job, const std::string& source, const std::string& destination) {
+  int status = job.dos.rename(source, destination);
+  if (status != 0)
+    job.out.write(platform::fill(renameFailed, {source, destination, std::to_string(status)}));
+  return status;
+}
+
+int verify_step(FileJob& job, const std::string& source, const std::string& destination) {
+  int status = job.dos.exists(destination);
+  if (status != 0) {
+    std::string_view method = job.options.copyOnly ? "Copy" : "Rename";
+    job.out.write(platform::fill(missingAfterTransfer, {method, source, destination}));
+  }
+  return status;
+}
+
+// The copy reaches stable storage before the source goes, so that a power
+// cut between the two cannot lose both. A failed flush keeps the source.
+int delete_step(FileJob& job, const std::string& source, const std::string& destination) {
+  int status = job.dos.flush_to_storage(destination);
+  if (status == 0) status = job.dos.remove(source);
+  if (status != 0) job.out.write(platform::fill(deleteFailed, {source, std::to_string(status)}));
+  return status;
+}
+
+}  // namespace
+
+void transfer_file(FileJob& job, const std::string& sourcePath, const std::string& destination,
+                   bool sameDrive) {
+  bool copies = job.options.copyOnly || !sameDrive;
+  int status =
+      copies ? copy_step(job, sourcePath, destination) : rename_step(job, sourcePath, destination);
+  if (status == 0) status = verify_step(job, sourcePath, destination);
+  bool moves = !job.options.copyOnly && !sameDrive;
+  if (status == 0 && moves) status = delete_step(job, sourcePath, destination);
+  if (status == 0 && job.options.verbose)
+    job.out.write(platform::fill(processedLine, {sourcePath, destination}));
+}
+
+void process_found_file(FileJob& job, const SourceFile& file) {
+  std::string sourcePath = file.sourceDir + file.baseName + file.extension;
+  std::optional<std::string> destination =
+      naming::make_destination_name(job.namer, sourcePath, file.baseName, file.extension);
+  if (!destination) return;
+  transfer_file(job, sourcePath, *destination, file.sameDrive);
+  job.namer.sequence.highestScanPending = false;
+}
+
+}  // namespace files

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "files/files.h"
+#include "files/files_fixture.h"
+
+namespace files {
+namespace {
+
+constexpr const char* payload = "payload";
+constexpr const char* older = "older";
+
+struct TransferFixture : FilesFixture {
+  TransferFixture() {
+    host.add_file("/c/THIS.DAT", payload);
+    host.add_directory("/c/SUB");
+    host.add_directory("/d/OUT");
+    options.verbose = true;
+  }
+};
+
+TEST(TransferFile, RenamesMovesOrCopiesByDriveAndCopySwitch) {
+  struct Case {
+    const char* description;
+    bool copyOnly;
+    bool sameDrive;
+    const char* destination;
+    const char* destinationHost;
+    bool sourceRemains;
+    const char* command;  // what the interpreter is given, or nullptr
+    bool flushes;
+  };
+  const Case cases[] = {
+      {"-c on the same drive copies", true, true, "THIS.000", "/c/THIS.000", true,
+       "COPY THIS.DAT THIS.000", false},
+      {"-c to another drive copies", true, false, "D:\\OUT\\THIS.000", "/d/OUT/THIS.000", true,
+       "COPY THIS.DAT D:\\OUT\\THIS.000", false},
+      {"-c passes forward slashes as backslashes", true, false, "D:/OUT/THIS.000",
+       "/d/OUT/THIS.000", true, "COPY THIS.DAT D:\\OUT\\THIS.000", false},
+      {"a move to another drive copies, flushes, deletes", false, false, "D:\\OUT\\THIS.000",
+       "/d/OUT/THIS.000", false, "COPY THIS.DAT D:\\OUT\\THIS.000", true},
+      {"the same drive renames", false, true, "THIS.000", "/c/THIS.000", false, nullptr, false},
+      {"a rename can move into another directory", false, true, "SUB\\THIS.000", "/c/SUB/THIS.000",
+       false, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    TransferFixture f;
+    f.options.copyOnly = c.copyOnly;
+    f.start();
+    transfer_file(f.job, "THIS.DAT", c.destination, c.sameDrive);
+
+    std::string processed =
+        "Processed THIS.DAT to " + std::string(c.destination) + " successfully.\n";
+    std::string interpreterLines = c.command ? "        1 File(s) copied\n" : "";
+    EXPECT_EQ(f.text(), interpreterLines + processed);
+    EXPECT_EQ(f.host.content(c.destinationHost), payload);
+    EXPECT_EQ(f.host.has("/c/THIS.DAT"), c.sourceRemains);
+    EXPECT_EQ(f.commandsRun,
+              c.command ? std::vector<std::string>{c.command} : std::vector<std::string>{});
+    EXPECT_EQ(f.called("sync"), c.flushes);
+  }
+}
+
+// A power cut between the delete and a copy still in the cache would lose both.
+TEST(TransferFile, FlushesTheCopyAndItsDirectoryBeforeDeletingTheSource) {
+  TransferFixture f;
+  f.start();
+  transfer_file(f.job, "THIS.DAT", "D:\\OUT\\THIS.000", false);
+  long removed = f.position_of("remove /c/THIS.DAT");
+  long fileFlushed = f.position_of("sync /d/OUT/THIS.000");
+  long directoryFlushed = f.position_of("sync /d/OUT");
+  ASSERT_GE(removed, 0);
+  EXPECT_GE(fileFlushed, 0);
+  EXPECT_GE(directoryFlushed, 0);
+  EXPECT_LT(fileFlushed, removed);
+  EXPECT_LT(directoryFlushed, removed);
+}
+
+TEST(TransferFile, WritesItsOwnLinesBeforeTheInterpreterStarts) {
+  TransferFixture f;
+  f.options.copyOnly = true;
+  f.start();
+  f.out.write("earlier line\n");
+  transfer_file(f.job, "THIS.DAT", "THIS.000", true);
+  EXPECT_EQ(f.text(),
+            "earlier line\n"
+            "        1 File(s) copied\n"
+            "Processed THIS.DAT to THIS.000 successfully.\n");
+}
+
+TEST(TransferFile, PrintsNothingWithoutVerbose) {
+  TransferFixture f;
+  f.options.verbose = false;
+  f.start();
+  transfer_file(f.job, "THIS.DAT", "THIS.000", true);
+  EXPECT_EQ(f.text(), "");
+  EXPECT_TRUE(f.host.has("/c/THIS.000"));
+}
+
+enum class After { Absent, Older, Copied };
+
+// A DOS path of nested directories, each ending in a backslash.
+std::string nested_directories(int levels) {
+  std::string path;
+  for (int i = 0; i < levels; ++i) path += "DIRDIRDI\\";
+  return path;
+}
+
+std::string host_path_on_d(std::string dosPath) {
+  for (char& c : dosPath)
+    if (c == '\\') c = '/';
+  return "/d/" + dosPath;
+}
+
+TEST(TransferFile, ReportsEachFailureOnceAndKeepsTheSource) {
+  const std::string deep = nested_directories(12);  // 108 characters
+  struct Case {
+    const char* description;
+    bool copyOnly;
+    bool sameDrive;
+    std::string destination;
+    std::function<void(TransferFixture&)> setup;
+    std::string expected;
+    After destinationAfter;
+    bool runsInterpreter;
+  };
+  const Case cases[] = {
+      {"the interpreter cannot start, on a move", false, false, "D:THIS.000",
+       [](TransferFixture& f) { f.host.onRun = nullptr; },
+       "E009:- Copy of THIS.DAT to D:THIS.000 failed.\n", After::Absent, false},
+      {"COPY fails under -c", true, false, "D:THIS.000",
+       [](TransferFixture& f) { f.host.failNext.insert("copy"); },
+       "Copy failed\n        0 File(s) copied\nE009:- Copy of THIS.DAT to D:THIS.000 failed.\n",
+       After::Absent, true},
+      {"COPY fails on a move: nothing is deleted", false, false, "D:THIS.000",
+       [](TransferFixture& f) { f.host.failNext.insert("copy"); },
+       "Copy failed\n        0 File(s) copied\nE009:- Copy of THIS.DAT to D:THIS.000 failed.\n",
+       After::Absent, true},
+      {"a destination that exists before a move", false, false, "D:THIS.000",
+       [](TransferFixture& f) { f.host.add_file("/d/THIS.000", older); },
+       "E009:- Copy of THIS.DAT to D:THIS.000 failed.\n", After::Older, false},
+      {"a destination that exists before a -c copy", true, true, "THIS.000",
+       [](TransferFixture& f) { f.host.add_file("/c/THIS.000", older); },
+       "E009:- Copy of THIS.DAT to THIS.000 failed.\n", After::Older, false},
+      {"a destination the interpreter would read as redirection", false, false, "D:A>M.DAT",
+       [](TransferFixture&) {}, "E009:- Copy of THIS.DAT to D:A>M.DAT failed.\n", After::Absent,
+       false},
+      {"a command over 121 characters", true, false, "D:\\" + deep + "THIS.000",
+       [&](TransferFixture& f) { f.host.add_directory(host_path_on_d(deep)); },
+       "E009:- Copy of THIS.DAT to D:\\" + deep + "THIS.000 failed.\n", After::Absent, false},
+      {"a rename onto a taken name", false, true, "THIS.000",
+       [](TransferFixture& f) { f.host.add_file("/c/THIS.000", older); },
+       "E010:- Rename of THIS.DAT to THIS.000 failed, code -1\n", After::Older, false},
+      {"a rename into a missing directory", false, true, "NOSUCH\\THIS.000",
+       [](TransferFixture&) {}, "E010:- Rename of THIS.DAT to NOSUCH\\THIS.000 failed, code -1\n",
+       After::Absent, false},
+      {"a rename that reports success but leaves nothing", false, true, "THIS.000",
+       [](TransferFixture& f) { f.host.pretendNext.insert("rename"); },
+       "E011:- Rename of THIS.DAT to THIS.000 failed.\n", After::Absent, false},
+      {"a read-only source on a move", false, false, "D:THIS.000",
+       [](TransferFixture& f) { f.host.set_writable("/c/THIS.DAT", false); },
+       "        1 File(s) copied\nW012:- Delete of THIS.DAT failed, code -1\n", After::Copied,
+       true},
+      {"the delete fails on a move", false, false, "D:THIS.000",
+       [](TransferFixture& f) { f.host.failNext.insert("remove"); },
+       "        1 File(s) copied\nW012:- Delete of THIS.DAT failed, code -1\n", After::Copied,
+       true},
+      {"the flush fails on a move: the source is kept", false, false, "D:THIS.000",
+       [](TransferFixture& f) { f.host.failNext.insert("sync"); },
+       "        1 File(s) copied\nW012:- Delete of THIS.DAT failed, code -1\n", After::Copied,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    TransferFixture f;
+    f.options.copyOnly = c.copyOnly;
+    c.setup(f);
+    f.start();
+    transfer_file(f.job, "THIS.DAT", c.destination, c.sameDrive);
+
+    EXPECT_EQ(f.text(), c.expected);
+    EXPECT_EQ(f.host.content("/c/THIS.DAT"), payload);
+    std::string destinationHost = c.sameDrive ? "/c/THIS.000" : "/d/THIS.000";
+    EXPECT_EQ(f.host.has(destinationHost), c.destinationAfter != After::Absent);
+    if (c.destinationAfter != After::Absent) {
+      EXPECT_EQ(f.host.content(destinationHost),
+                c.destinationAfter == After::Older ? older : payload);
+    }
+    EXPECT_EQ(!f.commandsRun.empty(), c.runsInterpreter);
+    EXPECT_FALSE(f.host.has("/c/NOSUCH"));
+  }
+}
+
+// The copy vanishes at each moment after COPY made it in turn: before the
+// first existence test (E009), between the two tests (E011, whose word follows
+// -c alone) or before the flush that precedes the delete (W012). The source is
+// never deleted then.
+TEST(TransferFile, NeverDeletesTheSourceWhenTheCopyVanishes) {
+  struct Case {
+    const char* description;
+    bool copyOnly;
+    std::string missingLine;
+  };
+  const Case cases[] = {
+      {"-c names Copy", true, "E011:- Copy of THIS.DAT to D:THIS.000 failed.\n"},
+      {"a move names Rename", false, "E011:- Rename of THIS.DAT to D:THIS.000 failed.\n"},
+  };
+  const std::string copied = "        1 File(s) copied\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    bool sawMissing = false;
+    for (int moment = 1;; ++moment) {
+      SCOPED_TRACE("vanishes at host call " + std::to_string(moment) + " after the copy");
+      TransferFixture f;
+      f.options.copyOnly = c.copyOnly;
+      f.start();
+      int countdown = 0;  // host calls left before the copy vanishes; 0 while not counting
+      bool vanished = false;
+      bool flushing = false;  // from the flush on, the copy is the user's file alone
+      f.host.beforeCall = [&](const std::string& operation, const std::string&) {
+        flushing = flushing || operation == "sync" || operation == "remove";
+        if (vanished || flushing) return;
+        if (operation == "copy") {
+          countdown = moment;
+        } else if (countdown > 0 && --countdown == 0) {
+          f.host.erase("/d/THIS.000");
+          vanished = true;
+        }
+      };
+      transfer_file(f.job, "THIS.DAT", "D:THIS.000", false);
+      if (!vanished) break;
+
+      const std::string& text = f.text();
+      EXPECT_TRUE(text == copied + "E009:- Copy of THIS.DAT to D:THIS.000 failed.\n" ||
+                  text == copied + c.missingLine ||
+                  text == copied + "W012:- Delete of THIS.DAT failed, code -1\n")
+          << text;
+      EXPECT_EQ(f.host.content("/c/THIS.DAT"), payload);
+      EXPECT_FALSE(f.called("remove"));
+      sawMissing = sawMissing || text == copied + c.missingLine;
+    }
+    EXPECT_TRUE(sawMissing);
+  }
+}
+
+}  // namespace
+}  // namespace files
