@@ -1,0 +1,101 @@
+#pragma once
+
+// End-to-end test support: a fresh temporary tree with drive folders, file
+// helpers, and a runner for the built programs.
+//
+//   e2e::Tree tree;                          // <tmp>/c and <tmp>/d, removed afterwards
+//   tree.file("c/data/THIS.DAT", "x");       // parents are made as needed
+//   tree.file("c/data/RO.DAT", "", e2e::Access::ReadOnly);
+//   auto before = tree.snapshot();
+//   e2e::RunResult r = tree.run({.args = {"*.DAT", "-s"}, .cwd = "c/data"});
+//   EXPECT_EQ(r.out, "");  EXPECT_EQ(r.err, "");  EXPECT_EQ(r.status, 0);
+//   EXPECT_EQ(tree.list("c/data"), (std::vector<std::string>{"THIS.000"}));
+//
+// The child gets an environment built from scratch: PATH=/usr/bin:/bin,
+// VORNIKAT_DRIVE_<X> for each drive folder of the tree, COMSPEC naming the
+// built interpreter, the sanitizer option variables of the test process, and
+// RunSpec::env on top (a std::nullopt value removes a variable, e.g. COMSPEC).
+// Standard input is /dev/null. A child still running after RunSpec::timeout is
+// killed with its whole process group and RunResult::timedOut is set.
+//
+// RunSpec::fakeDate runs the program under faketime at 1989-12-25 12:00:00;
+// a test that needs it starts with VORNIKAT_REQUIRE_FAKETIME(), which skips
+// the test when the faketime program is not installed.
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+enum class Access { Writable, ReadOnly };
+
+// Every member has an initializer, so that designated initializers may leave
+// any of them out without a missing-initializer warning.
+struct RunSpec {
+  std::vector<std::string> args{};  // argv[0] excluded
+  std::string cwd = "c";            // relative to the tree's root, or absolute
+  std::map<std::string, std::optional<std::string>> env{};
+  bool fakeDate = false;
+  std::string binary = VORNIKAT_BINARY;
+  std::chrono::milliseconds timeout{30000};
+};
+
+struct RunResult {
+  std::string out;
+  std::string err;
+  int status = -1;  // exit status, or 128 + signal number
+  bool timedOut = false;
+};
+
+// The fixed date that RunSpec::fakeDate sets, as faketime reads it.
+inline constexpr const char* fakeDateText = "1989-12-25 12:00:00";
+
+// The faketime program's path, or empty when it is not installed.
+std::string faketime_path();
+
+// A temporary directory holding one folder per drive letter (lower case),
+// each mapped as that drive for run(). Removed with everything in it.
+class Tree {
+ public:
+  explicit Tree(const std::string& driveLetters = "cd");
+  ~Tree();
+  Tree(const Tree&) = delete;
+  Tree& operator=(const Tree&) = delete;
+
+  const std::string& root() const { return root_; }
+  // The host path of a path relative to the root.
+  std::string path(const std::string& relative) const;
+  // The host folder of a drive ('c' or 'C').
+  std::string drive(char letter) const;
+
+  void file(const std::string& relative, const std::string& content = "",
+            Access access = Access::Writable) const;
+  void directory(const std::string& relative) const;
+  void fifo(const std::string& relative) const;
+  void symlink(const std::string& relative, const std::string& target) const;
+
+  bool exists(const std::string& relative) const;
+  std::string read(const std::string& relative) const;
+  // Host names in a directory, sorted, without "." and "..".
+  std::vector<std::string> list(const std::string& relative) const;
+  // Every entry below the root: relative path to content ("<dir>" for a
+  // directory, "<other>" for anything else, " (read-only)" appended to a
+  // read-only file's content). Compare two to show that nothing was touched.
+  std::map<std::string, std::string> snapshot() const;
+
+  RunResult run(const RunSpec& spec) const;
+
+ private:
+  std::string root_;
+  std::string driveLetters_;
+};
+
+}  // namespace e2e
+
+#define VORNIKAT_REQUIRE_FAKETIME()                                    \
+  do {                                                                 \
+    if (::e2e::faketime_path().empty()) GTEST_SKIP() << "no faketime"; \
+  } while (false)

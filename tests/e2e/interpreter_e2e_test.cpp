@@ -1,0 +1,296 @@
+// The built command.com on real trees with drives C and D (and E where said):
+// what it prints, its exit status, and what it leaves on disk.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+using Names = std::vector<std::string>;
+
+constexpr const char* copiedNone = "        0 File(s) copied\n";
+constexpr const char* copiedOne = "        1 File(s) copied\n";
+// A shell that sets a file-size limit (in 512-byte blocks) and then runs the
+// interpreter in its place: $0 is the interpreter, "$@" its arguments.
+constexpr const char* limitedRun = "ulimit -f 128; exec \"$0\" \"$@\"";
+
+RunResult interpret(const Tree& tree, const std::string& commandText,
+                    const std::string& cwd = "c/data") {
+  RunSpec spec;
+  spec.binary = VORNIKAT_INTERPRETER;
+  spec.args = {"/c", commandText};
+  spec.cwd = cwd;
+  return tree.run(spec);
+}
+
+// The source tree of most cases: C:\DATA\THIS.DAT, an empty D:\OUT.
+void add_source(const Tree& tree) {
+  tree.file("c/data/THIS.DAT", "these bytes");
+  tree.directory("d/OUT");
+}
+
+struct timespec modification_time(const Tree& tree, const std::string& relative) {
+  struct stat info {};
+  EXPECT_EQ(stat(tree.path(relative).c_str(), &info), 0) << relative;
+  return info.st_mtim;
+}
+
+void set_modification_time(const Tree& tree, const std::string& relative, time_t seconds,
+                           long nanoseconds) {
+  struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, nanoseconds}};
+  ASSERT_EQ(utimensat(AT_FDCWD, tree.path(relative).c_str(), times, 0), 0) << relative;
+}
+
+TEST(InterpreterEndToEnd, CopiesAndReportsOneFile) {
+  struct Case {
+    const char* description;
+    const char* command;
+    const char* created;  // relative to the tree's root
+  };
+  const Case cases[] = {
+      {"to a new name on another drive", "COPY C:\\DATA\\THIS.DAT D:\\OUT\\THAT.DAT",
+       "d/OUT/THAT.DAT"},
+      {"the name is stored in upper case", "copy this.dat d:\\out\\lower.dat", "d/OUT/LOWER.DAT"},
+      {"a long name is cut to 8.3", "COPY THIS.DAT D:\\OUT\\LONGERNAME.DATA", "d/OUT/LONGERNA.DAT"},
+      {"into a directory under its own name", "COPY THIS.DAT D:\\OUT", "d/OUT/THIS.DAT"},
+      {"into a drive's root", "COPY THIS.DAT D:\\", "d/THIS.DAT"},
+      {"into a drive's current directory", "COPY C:\\DATA\\THIS.DAT D:", "d/THIS.DAT"},
+      {"within the current directory", "COPY THIS.DAT COPY.DAT", "c/data/COPY.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    add_source(tree);
+    RunResult r = interpret(tree, c.command);
+    EXPECT_EQ(r.out, copiedOne);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(tree.read(c.created), "these bytes");
+    EXPECT_EQ(tree.read("c/data/THIS.DAT"), "these bytes");
+  }
+}
+
+TEST(InterpreterEndToEnd, KeepsEveryByteAndTheModificationTime) {
+  Tree tree;
+  std::string bytes;
+  for (unsigned i = 0; i < 300000; ++i) bytes.push_back(static_cast<char>((i * 7919u) % 256u));
+  tree.file("c/data/BIG.BIN", bytes);
+  tree.file("c/data/EMPTY.DAT", "");
+  set_modification_time(tree, "c/data/BIG.BIN", 631152000, 123456789);  // 1990-01-01
+  set_modification_time(tree, "c/data/EMPTY.DAT", 946684800, 0);
+  for (const char* name : {"BIG.BIN", "EMPTY.DAT"}) {
+    SCOPED_TRACE(name);
+    RunResult r = interpret(tree, std::string("COPY ") + name + " D:\\");
+    EXPECT_EQ(r.out, copiedOne);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(tree.read(std::string("d/") + name), tree.read(std::string("c/data/") + name));
+    struct timespec from = modification_time(tree, std::string("c/data/") + name);
+    struct timespec to = modification_time(tree, std::string("d/") + name);
+    EXPECT_EQ(to.tv_sec, from.tv_sec);
+    EXPECT_EQ(to.tv_nsec, from.tv_nsec);
+  }
+}
+
+TEST(InterpreterEndToEnd, ResolvesNamesOnMappedDrivesAsTheProgramDoes) {
+  Tree tree("cde");
+  tree.file("e/deep/SRC.DAT", "from e");
+  tree.directory("c/data");
+  tree.directory("d/out");
+  RunResult r = interpret(tree, "COPY e:\\Deep\\src.dat D:\\OUT\\DST.DAT");
+  EXPECT_EQ(r.out, copiedOne);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(tree.list("d/out"), (Names{"DST.DAT"}));
+  EXPECT_EQ(tree.read("d/out/DST.DAT"), "from e");
+
+  r = interpret(tree, "COPY E:\\DEEP\\SRC.DAT Q:\\X.DAT");
+  EXPECT_EQ(r.out, std::string("Invalid drive specification\n") + copiedNone);
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST(InterpreterEndToEnd, RefusesWithOneMessageAndChangesNothing) {
+  struct Case {
+    const char* description;
+    const char* command;
+    const char* message;
+    bool countLine;  // the zero count follows: COPY ran and failed
+  };
+  const Case cases[] = {
+      {"another command", "DEL THIS.DAT", "Bad command or file name\n", false},
+      {"a switch", "COPY THIS.DAT D:\\OUT\\X.DAT /V", "Invalid switch - /V\n", true},
+      {"a slash inside a path", "COPY THIS.DAT D:/OUT/X.DAT", "Invalid switch - /O\n", true},
+      {"concatenation", "COPY THIS.DAT+THIS.DAT D:\\X.DAT", "Invalid parameter - +\n", true},
+      {"a wildcard destination", "COPY THIS.DAT D:\\Y?.DAT", "Invalid parameter - D:\\Y?.DAT\n",
+       true},
+      {"redirection", "COPY THIS.DAT D:\\X.DAT>D:\\LOG", "Invalid parameter - D:\\X.DAT>D:\\LOG\n",
+       true},
+      {"a missing destination", "COPY THIS.DAT", "Invalid number of parameters\n", true},
+      {"an unmapped drive", "COPY THIS.DAT Q:X.DAT", "Invalid drive specification\n", true},
+      {"a missing source", "COPY NONE.DAT D:\\", "File not found - NONE.DAT\n", true},
+      {"a missing directory", "COPY THIS.DAT D:\\NO\\X.DAT", "Path not found - D:\\NO\\X.DAT\n",
+       true},
+      {"onto itself", "COPY THIS.DAT c:\\data\\this.dat", "File cannot be copied onto itself\n",
+       true},
+      {"an existing file", "COPY THIS.DAT D:\\OLD.DAT", "File exists - D:\\OLD.DAT\n", true},
+      {"an existing file in a directory", "COPY THIS.DAT D:\\KEEP",
+       "File exists - D:\\KEEP\\THIS.DAT\n", true},
+      {"a read-only directory", "COPY THIS.DAT D:\\RO\\X.DAT", "Access denied\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    add_source(tree);
+    tree.file("d/old.dat", "old bytes");
+    tree.file("d/KEEP/this.dat", "kept bytes");
+    tree.directory("d/RO");
+    chmod(tree.path("d/RO").c_str(), 0555);
+    auto before = tree.snapshot();
+    RunResult r = interpret(tree, c.command);
+    EXPECT_EQ(r.out, std::string(c.message) + (c.countLine ? copiedNone : ""));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(tree.snapshot(), before);
+    chmod(tree.path("d/RO").c_str(), 0755);
+  }
+}
+
+TEST(InterpreterEndToEnd, WithoutRunSwitchSaysWhatItRuns) {
+  Tree tree;
+  add_source(tree);
+  RunSpec spec;
+  spec.binary = VORNIKAT_INTERPRETER;
+  spec.args = {"COPY", "THIS.DAT", "D:\\"};
+  spec.cwd = "c/data";
+  RunResult r = tree.run(spec);
+  EXPECT_EQ(r.out, "Runs one command: command.com /c COPY source destination\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(tree.list("d"), (Names{"OUT"}));
+}
+
+TEST(InterpreterEndToEnd, NeverTouchesAnExistingDestination) {
+  Tree tree;
+  add_source(tree);
+  tree.file("d/OUT/target.dat", "precious");
+  set_modification_time(tree, "d/OUT/target.dat", 631152000, 5);
+  struct stat before {};
+  ASSERT_EQ(stat(tree.path("d/OUT/target.dat").c_str(), &before), 0);
+  for (const char* destination :
+       {"D:\\OUT\\TARGET.DAT", "d:\\out\\Target.Dat", "D:\\OUT\\TARGET.DATA"}) {
+    SCOPED_TRACE(destination);
+    RunResult r = interpret(tree, std::string("COPY THIS.DAT ") + destination);
+    EXPECT_EQ(r.out, std::string("File exists - ") + destination + "\n" + copiedNone);
+    EXPECT_EQ(r.status, 1);
+  }
+  struct stat after {};
+  ASSERT_EQ(stat(tree.path("d/OUT/target.dat").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(tree.read("d/OUT/target.dat"), "precious");
+  EXPECT_EQ(tree.list("d/OUT"), (Names{"target.dat"}));
+}
+
+TEST(InterpreterEndToEnd, FileSizeLimitMidCopyLeavesNoDestination) {
+  struct Case {
+    const char* description;
+    const char* prelude;
+  };
+  const Case cases[] = {{"the signal ignored by the caller", "trap '' XFSZ; "},
+                        {"the signal at its default action", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    tree.file("c/data/BIG.DAT", std::string(1 << 20, 'x'));  // 1 MiB over a 64 KiB limit
+    tree.directory("d/OUT");
+    RunSpec spec;
+    spec.binary = "/bin/sh";
+    spec.args = {"-c", std::string(c.prelude) + limitedRun, VORNIKAT_INTERPRETER, "/c",
+                 "COPY BIG.DAT D:\\OUT\\BIG.DAT"};
+    spec.cwd = "c/data";
+    RunResult r = tree.run(spec);
+    EXPECT_EQ(r.out, std::string("File too large\n") + copiedNone);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(tree.list("d/OUT"), Names{});
+  }
+}
+
+// Starts the interpreter without waiting, with the tree's drives, its output
+// into files beside the drives and the given signals at their default action.
+pid_t start_interpreter(const Tree& tree, const std::string& commandText) {
+  std::vector<std::string> texts = {VORNIKAT_INTERPRETER,
+                                    "/c",
+                                    commandText,
+                                    "VORNIKAT_DRIVE_C=" + tree.drive('c'),
+                                    "VORNIKAT_DRIVE_D=" + tree.drive('d'),
+                                    "PATH=/usr/bin:/bin"};
+  std::vector<char*> argv = {texts[0].data(), texts[1].data(), texts[2].data(), nullptr};
+  std::vector<char*> envp = {texts[3].data(), texts[4].data(), texts[5].data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, tree.path("out.txt").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, tree.path("err.txt").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGTERM);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = -1;
+  std::string cwd = tree.path("c/data");
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return pid;
+}
+
+// Waits until something is created in the watched directory.
+bool wait_for_creation(int watch) {
+  alignas(struct inotify_event) char buffer[4096];
+  return read(watch, buffer, sizeof buffer) > 0;
+}
+
+TEST(InterpreterEndToEnd, SignalDuringCopyRemovesTheTemporaryFile) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    Tree tree;
+    tree.file("c/data/HUGE.DAT");
+    // Large enough that the copy is still running when the signal arrives.
+    ASSERT_EQ(truncate(tree.path("c/data/HUGE.DAT").c_str(), off_t{512} << 20), 0);
+    tree.directory("d/OUT");
+    int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, tree.path("d/OUT").c_str(), IN_CREATE), 0);
+    pid_t pid = start_interpreter(tree, "COPY HUGE.DAT D:\\OUT\\HUGE.DAT");
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(wait_for_creation(watch));
+    kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    close(watch);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the copy ended before the signal; status " << status;
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_EQ(tree.list("d/OUT"), Names{});
+    EXPECT_EQ(tree.read("out.txt"), "");
+    EXPECT_EQ(tree.read("err.txt"), "");
+  }
+}
+
+}  // namespace
+}  // namespace e2e

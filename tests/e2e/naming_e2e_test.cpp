@@ -1,0 +1,141 @@
+// The naming modes' own lines as the built program prints them, on
+// 25 December 1989 (day 358).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+using Names = std::vector<std::string>;
+
+RunSpec on_christmas(std::vector<std::string> args) {
+  RunSpec spec;
+  spec.args = std::move(args);
+  spec.fakeDate = true;
+  return spec;
+}
+
+TEST(NamingEndToEnd, VerboseHighestScanWritesItsLineAndBlanksIt) {
+  VORNIKAT_REQUIRE_FAKETIME();
+  Tree tree;
+  tree.file("c/FRED.DAT", "data");
+  tree.file("c/FRED.002");
+  RunResult r = tree.run(on_christmas({"FRED.DAT", "-s", "-h", "-v"}));
+  EXPECT_EQ(r.out,
+            "Scanning for highest number...\r                              \n"
+            "Processed FRED.DAT to FRED.003 successfully.\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(tree.list("c"), (Names{"FRED.002", "FRED.003"}));
+  EXPECT_EQ(tree.read("c/FRED.003"), "data");
+}
+
+TEST(NamingEndToEnd, DebugTraceShowsEveryTemplateStep) {
+  VORNIKAT_REQUIRE_FAKETIME();
+  Tree tree;
+  tree.file("c/FRED.DAT");
+  RunSpec spec = on_christmas({"FRED.DAT", "-f:YMD.S", "-a:3", "-!"});
+  spec.env["DEBUG"] = "1";
+  RunResult r = tree.run(spec);
+  EXPECT_EQ(r.out,
+            "Destination = '%s', processing 'y'\n"
+            "After processing 'y', destination = '%s89'\n"
+            "Destination = '%s89', processing 'm'\n"
+            "After processing 'm', destination = '%s8912'\n"
+            "Destination = '%s8912', processing 'd'\n"
+            "After processing 'd', destination = '%s891225'\n"
+            "Destination = '%s891225', processing '.'\n"
+            "After processing '.', destination = '%s891225.'\n"
+            "Destination = '%s891225.', processing 's'\n"
+            "After processing 's', destination = '%s891225.003'\n"
+            "Final result = '891225.003', seq = 4\n"
+            "\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(tree.list("c"), (Names{"891225.003"}));
+}
+
+TEST(NamingEndToEnd, NoTraceWithoutDebugInTheEnvironment) {
+  VORNIKAT_REQUIRE_FAKETIME();
+  Tree tree;
+  tree.file("c/FRED.DAT");
+  RunResult r = tree.run(on_christmas({"FRED.DAT", "-f:YMD.S", "-a:3", "-!"}));
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(tree.list("c"), (Names{"891225.003"}));
+}
+
+TEST(NamingEndToEnd, EachRefusalNamesTheFileAndLeavesItAlone) {
+  VORNIKAT_REQUIRE_FAKETIME();
+  struct Case {
+    const char* description;
+    Names existing;
+    std::vector<std::string> args;
+    const char* out;
+    Names after;
+  };
+  const Case cases[] = {
+      {"a Julian name in use",
+       {"FRED.DAT", "FRED.TXT"},
+       {"FRED.DAT", "FRED.TXT", "-j"},
+       "E006:- File FRED.358 already exists.  Nothing done with FRED.TXT\n",
+       {"FRED.358", "FRED.TXT"}},
+      {"no sequence number left",
+       {"FRED.DAT", "FRED.999"},
+       {"FRED.DAT", "-s", "-a:999"},
+       "E007:- Ran out of sequence numbers at 999.  Nothing done with FRED.DAT\n",
+       {"FRED.999", "FRED.DAT"}},
+      {"no sequence letters left",
+       {"X.DAT", "891225ZY.DAT", "891225ZZ.DAT"},
+       {"X.DAT", "-d:ymd", "-a:700"},
+       "E008:- Ran out of sequence letters at ZZ.  Nothing done with X.DAT\n",
+       {"891225ZY.DAT", "891225ZZ.DAT", "X.DAT"}},
+      {"a destination too long for a path",
+       {"FRED.DAT"},
+       {"FRED.DAT", "-j", "-p:" + std::string(136, 'P')},
+       "",  // filled in below: the message quotes the whole destination
+       {"FRED.DAT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    for (const std::string& name : c.existing) tree.file("c/" + name);
+    RunResult r = tree.run(on_christmas(c.args));
+    std::string expected = c.out;
+    if (expected.empty()) {
+      expected = "E015:- Destination " + std::string(136, 'P') +
+                 "\\FRED.358 is longer than 143 characters.  Nothing done with FRED.DAT\n";
+    }
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(tree.list("c"), c.after);
+  }
+}
+
+TEST(NamingEndToEnd, LettersCarryOverToTheNextSpecOnlyWithAppend) {
+  VORNIKAT_REQUIRE_FAKETIME();
+  struct Case {
+    const char* description;
+    std::vector<std::string> args;
+    Names after;
+  };
+  const Case cases[] = {
+      {"each spec starts at A", {"X.DAT", "Y.TXT", "-d:ymd"}, {"891225A.DAT", "891225A.TXT"}},
+      {"-a carries the counter on",
+       {"X.DAT", "Y.TXT", "-d:ymd", "-a"},
+       {"891225A.DAT", "891225B.TXT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    tree.file("c/X.DAT");
+    tree.file("c/Y.TXT");
+    RunResult r = tree.run(on_christmas(c.args));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(tree.list("c"), c.after);
+  }
+}
+
+}  // namespace
+}  // namespace e2e

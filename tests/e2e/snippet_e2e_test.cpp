@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+const std::string snippet = std::string(VORNIKAT_SOURCE_DIR) + "/scripts/vornikat.sh";
+const std::string tenSpecs = "F1 F2 F3 F4 F5 F6 F7 F8 F9 F10";
+const std::string ignoredPattern = "W002:- 10 filenames already listed -- ignoring '*.DAT'\n";
+
+std::string shell_path(const std::string& name) {
+  for (const std::string dir : {"/usr/bin/", "/bin/"}) {
+    if (access((dir + name).c_str(), X_OK) == 0) return dir + name;
+  }
+  return "";
+}
+
+// Runs a script that sources the snippet, in drive C holding A.DAT and B.DAT,
+// where the shell would turn *.DAT into two arguments.
+RunResult run_script(Tree& tree, const std::string& shell, const std::string& body,
+                     bool programFromEnvironment = true) {
+  tree.file("c/A.DAT");
+  tree.file("c/B.DAT");
+  tree.file("script", "source '" + snippet + "'\n" + body);
+  RunSpec spec{.args = {tree.path("script")}, .binary = shell};
+  if (programFromEnvironment) spec.env["VORNIKAT_PROGRAM"] = VORNIKAT_BINARY;
+  return tree.run(spec);
+}
+
+class Snippet : public testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    shell_ = shell_path(GetParam());
+    if (shell_.empty()) GTEST_SKIP() << GetParam() << " is not installed";
+  }
+  std::string shell_;
+};
+
+TEST_P(Snippet, HandsThePatternOverUnexpandedAndGlobsAgainAfterwards) {
+  Tree tree;
+  RunResult r = run_script(tree, shell_,
+                           "vornikat " + tenSpecs +
+                               " *.DAT\n"
+                               "echo \"status $?\"\n"
+                               "echo after: *.DAT\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.out.starts_with(ignoredPattern)) << r.out;
+  EXPECT_TRUE(r.out.ends_with("status 1\nafter: A.DAT B.DAT\n")) << r.out;
+  EXPECT_EQ(tree.list("c"), (std::vector<std::string>{"A.DAT", "B.DAT"}));
+}
+
+TEST_P(Snippet, FindsTheProgramAlongPath) {
+  Tree tree;
+  tree.directory("bin");
+  tree.symlink("bin/vornikat", VORNIKAT_BINARY);
+  RunResult r = run_script(tree, shell_,
+                           "PATH='" + tree.path("bin") +
+                               "':$PATH\n"
+                               "vornikat " +
+                               tenSpecs + " *.DAT\n",
+                           false);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.out.starts_with(ignoredPattern)) << r.out;
+  EXPECT_EQ(r.status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, Snippet, testing::Values("bash", "zsh"));
+
+TEST(SnippetInBash, KeepsGlobbingOffWhenTheUserHadTurnedItOff) {
+  Tree tree;
+  RunResult r = run_script(tree, "/bin/bash",
+                           "set -f\n"
+                           "vornikat -s >/dev/null\n"
+                           "echo after: *.DAT\n");
+  EXPECT_EQ(r.out, "after: *.DAT\n");
+}
+
+TEST(SnippetInBash, NextPromptRestoresGlobbingAfterAPipeline) {
+  Tree tree;
+  RunResult r = run_script(tree, "/bin/bash",
+                           "source '" + snippet +
+                               "'\n"  // sourced twice: one hook
+                               "vornikat " +
+                               tenSpecs +
+                               " *.DAT | head -n 1\n"
+                               "echo during: *.DAT\n"
+                               "eval \"$PROMPT_COMMAND\"\n"
+                               "echo after: *.DAT\n"
+                               "echo \"$PROMPT_COMMAND\"\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, ignoredPattern +
+                       "during: *.DAT\n"
+                       "after: A.DAT B.DAT\n"
+                       "_vornikat_glob_restore\n");
+}
+
+}  // namespace
+}  // namespace e2e
