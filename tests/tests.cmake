@@ -12,3 +12,7 @@ target_compile_definitions(vornikat_tests PRIVATE
   VORNIKAT_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 add_dependencies(vornikat_tests vornikat command_com)
 gtest_discover_tests(vornikat_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+
+# What `cmake --install` puts in place, and that man renders the installed page.
+add_test(NAME InstallCheck.InstallsTheProgramsAndARenderableManPage
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/install/install_check.sh ${CMAKE_BINARY_DIR})
