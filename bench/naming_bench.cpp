@@ -119,9 +119,12 @@ void HighestScanStat(benchmark::State& state) {
 
 // Times the naming of each file only; the renames between, which let the
 // directory change as a real run does, and the renames back are not counted.
+// The layer has read the directory once beforehand, as the walk of the spec
+// has done in a real run before the first file is named.
 void SequenceDos(benchmark::State& state) {
   RealRun run;
   naming::Namer namer = run.namer();
+  run.dos.exists(BenchTree::source_name(0));
   std::vector<std::string> destinations(namedFiles);
   for (auto _ : state) {
     run.sequence.sequenceCounter = 0;

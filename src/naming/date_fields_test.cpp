@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "naming/naming.h"
+#include "platform/dos.h"
+#include "platform/fake_host.h"
+#include "platform/output.h"
 
 namespace naming {
 namespace {
@@ -17,6 +20,7 @@ TEST(DateFields, FormsTheFourTextsFromTheLocalDate) {
       {"1 February is day 031", {1989, 2, 1, 32}, {"89", "02", "01", "031"}},
       {"31 December of a common year", {1989, 12, 31, 365}, {"89", "12", "31", "364"}},
       {"31 December of a leap year", {1992, 12, 31, 366}, {"92", "12", "31", "365"}},
+      {"christmas of a leap year", {1992, 12, 25, 360}, {"92", "12", "25", "359"}},
       {"the year 2000 gives three digits", {2000, 3, 9, 69}, {"100", "03", "09", "068"}},
       {"a year with a leading zero", {1905, 7, 4, 185}, {"05", "07", "04", "184"}},
   };
@@ -28,6 +32,18 @@ TEST(DateFields, FormsTheFourTextsFromTheLocalDate) {
     EXPECT_EQ(got.day, c.expected.day);
     EXPECT_EQ(got.dayOfYear, c.expected.dayOfYear);
   }
+}
+
+TEST(DateFields, ReadsTheDateOnceFromTheDosLayer) {
+  platform::FakeHost host;
+  platform::StringOutput out;
+  platform::DosServices dos{host, out};
+  host.set_date({2000, 1, 1, 1});
+  DateFields got = read_date_fields(dos);
+  EXPECT_EQ(got.year, "100");
+  EXPECT_EQ(got.month, "01");
+  EXPECT_EQ(got.day, "01");
+  EXPECT_EQ(got.dayOfYear, "000");
 }
 
 }  // namespace

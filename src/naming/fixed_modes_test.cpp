@@ -100,6 +100,147 @@ TEST(NameModeChoice, TakesJThenSThenDThenF) {
   }
 }
 
+TEST(FixedModeDestinations, PutTheModesNameAfterTheDestinationPath) {
+  struct Case {
+    const char* description;
+    NameMode mode;
+    const char* destinationPath;
+    const char* destination;
+  };
+  const Case cases[] = {
+      {"Julian keeps the base name, the day is the extension", NameMode::Julian, "OUT\\",
+       "OUT\\FRED.358"},
+      {"Sequence keeps the base name, the number is the extension", NameMode::Sequence, "OUT\\",
+       "OUT\\FRED.000"},
+      {"DateLetters keeps the extension", NameMode::DateLetters, "OUT\\", "OUT\\891225A.DAT"},
+      {"Template gives what the template composes", NameMode::Template, "OUT\\", "OUT\\DAT.FRED"},
+      {"no path: the current directory", NameMode::Sequence, "", "FRED.000"},
+      {"a name in a directory that does not exist counts as free", NameMode::Sequence, "NOWHERE\\",
+       "NOWHERE\\FRED.000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    NamingFixture fixture;
+    fixture.start_dos();
+    fixture.host.add_file("/c/FRED.DAT");
+    fixture.host.add_directory("/c/OUT");
+    fixture.options.destinationPath = c.destinationPath;
+    build_date_part("ymd", fixture.plan);
+    compile_template("E.F", fixture.plan.date, fixture.plan.program);
+    Namer namer = fixture.namer(c.mode);
+    EXPECT_EQ(make_destination_name(namer, "FRED.DAT", "FRED", ".DAT"), c.destination);
+    EXPECT_EQ(fixture.out.text(), "");
+  }
+}
+
+TEST(FixedModeSpecs, ResetTheCounterAtEachFileSpecUnlessAppending) {
+  struct Case {
+    const char* description;
+    NameMode mode;
+    Names existing;  // host paths besides the sources
+    const char* destinationPath;
+    bool append;   // -a or -h on the command line
+    bool highest;  // -h
+    int start;     // the counter after the -a values
+    std::vector<Names> specs;
+    Names expected;
+  };
+  const Case cases[] = {
+      {"two specs each start at 000",
+       NameMode::Sequence,
+       {},
+       "",
+       false,
+       false,
+       0,
+       {{"THIS.DAT"}, {"THAT.DAT"}},
+       {"THIS.000", "THAT.000"}},
+      {"-a carries the number to the next spec",
+       NameMode::Sequence,
+       {},
+       "",
+       true,
+       false,
+       0,
+       {{"THIS.DAT"}, {"THAT.DAT"}},
+       {"THIS.000", "THAT.001"}},
+      {"-a:5 starts the first spec at 5 and the second carries on",
+       NameMode::Sequence,
+       {},
+       "",
+       true,
+       false,
+       5,
+       {{"THIS.DAT"}, {"THAT.DAT"}},
+       {"THIS.005", "THAT.006"}},
+      {"one spec per file, numbers in use passed over",
+       NameMode::Sequence,
+       {"/c/OUT/FRED.002", "/c/OUT/FRED.003"},
+       "OUT\\",
+       false,
+       false,
+       0,
+       {{"FRED.A"}, {"FRED.B"}, {"FRED.C"}},
+       {"OUT\\FRED.000", "OUT\\FRED.001", "OUT\\FRED.004"}},
+      {"the same with -a",
+       NameMode::Sequence,
+       {"/c/OUT/FRED.002", "/c/OUT/FRED.003"},
+       "OUT\\",
+       true,
+       false,
+       0,
+       {{"FRED.A"}, {"FRED.B"}, {"FRED.C"}},
+       {"OUT\\FRED.000", "OUT\\FRED.001", "OUT\\FRED.004"}},
+      {"-h jumps past the highest once and keeps counting across specs",
+       NameMode::Sequence,
+       {"/c/OUT/FRED.002", "/c/OUT/FRED.003"},
+       "OUT\\",
+       true,
+       true,
+       0,
+       {{"FRED.A"}, {"FRED.B"}, {"FRED.C"}},
+       {"OUT\\FRED.004", "OUT\\FRED.005", "OUT\\FRED.006"}},
+      {"letters start at A for each spec",
+       NameMode::DateLetters,
+       {},
+       "",
+       false,
+       false,
+       0,
+       {{"X.DAT"}, {"Y.TXT"}},
+       {"891225A.DAT", "891225A.TXT"}},
+      {"-a carries the letters although a lower name is free",
+       NameMode::DateLetters,
+       {},
+       "",
+       true,
+       false,
+       0,
+       {{"X.DAT"}, {"Y.TXT"}},
+       {"891225A.DAT", "891225B.TXT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    NamingFixture fixture;
+    fixture.start_dos();
+    fixture.host.add_directory("/c/OUT");
+    for (const std::string& path : c.existing) fixture.host.add_file(path);
+    for (const Names& spec : c.specs)
+      for (const std::string& source : spec) fixture.host.add_file("/c/" + source);
+    fixture.options.destinationPath = c.destinationPath;
+    fixture.options.appendSequence = c.append;
+    fixture.options.highestScan = c.highest;
+    fixture.sequence.sequenceCounter = c.start;
+    build_date_part("ymd", fixture.plan);
+    Names got;
+    for (const Names& spec : c.specs) {
+      reset_for_file_spec(fixture.options, fixture.sequence);
+      for (const std::string& name : name_in_turn(fixture, c.mode, spec)) got.push_back(name);
+    }
+    EXPECT_EQ(got, c.expected);
+  }
+}
+
 TEST_F(FixedModes, JulianRefusesATakenDayWithE006) {
   add_files({"/c/FRED.DAT", "/c/FRED.TXT"});
   sequence.sequenceCounter = 7;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -15,64 +16,121 @@ std::string letters_of(const TemplateProgram& program) {
   return letters;
 }
 
+// Every case names FRED.DAT of 25 December 1989 from counter 3, then renames it
+// as the file handling would, to show the name that the DOS layer stores.
 TEST(NameTemplate, ComposesEachTemplateOfTheTable) {
+  constexpr const char* kept = nullptr;  // the rename fails and FRED.DAT keeps its name
   struct Case {
     const char* description;
     std::vector<const char*> values;  // one per -f, in order
     const char* letters;              // the operations compiled
     const char* destination;
     int counterAfter;
+    const char* stored;
   };
   const Case cases[] = {
-      {"date, dot, number", {"YMD.S"}, "ymd.s", "891225.003", 4},
-      {"date with own extension", {"YMD.E"}, "ymd.e", "891225.DAT", 3},
-      {"name and day of year", {"FJ.E"}, "fj.e", "FRED358.DAT", 3},
-      {"name and number", {"FS.E"}, "fs.e", "FRED003.DAT", 4},
-      {"no dot", {"MDS"}, "mds", "1225003", 4},
-      {"name, dot, number", {"F.S"}, "f.s", "FRED.003", 4},
-      {"bracketed text keeps its case", {"[xmas]Y[-Z].S"}, "[y[.s", "xmas89-Z.003", 4},
-      {"number alone", {"S"}, "s", "003", 4},
-      {"the file's own name", {"F.E"}, "f.e", "FRED.DAT", 3},
-      {"extension first", {"ES.F"}, "es.f", "DAT003.FRED", 4},
-      {"number, day, letters", {"SJL"}, "sjl", "003358E", 5},
-      {"long name left to the file system", {"FEYMD.S"}, "feymd.s", "FREDDAT891225.003", 4},
-      {"a repeated F is ignored", {"YMDSFE.F"}, "ymdsfe.", "891225003FREDDAT.", 4},
-      {"repeated S are ignored", {"SS.S"}, "s.", "003.", 4},
-      {"leading dot is not refused", {".S"}, ".s", ".003", 4},
-      {"lower case compiles alike", {"ymd.s"}, "ymd.s", "891225.003", 4},
-      {"characters naming nothing vanish", {"Y-M-D"}, "ymd", "891225", 3},
-      {"bracketed separators stay", {"Y[-]M[-]D"}, "y[m[d", "89-12-25", 3},
-      {"empty brackets append nothing", {"[]"}, "[", "", 3},
-      {"a bracket inside brackets is text", {"[a[b]c]"}, "[", "a[b", 3},
-      {"an unclosed bracket ends the value", {"F[abc"}, "f", "FRED", 3},
-      {"an unclosed bracket hides later letters", {"F[S.E"}, "f", "FRED", 3},
-      {"a per cent sign is plain text", {"[50%]"}, "[", "50%", 3},
-      {"a format marker is plain text", {"[%s%d]F"}, "[f", "%s%dFRED", 3},
-      {"empty template", {""}, "", "", 3},
-      {"digits and blanks name nothing", {"12 ]x"}, "", "", 3},
+      {"date, dot, number", {"YMD.S"}, "ymd.s", "891225.003", 4, "891225.003"},
+      {"date with own extension", {"YMD.E"}, "ymd.e", "891225.DAT", 3, "891225.DAT"},
+      {"name and day of year", {"FJ.E"}, "fj.e", "FRED358.DAT", 3, "FRED358.DAT"},
+      {"name and number", {"FS.E"}, "fs.e", "FRED003.DAT", 4, "FRED003.DAT"},
+      {"no dot", {"MDS"}, "mds", "1225003", 4, "1225003"},
+      {"name, dot, number", {"F.S"}, "f.s", "FRED.003", 4, "FRED.003"},
+      {"bracketed text keeps its case",
+       {"[xmas]Y[-Z].S"},
+       "[y[.s",
+       "xmas89-Z.003",
+       4,
+       "XMAS89-Z.003"},
+      {"number alone", {"S"}, "s", "003", 4, "003"},
+      {"the file's own name is taken", {"F.E"}, "f.e", "FRED.DAT", 3, kept},
+      {"extension first", {"ES.F"}, "es.f", "DAT003.FRED", 4, "DAT003.FRE"},
+      {"number, day, letters", {"SJL"}, "sjl", "003358E", 5, "003358E"},
+      {"long name left to the file system",
+       {"FEYMD.S"},
+       "feymd.s",
+       "FREDDAT891225.003",
+       4,
+       "FREDDAT8.003"},
+      {"a repeated F is ignored", {"YMDSFE.F"}, "ymdsfe.", "891225003FREDDAT.", 4, "89122500"},
+      {"repeated S are ignored", {"SS.S"}, "s.", "003.", 4, "003"},
+      {"leading dot is not refused here", {".S"}, ".s", ".003", 4, kept},
+      {"lower case compiles alike", {"ymd.s"}, "ymd.s", "891225.003", 4, "891225.003"},
+      {"characters naming nothing vanish", {"Y-M-D"}, "ymd", "891225", 3, "891225"},
+      {"bracketed separators stay", {"Y[-]M[-]D"}, "y[m[d", "89-12-25", 3, "89-12-25"},
+      {"empty brackets append nothing", {"[]"}, "[", "", 3, kept},
+      {"a bracket inside brackets is text", {"[a[b]c]"}, "[", "a[b", 3, kept},
+      {"an unclosed bracket ends the value", {"F[abc"}, "f", "FRED", 3, "FRED"},
+      {"an unclosed bracket hides later letters", {"F[S.E"}, "f", "FRED", 3, "FRED"},
+      {"a per cent sign is plain text", {"[50%]"}, "[", "50%", 3, "50%"},
+      {"a format marker is plain text", {"[%s%d]F"}, "[f", "%s%dFRED", 3, "%S%DFRED"},
+      {"empty template", {""}, "", "", 3, kept},
+      {"digits and blanks name nothing", {"12 ]x"}, "", "", 3, kept},
       {"eleven bracket pairs keep ten",
        {"[a][b][c][d][e][f][g][h][i][j][k]"},
        "[[[[[[[[[[",
        "abcdefghij",
-       3},
-      {"several values add to one program", {"F.S", "FE"}, "f.se", "FRED.003DAT", 4},
+       3,
+       "ABCDEFGH"},
+      {"several values add to one program", {"F.S", "FE"}, "f.se", "FRED.003DAT", 4, "FRED.003"},
       {"a full program ignores later values",
        {"[a][b][c][d][e][f][g][h][i]", "[j]S", "F"},
        "[[[[[[[[[[",
        "abcdefghij",
-       3},
+       3,
+       "ABCDEFGH"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
     NamingFixture fixture;
+    fixture.start_dos();
+    fixture.host.add_file("/c/FRED.DAT");
     for (const char* value : c.values)
       compile_template(value, fixture.plan.date, fixture.plan.program);
     fixture.sequence.sequenceCounter = 3;
     Namer namer = fixture.namer(NameMode::Template);
     EXPECT_EQ(letters_of(fixture.plan.program), c.letters);
-    EXPECT_EQ(apply_template(namer, "FRED", ".DAT"), c.destination);
+    std::string destination = apply_template(namer, "FRED", ".DAT");
+    EXPECT_EQ(destination, c.destination);
     EXPECT_EQ(fixture.sequence.sequenceCounter, c.counterAfter);
     EXPECT_EQ(fixture.out.text(), "") << "a template prints nothing without debugTrace";
+    int renamed = fixture.dos.rename("FRED.DAT", destination);
+    EXPECT_EQ(renamed, c.stored ? 0 : -1);
+    EXPECT_EQ(fixture.host.names_in("/c"),
+              std::vector<std::string>{c.stored ? c.stored : "FRED.DAT"});
+  }
+}
+
+TEST(NameTemplate, CompilesEachOperationWithItsPieceInEitherCase) {
+  struct Case {
+    const char* typed;
+    char letter;
+    const char* piece;     // fixed when compiled
+    const char* appended;  // for FRED.DAT with counter 3
+    int counterStep;
+  };
+  // A three-digit year shows that Y takes the first two characters of it.
+  const DateFields date{"124", "02", "29", "059"};
+  const Case cases[] = {
+      {".", '.', ".", ".", 0},   {"[Ab c]", '[', "Ab c", "Ab c", 0}, {"y", 'y', "12", "12", 0},
+      {"m", 'm', "02", "02", 0}, {"d", 'd', "29", "29", 0},          {"j", 'j', "059", "059", 0},
+      {"f", 'f', "", "FRED", 0}, {"e", 'e', "", "DAT", 0},           {"s", 's', "", "003", 1},
+      {"l", 'l', "", "D", 1},
+  };
+  for (const Case& c : cases) {
+    std::string upper = c.typed;
+    if (upper.size() == 1) upper[0] = static_cast<char>(std::toupper(upper[0]));
+    for (const std::string& typed : {std::string(c.typed), upper}) {
+      SCOPED_TRACE(typed);
+      NamingFixture fixture;
+      compile_template(typed, date, fixture.plan.program);
+      ASSERT_EQ(fixture.plan.program.ops.size(), 1u);
+      EXPECT_EQ(fixture.plan.program.ops[0].letter, c.letter);
+      EXPECT_EQ(fixture.plan.program.ops[0].piece, c.piece);
+      fixture.sequence.sequenceCounter = 3;
+      Namer namer = fixture.namer(NameMode::Template);
+      EXPECT_EQ(apply_template(namer, "FRED", ".DAT"), c.appended);
+      EXPECT_EQ(fixture.sequence.sequenceCounter, 3 + c.counterStep);
+    }
   }
 }
 

@@ -28,6 +28,12 @@ TEST(SequenceStart, ReadsTheValueAsThreeCharacterDecimalField) {
       {"no digit", {"x"}, 0},
       {"a sign alone", {"-"}, 0},
       {"a sign then no digit", {"+x1"}, 0},
+      {"two signs read no digit", {"--5"}, 0},
+      {"a blank after the sign ends the field", {"- 5"}, 0},
+      {"blanks before a sign are skipped", {" -5"}, -5},
+      {"the three characters are counted after the blanks", {"   999"}, 999},
+      {"a plus sign leaves room for two digits", {"+123"}, 12},
+      {"a leading zero counts among the three", {"0123"}, 12},
       {"the last value with digits wins", {"5", "9"}, 9},
       {"a value without digits keeps the earlier one", {"5", ""}, 5},
   };

@@ -33,6 +33,46 @@ TEST(NamingEndToEnd, VerboseHighestScanWritesItsLineAndBlanksIt) {
   EXPECT_EQ(tree.read("c/FRED.003"), "data");
 }
 
+TEST(NamingEndToEnd, HighestScanRunsOnceForTheWholeRun) {
+  VORNIKAT_REQUIRE_FAKETIME();
+  Tree tree;
+  tree.file("c/FRED.A");
+  tree.file("c/FRED.B");
+  tree.file("c/FRED.007");
+  RunResult r = tree.run(on_christmas({"FRED.A", "FRED.B", "-s", "-h", "-v"}));
+  EXPECT_EQ(r.out,
+            "Scanning for highest number...\r                              \n"
+            "Processed FRED.A to FRED.008 successfully.\n"
+            "Processed FRED.B to FRED.009 successfully.\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(tree.list("c"), (Names{"FRED.007", "FRED.008", "FRED.009"}));
+}
+
+TEST(NamingEndToEnd, OnlyTheWinningSwitchShapesTheName) {
+  VORNIKAT_REQUIRE_FAKETIME();
+  struct Case {
+    const char* description;
+    std::vector<std::string> args;
+    Names after;
+  };
+  const Case cases[] = {
+      {"-d wins over an earlier -f and keeps its own date part",
+       {"X.DAT", "-f:ymd.s", "-d:md"},
+       {"1225A.DAT"}},
+      {"-s wins over -d", {"X.DAT", "-d:ymd", "-s"}, {"X.000"}},
+      {"-j wins over a later -s", {"X.DAT", "-j", "-s"}, {"X.358"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    tree.file("c/X.DAT");
+    RunResult r = tree.run(on_christmas(c.args));
+    EXPECT_NE(r.out.find("W014:- "), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(tree.list("c"), c.after);
+  }
+}
+
 TEST(NamingEndToEnd, DebugTraceShowsEveryTemplateStep) {
   VORNIKAT_REQUIRE_FAKETIME();
   Tree tree;
