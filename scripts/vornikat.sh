@@ -9,6 +9,7 @@
 # Quoting the pattern ('*.DAT') still works, with or without this snippet.
 
 if [ -n "${ZSH_VERSION-}" ]; then
+  # shellcheck disable=SC2296,SC2298  # zsh's own expansion: this file's folder
   _vornikat_here=${${(%):-%x}:A:h}
 elif [ -n "${BASH_VERSION-}" ]; then
   _vornikat_here=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
@@ -42,6 +43,14 @@ elif [ -n "${BASH_VERSION-}" ]; then
   # it turns globbing off, and the function it calls turns it back on (unless
   # it was already off). A call inside a pipeline runs in a subshell, so the
   # next prompt also puts globbing back.
+  #
+  # The alias puts two commands where the user wrote one, so after && or ||
+  # (`[ -d OUT ] && vornikat *.DAT -s -p:OUT`) the list skips only the first.
+  # The function then sees that the command just before it was not the glob
+  # switch, and does what the skipped call would have done: nothing, keeping
+  # the status that the list had, so that a later && or || acts as written.
+  # A DEBUG trap must leave $_ as it found it, as `mkdir D && cd $_` needs too.
+  # A `!` or `time` written before the call acts on the glob switch alone.
   _vornikat_glob_pending=
   _vornikat_glob_off() {
     case $- in
@@ -56,11 +65,15 @@ elif [ -n "${BASH_VERSION-}" ]; then
     fi
   }
   _vornikat_run() {
-    local status
+    local status=$? previous=$_
+    if [ "$previous" != _vornikat_glob_off ]; then
+      _vornikat_glob_restore
+      return "$status"
+    fi
     command -- "$(_vornikat_program)" "$@"
     status=$?
     _vornikat_glob_restore
-    return $status
+    return "$status"
   }
   # Scripts that source this file get the alias too.
   shopt -s expand_aliases

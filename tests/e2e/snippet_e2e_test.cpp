@@ -69,6 +69,38 @@ TEST_P(Snippet, FindsTheProgramAlongPath) {
   EXPECT_EQ(r.status, 1);
 }
 
+// One pattern numbers A.DAT and B.DAT in turn (A.000, B.001); two expanded
+// names would each start again at 000 (A.000, B.000).
+TEST_P(Snippet, RunsOnlyWhereAListOfCommandsWouldRunIt) {
+  struct Case {
+    const char* line;
+    const char* out;
+    std::vector<std::string> files;
+  };
+  const std::vector<std::string> untouched{"A.DAT", "B.DAT"};
+  const std::vector<std::string> numbered{"A.000", "B.001"};
+  const Case cases[] = {
+      {"false && vornikat *.DAT -s; echo \"status $?\"", "status 1\n", untouched},
+      {"true || vornikat *.DAT -s; echo \"status $?\"", "status 0\n", untouched},
+      {"false && vornikat *.DAT -s || echo handled", "handled\n", untouched},
+      {"true || vornikat *.DAT -s && echo chained", "chained\n", untouched},
+      {"true && vornikat *.DAT -s; echo \"status $?\"", "status 0\n", numbered},
+      {"false || vornikat *.DAT -s; echo \"status $?\"", "status 0\n", numbered},
+      {"if true; then vornikat *.DAT -s; fi", "", numbered},
+      {"out=$(vornikat *.DAT -s); echo \"[$out]\"", "[]\n", numbered},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Tree tree;
+    RunResult r = run_script(tree, shell_, std::string(c.line) + "\necho after: *\n");
+    EXPECT_EQ(r.err, "");
+    std::string after = "after:";
+    for (const std::string& name : c.files) after += " " + name;
+    EXPECT_EQ(r.out, c.out + after + "\n");
+    EXPECT_EQ(tree.list("c"), c.files);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shells, Snippet, testing::Values("bash", "zsh"));
 
 TEST(SnippetInBash, KeepsGlobbingOffWhenTheUserHadTurnedItOff) {
@@ -78,6 +110,17 @@ TEST(SnippetInBash, KeepsGlobbingOffWhenTheUserHadTurnedItOff) {
                            "vornikat -s >/dev/null\n"
                            "echo after: *.DAT\n");
   EXPECT_EQ(r.out, "after: *.DAT\n");
+}
+
+TEST(SnippetInBash, RunsBesideADebugTrapThatKeepsTheLastArgument) {
+  Tree tree;
+  RunResult r = run_script(tree, "/bin/bash",
+                           "trap ': \"$_\"' DEBUG\n"
+                           "vornikat *.DAT -s\n"
+                           "false && vornikat *.DAT -s\n"
+                           "echo after: *\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "after: A.000 B.001\n");
 }
 
 TEST(SnippetInBash, NextPromptRestoresGlobbingAfterAPipeline) {
