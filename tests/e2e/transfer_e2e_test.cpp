@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -36,6 +37,8 @@ TEST(TransferEndToEnd, RenamesMovesOrCopiesEachFile) {
     std::string expected;
     const char* destination;
     bool sourceRemains;
+    const char* source = "c/THIS.DAT";
+    Access access = Access::Writable;
   };
   const Case cases[] = {
       {"-c on the same drive keeps the source",
@@ -63,18 +66,38 @@ TEST(TransferEndToEnd, RenamesMovesOrCopiesEachFile) {
        "Processed THIS.DAT to SUB\\THIS.000 successfully.\n",
        "c/SUB/THIS.000",
        false},
+      {"-c never deletes, not even a read-only file on another drive",
+       {"THIS.DAT", "-s", "-c", "-v", "-p:D:\\OUT"},
+       std::string(copiedLine) + "Processed THIS.DAT to D:\\OUT\\THIS.000 successfully.\n",
+       "d/OUT/THIS.000",
+       true,
+       "c/THIS.DAT",
+       Access::ReadOnly},
+      // The interpreter reads '/' as a switch; the program hands it backslashes.
+      {"forward slashes in the spec and in -p reach COPY as backslashes",
+       {"SUB/THIS.DAT", "-s", "-v", "-p:D:/OUT"},
+       std::string(copiedLine) + "Processed SUB/THIS.DAT to D:/OUT\\THIS.000 successfully.\n",
+       "d/OUT/THIS.000",
+       false,
+       "c/SUB/THIS.DAT"},
+      {"a file without an extension keeps its bare name in the source path",
+       {"README", "-s", "-v", "-p:D:\\OUT"},
+       std::string(copiedLine) + "Processed README to D:\\OUT\\README.000 successfully.\n",
+       "d/OUT/README.000",
+       false,
+       "c/README"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
     Tree tree;
-    tree.file("c/THIS.DAT", "payload");
+    tree.file(c.source, "payload", c.access);
     tree.directory("c/SUB");
     tree.directory("d/OUT");
     RunResult r = tree.run(in_c(c.args));
     expect_clean_exit(r);
     EXPECT_EQ(r.out, c.expected);
     EXPECT_EQ(tree.read(c.destination), "payload");
-    EXPECT_EQ(tree.exists("c/THIS.DAT"), c.sourceRemains);
+    EXPECT_EQ(tree.exists(c.source), c.sourceRemains);
   }
 }
 
@@ -89,19 +112,29 @@ std::string host_form(std::string dosPath) {
   return dosPath;
 }
 
+// The directories of a snapshot: a transfer never makes or removes one.
+std::map<std::string, std::string> directories_of(const std::map<std::string, std::string>& all) {
+  std::map<std::string, std::string> result;
+  for (const auto& [path, content] : all)
+    if (content == "<dir>") result[path] = content;
+  return result;
+}
+
 TEST(TransferEndToEnd, ReportsEachFailureAndLosesNothing) {
   const std::string deep = deep_dos_path(12);
   struct Case {
     const char* description;
     std::function<void(Tree&)> setup;
     std::vector<std::string> args;
-    std::string expectedEnd;  // the interpreter's own lines may come first
+    std::string expected;  // the interpreter's own lines, where it ran, and the program's
     std::map<std::string, std::string> filesAfter;
   };
   const Case cases[] = {
       {"a move whose COPY fails keeps the source",
        [](Tree&) {},
        {"THIS.DAT", "-s", "-v", "-p:D:\\NOSUCH"},
+       "Path not found - D:\\NOSUCH\\THIS.000\n"
+       "        0 File(s) copied\n"
        "E009:- Copy of THIS.DAT to D:\\NOSUCH\\THIS.000 failed.\n",
        {{"c/THIS.DAT", "payload"}}},
       {"a -c copy onto an existing name replaces nothing",
@@ -109,11 +142,30 @@ TEST(TransferEndToEnd, ReportsEachFailureAndLosesNothing) {
        {"THIS.DAT", "-f:[OLD.DAT]", "-c", "-v"},
        "E009:- Copy of THIS.DAT to OLD.DAT failed.\n",
        {{"c/THIS.DAT", "payload"}, {"c/OLD.DAT", "older"}}},
+      {"a -c copy onto the source itself",
+       [](Tree&) {},
+       {"THIS.DAT", "-f:f.e", "-c", "-v"},
+       "E009:- Copy of THIS.DAT to THIS.DAT failed.\n",
+       {{"c/THIS.DAT", "payload"}}},
       {"a move onto an existing name deletes nothing",
        [](Tree& t) { t.file("d/OLD.DAT", "older"); },
        {"THIS.DAT", "-f:[OLD.DAT]", "-v", "-p:D:\\"},
        "E009:- Copy of THIS.DAT to D:\\OLD.DAT failed.\n",
        {{"c/THIS.DAT", "payload"}, {"d/OLD.DAT", "older"}}},
+      // COPY would put the file inside the directory, whose existence would
+      // then pass for the copy.
+      {"a move onto the name of an existing directory deletes nothing",
+       [](Tree& t) { t.directory("d/OUT"); },
+       {"THIS.DAT", "-f:[OUT]", "-v", "-p:D:\\"},
+       "E009:- Copy of THIS.DAT to D:\\OUT failed.\n",
+       {{"c/THIS.DAT", "payload"}}},
+      // A lower-case drive letter makes this a move by copy; the copy would
+      // land on the source, which the delete would then remove.
+      {"a move onto the source itself deletes nothing",
+       [](Tree&) {},
+       {"c:THIS.DAT", "-f:f.e", "-v"},
+       "E009:- Copy of c:THIS.DAT to THIS.DAT failed.\n",
+       {{"c/THIS.DAT", "payload"}}},
       {"a command too long for the interpreter copies nothing",
        [&](Tree& t) { t.directory("d/" + host_form(deep)); },
        {"THIS.DAT", "-s", "-v", "-p:D:\\" + deep},
@@ -130,6 +182,7 @@ TEST(TransferEndToEnd, ReportsEachFailureAndLosesNothing) {
        "E010:- Rename of THAT.DAT to \\NOSUCH\\THAT.000 failed, code -1\n"
        "E010:- Rename of THIS.DAT to \\NOSUCH\\THIS.001 failed, code -1\n",
        {{"c/THIS.DAT", "payload"}, {"c/THAT.DAT", "other"}}},
+      // Root may delete any file; the DOS layer decides read-only by the mode bits.
       {"a read-only source on a move keeps both",
        [](Tree& t) { t.file("c/THIS.DAT", "payload", Access::ReadOnly); },
        {"THIS.DAT", "-s", "-v", "-p:D:\\"},
@@ -141,15 +194,76 @@ TEST(TransferEndToEnd, ReportsEachFailureAndLosesNothing) {
     Tree tree;
     tree.file("c/THIS.DAT", "payload");
     c.setup(tree);
+    auto before = tree.snapshot();
     RunResult r = tree.run(in_c(c.args));
     expect_clean_exit(r);
-    ASSERT_GE(r.out.size(), c.expectedEnd.size()) << r.out;
-    EXPECT_EQ(r.out.substr(r.out.size() - c.expectedEnd.size()), c.expectedEnd) << r.out;
+    EXPECT_EQ(r.out, c.expected);
+    auto after = tree.snapshot();
     std::map<std::string, std::string> files;
-    for (const auto& [path, content] : tree.snapshot())
+    for (const auto& [path, content] : after)
       if (content != "<dir>") files[path] = content;
     EXPECT_EQ(files, c.filesAfter);
+    EXPECT_EQ(directories_of(after), directories_of(before));
   }
+}
+
+// A file whose naming fails has not been tried, so the next file is treated
+// as the first of the run again and the -h scan runs once more for it; any
+// tried transfer, even a failed one, ends that.
+TEST(TransferEndToEnd, RepeatsTheHighestScanOnlyAfterANamingFailure) {
+  const std::string scan = "Scanning for highest number...\r" + std::string(30, ' ') + "\n";
+  struct Case {
+    const char* description;
+    std::vector<std::string> args;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"E007 leaves the scan pending",
+       {"FRED.DAT", "JOE.DAT", "-s", "-h", "-v"},
+       scan + "E007:- Ran out of sequence numbers at 999.  Nothing done with FRED.DAT\n" + scan +
+           "E007:- Ran out of sequence numbers at 999.  Nothing done with JOE.DAT\n"},
+      {"E010 ends it",
+       {"JOE.DAT", "FRED.DAT", "-s", "-h", "-v", "-p:\\NOSUCH"},
+       scan + "E010:- Rename of JOE.DAT to \\NOSUCH\\JOE.001 failed, code -1\n" +
+           "E010:- Rename of FRED.DAT to \\NOSUCH\\FRED.002 failed, code -1\n"},
+      {"E009 ends it",
+       {"JOE.DAT", "FRED.DAT", "-s", "-h", "-v", "-p:D:\\NOSUCH"},
+       scan + "Path not found - D:\\NOSUCH\\JOE.001\n        0 File(s) copied\n" +
+           "E009:- Copy of JOE.DAT to D:\\NOSUCH\\JOE.001 failed.\n" +
+           "Path not found - D:\\NOSUCH\\FRED.002\n        0 File(s) copied\n" +
+           "E009:- Copy of FRED.DAT to D:\\NOSUCH\\FRED.002 failed.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    tree.file("c/FRED.DAT", "fred");
+    tree.file("c/FRED.999", "taken");
+    tree.file("c/JOE.DAT", "joe");
+    auto before = tree.snapshot();
+    RunResult r = tree.run(in_c(c.args));
+    expect_clean_exit(r);
+    EXPECT_EQ(r.out, c.expected);
+    EXPECT_EQ(tree.snapshot(), before);
+  }
+}
+
+// With COMSPEC naming nothing and no command.com in the working directory,
+// along PATH or beside the program, a move has nothing to copy with.
+TEST(TransferEndToEnd, KeepsTheSourceWhenNoInterpreterCanStart) {
+  Tree tree;
+  tree.file("c/THIS.DAT", "payload");
+  tree.directory("bin");
+  tree.directory("empty");
+  std::filesystem::copy_file(VORNIKAT_BINARY, tree.path("bin/vornikat"));
+  RunSpec spec = in_c({"THIS.DAT", "-s", "-v", "-p:D:\\"});
+  spec.binary = tree.path("bin/vornikat");
+  spec.env["COMSPEC"] = tree.path("bin/COMMAND.COM");
+  spec.env["PATH"] = tree.path("empty");
+  RunResult r = tree.run(spec);
+  expect_clean_exit(r);
+  EXPECT_EQ(r.out, "E009:- Copy of THIS.DAT to D:\\THIS.000 failed.\n");
+  EXPECT_EQ(tree.read("c/THIS.DAT"), "payload");
+  EXPECT_EQ(tree.list("d"), Names{});
 }
 
 // Each name would make a POSIX shell create the file CANARY.
@@ -181,10 +295,54 @@ TEST(TransferEndToEnd, NeverLetsANameActForTheInterpreter) {
   }
 }
 
+// Every character that some interpreter reads as more than a name, in a
+// template's text and in the directory a spec names: the copy is refused
+// before the interpreter starts, so it prints nothing and makes nothing.
+TEST(TransferEndToEnd, RefusesEachSpecialCharacterBeforeTheInterpreterRuns) {
+  const std::string special = " \"'<>|%&^()+,;=";
+  for (char c : special) {
+    SCOPED_TRACE(std::string("character '") + c + "' in a template");
+    Tree tree;
+    tree.file("c/THIS.DAT", "payload");
+    auto before = tree.snapshot();
+    std::string name = std::string("X") + c + "CANARY";
+    RunResult r = tree.run(in_c({"THIS.DAT", "-f:[" + name + "]", "-v", "-p:D:\\"}));
+    expect_clean_exit(r);
+    EXPECT_EQ(r.out, "E009:- Copy of THIS.DAT to D:\\" + name + " failed.\n");
+    EXPECT_EQ(tree.snapshot(), before);
+  }
+  // Of these, DOS names may hold only the following; a file can sit in such a directory.
+  for (char c : std::string("'%&^()")) {
+    SCOPED_TRACE(std::string("character '") + c + "' in the source directory");
+    Tree tree;
+    std::string directory = std::string("A") + c + "B";
+    tree.file("c/" + directory + "/THIS.DAT", "payload");
+    auto before = tree.snapshot();
+    RunResult r = tree.run(in_c({directory + "\\*.DAT", "-s", "-v", "-p:D:\\"}));
+    expect_clean_exit(r);
+    EXPECT_EQ(r.out, "E009:- Copy of " + directory + "\\THIS.DAT to D:\\THIS.000 failed.\n");
+    EXPECT_EQ(tree.snapshot(), before);
+  }
+}
+
+// Characters DOS allows in a name that a POSIX shell would still act on reach
+// the interpreter as part of the name and nothing else.
+TEST(TransferEndToEnd, PassesOtherNameCharactersAsPlainText) {
+  Tree tree;
+  tree.file("c/THIS.DAT", "payload");
+  RunResult r = tree.run(in_c({"THIS.DAT", "-f:[X`touch${IFS}CANARY`]", "-c", "-v"}));
+  expect_clean_exit(r);
+  EXPECT_EQ(r.out,
+            std::string(copiedLine) + "Processed THIS.DAT to X`touch${IFS}CANARY` successfully.\n");
+  EXPECT_EQ(tree.list("c"), (Names{"THIS.DAT", "X`TOUCH$"}));
+  EXPECT_EQ(tree.read("c/X`TOUCH$"), "payload");
+}
+
 // 200 files over four specs: renames in place, renames into the current
 // directory, moves from another drive (every tenth source read-only), and a
 // spec that matches nothing. Afterwards every original content is on disk:
 // once, or twice where a read-only source could not be deleted after its copy.
+// A second run then moves them all to another drive onto names partly taken.
 TEST(TransferEndToEnd, KeepsEveryByteOfAMixedRun) {
   Tree tree;
   std::map<std::string, std::size_t> expectedCopies;  // content to how often it is on disk
@@ -222,6 +380,37 @@ TEST(TransferEndToEnd, KeepsEveryByteOfAMixedRun) {
   EXPECT_EQ(tree.read("c/data/C101.001"), "bytes of d/C101\n");
   EXPECT_EQ(tree.list("c/data/SUB"), Names{});
   EXPECT_EQ(tree.list("d"), (Names{"C100", "C110", "C120", "C130", "C140", "C150"}));
+
+  // Everything back to drive D under its bare base name: A100.000 and
+  // A100.001 both want D:\A100, and each C1x0.nnn wants the read-only C1x0
+  // still there. Those seven are refused before any copy and stay put.
+  spec.args = {"*.*", "-f:f", "-p:D:\\"};
+  r = tree.run(spec);
+  expect_clean_exit(r);
+  std::size_t copied = 0, refused = 0, other = 0;
+  for (std::size_t start = 0; start < r.out.size();) {
+    std::size_t end = r.out.find('\n', start) + 1;
+    std::string line = r.out.substr(start, end - start);
+    start = end;
+    if (line == copiedLine) {
+      ++copied;
+    } else if (line.rfind("E009:- Copy of ", 0) == 0) {
+      ++refused;
+    } else {
+      ++other;
+      ADD_FAILURE() << "unexpected line: " << line;
+    }
+  }
+  EXPECT_EQ(copied, 194u);
+  EXPECT_EQ(refused, 7u);
+  EXPECT_EQ(other, 0u);
+  onDisk.clear();
+  for (const auto& [path, content] : tree.snapshot())
+    if (content != "<dir>") ++onDisk[content.substr(0, content.find(" (read-only)"))];
+  EXPECT_EQ(onDisk, expectedCopies);
+  EXPECT_EQ(tree.list("c/data").size(), 8u);  // the seven refused and SUB
+  EXPECT_EQ(tree.list("d").size(), 200u);
+  EXPECT_EQ(tree.read("d/C100"), "bytes of d/C100\n");
 }
 
 }  // namespace
