@@ -1,48 +1,61 @@
 #include "platform/directory_index.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/dos_names.h"
 #include "platform/wildcard.h"
 
 namespace platform {
 
+// One pass over the listing with one hash probe per entry for the names the
+// table already holds (the common case when a large directory is listed
+// again after a small change); the new names are sorted once, as a vector.
 void DirectoryIndex::update(const std::vector<HostEntry>& listing) {
-  std::unordered_map<std::string, Candidate> seen;
-  seen.reserve(listing.size());
+  std::vector<const HostEntry*> chosen(slots_.size(), nullptr);
+  std::vector<std::pair<std::string, const HostEntry*>> newNames;
   std::map<std::string, std::map<std::string, EntryKind>> aside;
   for (const auto& entry : listing) {
     if (entry.kind != EntryKind::File && entry.kind != EntryKind::Directory) continue;
     auto dosName = visible_dos_name(entry.name);
     if (!dosName) continue;
-    auto [it, fresh] = seen.try_emplace(*dosName, Candidate{entry.name, entry.kind});
-    if (fresh) continue;
-    if (entry.name < it->second.hostName) {
-      aside[*dosName][it->second.hostName] = it->second.kind;
-      it->second = Candidate{entry.name, entry.kind};
-    } else {
-      aside[*dosName][entry.name] = entry.kind;
+    auto held = bySlotName_.find(*dosName);
+    if (held == bySlotName_.end()) {
+      newNames.emplace_back(std::move(*dosName), &entry);
+      continue;
     }
+    const HostEntry*& current = chosen[held->second];
+    if (!current) {
+      current = &entry;
+      continue;
+    }
+    // Two host names fold to one held DOS name: the byte-wise smaller one is held.
+    const HostEntry* loser = &entry;
+    if (entry.name < current->name) std::swap(loser, current);
+    aside[*dosName][loser->name] = loser->kind;
   }
-  for (std::size_t slot = 0; slot < slots_.size(); ++slot) {
+  for (std::size_t slot = 0; slot < chosen.size(); ++slot) {
     Slot& s = slots_[slot];
     if (s.dosName.empty()) continue;
-    auto it = seen.find(s.dosName);
-    if (it == seen.end()) {
+    if (!chosen[slot]) {
       free_slot(slot);
       continue;
     }
-    s.hostName = std::move(it->second.hostName);
-    s.kind = it->second.kind;
-    seen.erase(it);
+    if (s.hostName != chosen[slot]->name) s.hostName = chosen[slot]->name;
+    s.kind = chosen[slot]->kind;
   }
-  std::vector<std::string> newNames;
-  newNames.reserve(seen.size());
-  for (const auto& [dosName, candidate] : seen) newNames.push_back(dosName);
-  std::sort(newNames.begin(), newNames.end());
-  for (const auto& dosName : newNames) {
-    const Candidate& c = seen[dosName];
-    place(dosName, c.hostName, c.kind);
+  // By DOS name, and within one DOS name by host name: the first of each run is held.
+  std::sort(newNames.begin(), newNames.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second->name < b.second->name;
+  });
+  bySlotName_.reserve(bySlotName_.size() + newNames.size());
+  for (std::size_t i = 0; i < newNames.size(); ++i) {
+    const auto& [dosName, entry] = newNames[i];
+    if (i > 0 && newNames[i - 1].first == dosName) {
+      aside[dosName][entry->name] = entry->kind;
+      continue;
+    }
+    place(dosName, entry->name, entry->kind);
   }
   asideNames_ = std::move(aside);
 }
@@ -68,8 +81,7 @@ std::optional<std::size_t> DirectoryIndex::next_file(std::size_t from,
   return std::nullopt;
 }
 
-void DirectoryIndex::add(const std::string& dosName, const std::string& hostName,
-                         EntryKind kind) {
+void DirectoryIndex::add(const std::string& dosName, const std::string& hostName, EntryKind kind) {
   if (bySlotName_.count(dosName)) {
     asideNames_[dosName][hostName] = kind;
     return;

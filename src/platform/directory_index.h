@@ -25,9 +25,9 @@ namespace platform {
 class DirectoryIndex {
  public:
   struct Slot {
-    std::string dosName;   // empty when the slot is free
+    std::string dosName;  // empty when the slot is free
     std::string hostName;
-    std::string form;      // the 11-byte FCB form of dosName
+    std::string form;  // the 11-byte FCB form of dosName
     EntryKind kind = EntryKind::Other;
   };
 
@@ -52,10 +52,6 @@ class DirectoryIndex {
   void remove(std::string_view dosName);
 
  private:
-  struct Candidate {
-    std::string hostName;
-    EntryKind kind = EntryKind::Other;
-  };
   void place(const std::string& dosName, const std::string& hostName, EntryKind kind);
   void free_slot(std::size_t slot);
 

@@ -15,9 +15,17 @@ namespace platform {
 namespace {
 
 constexpr std::size_t maxCommandText = 121;
+#ifdef _WIN32
+// PATH separates its entries with ';' there, as ':' follows a drive letter.
+constexpr char pathListSeparator = ';';
+constexpr std::string_view noDriveForWorkingDirectory =
+    "The working directory %s lies on no drive letter: map it to a drive first";
+#else
+constexpr char pathListSeparator = ':';
 constexpr std::string_view noDriveForWorkingDirectory =
     "The working directory %s lies under no drive's root: set VORNIKAT_DRIVE_C "
     "(or another of VORNIKAT_DRIVE_A to VORNIKAT_DRIVE_Z) to a directory above it";
+#endif
 constexpr std::string_view noWorkingDirectory = "The working directory cannot be read";
 
 struct Drive {
@@ -35,6 +43,11 @@ struct DirState {
   bool ownDebt = false;  // changed by the layer itself: list once after a tick
   std::int64_t stamp = 0;
   std::uint64_t identity = 0;
+  // The layer's own change whose new stamp the next look takes over.
+  bool ownPending = false;
+  bool pendingConsistent = false;
+  std::int64_t ownChangeTime = 0;
+  std::uint64_t lookedInService = 0;  // the service that last looked at it
 };
 
 // A DOS path resolved down to the directory that holds its last component.
@@ -43,8 +56,8 @@ struct Target {
   std::vector<std::string> dirParts;  // host names below the drive's root
   std::string dirHost;
   int dirId = -1;
-  std::string lastPart;            // the last component as typed; empty at a directory
-  bool endsAtDirectory = false;    // root, trailing separator, "." or ".."
+  std::string lastPart;          // the last component as typed; empty at a directory
+  bool endsAtDirectory = false;  // root, trailing separator, "." or ".."
   bool trailingSeparator = false;
   bool isRoot = false;
 };
@@ -62,9 +75,8 @@ std::string normalize_root(std::string root) {
 
 bool lies_under(const std::string& path, const std::string& root) {
   if (root == "/") return !path.empty() && path[0] == '/';
-  return path == root ||
-         (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-          path[root.size()] == '/');
+  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                          path[root.size()] == '/');
 }
 
 std::vector<std::string> split_host(std::string_view relative) {
@@ -91,15 +103,20 @@ struct DosServices::State {
   std::array<Drive, 26> drives;
   std::vector<std::unique_ptr<DirState>> dirs;
   std::unordered_map<std::string, int> dirIds;
+  std::uint64_t service = 0;  // counts the service calls, for one look per service
 
   bool ready();
   int directory_id(const std::string& hostPath);
   DirectoryIndex* fresh(int id);
+  DirectoryIndex* look(DirState& dir);
   DirectoryIndex* relist(DirState& dir, std::int64_t lookTime, const HostStat& st);
   void note_own_change(int id, bool wasConsistent);
   bool consistent(int id) const { return dirs[id]->trusted || dirs[id]->ownDebt; }
-  int resolve(std::string_view path, Target& target);
-  int enter(Target& target, const std::string& part);
+  // With `probing` each name is looked up alone (see probe) and no directory
+  // is indexed: for a caller that looks up a few names once.
+  int resolve(std::string_view path, Target& target, bool probing = false);
+  int enter(Target& target, const std::string& part, bool probing);
+  std::optional<HostEntry> probe(const std::string& dirHost, const std::string& dosName);
   const DirectoryIndex::Slot* entry_of(const Target& target, std::string& dosName);
   std::optional<std::string> find_interpreter();
 };
@@ -125,7 +142,8 @@ bool DosServices::State::ready() {
     if (best >= 0) {
       currentDrive = best + 1;
       const std::string& root = *drives[best].root;
-      drives[best].current = split_host(std::string_view(cwd).substr(root == "/" ? 0 : root.size()));
+      drives[best].current =
+          split_host(std::string_view(cwd).substr(root == "/" ? 0 : root.size()));
       started = true;
       startFailed = false;
     }
@@ -164,13 +182,35 @@ DirectoryIndex* DosServices::State::relist(DirState& dir, std::int64_t lookTime,
 // when the stamp moved, when it cannot yet be trusted, and once a tick after
 // the layer's own changes (a change by someone else in the same tick as ours
 // does not move the stamp).
+// Within one service call a directory is looked at once: a rename in place
+// resolves two paths in one directory, and neither needs a second stat.
 DirectoryIndex* DosServices::State::fresh(int id) {
   DirState& dir = *dirs[id];
+  if (dir.lookedInService == service && dir.built && !dir.stale && !dir.ownPending)
+    return &dir.index;
+  DirectoryIndex* index = look(dir);
+  if (index) dir.lookedInService = service;
+  return index;
+}
+
+DirectoryIndex* DosServices::State::look(DirState& dir) {
   std::int64_t lookTime = host.now_stamp();
   HostStat st;
   if (host.stat(dir.hostPath, st) != 0 || st.kind != EntryKind::Directory) {
     dir.stale = true;
     return nullptr;
+  }
+  if (dir.ownPending) {
+    // The stamp our own change set, as a stat right after it would have
+    // read it: taken over when this look follows the change within a tick,
+    // the same span in which a change by someone else could share our stamp.
+    dir.ownPending = false;
+    if (lookTime - dir.ownChangeTime < host.change_tick() && st.identity == dir.identity) {
+      dir.stamp = st.changeStamp;
+      dir.ownDebt = dir.pendingConsistent;
+    } else {
+      dir.stale = true;
+    }
   }
   if (!dir.built || dir.stale || st.changeStamp != dir.stamp || st.identity != dir.identity)
     return relist(dir, lookTime, st);
@@ -179,21 +219,19 @@ DirectoryIndex* DosServices::State::fresh(int id) {
   return relist(dir, lookTime, st);
 }
 
+// The new stamp is read by the next look, which stats the directory anyway:
+// one stat per renamed file fewer.
 void DosServices::State::note_own_change(int id, bool wasConsistent) {
   DirState& dir = *dirs[id];
-  HostStat st;
-  if (host.stat(dir.hostPath, st) != 0) {
-    dir.stale = true;
-    return;
-  }
-  dir.stamp = st.changeStamp;
-  dir.identity = st.identity;
   dir.trusted = false;
-  dir.ownDebt = wasConsistent;
+  dir.ownDebt = false;
+  dir.ownPending = true;
+  dir.pendingConsistent = wasConsistent;
+  dir.ownChangeTime = host.now_stamp();
 }
 
 // Steps from the target's directory into one typed component.
-int DosServices::State::enter(Target& target, const std::string& part) {
+int DosServices::State::enter(Target& target, const std::string& part, bool probing) {
   if (part == ".") return 0;
   if (part == "..") {
     if (target.dirParts.empty()) return -1;  // never above a drive's root
@@ -204,6 +242,12 @@ int DosServices::State::enter(Target& target, const std::string& part) {
   auto dosName = dos_name_of(part);
   if (!dosName) return -1;
   const std::string& root = *drives[target.drive - 'A'].root;
+  if (probing) {
+    auto entry = probe(join_parts(root, target.dirParts), *dosName);
+    if (!entry || entry->kind != EntryKind::Directory) return -1;
+    target.dirParts.push_back(entry->name);
+    return 0;
+  }
   DirectoryIndex* index = fresh(directory_id(join_parts(root, target.dirParts)));
   if (!index) return -1;
   const auto* slot = index->find(*dosName);
@@ -212,7 +256,7 @@ int DosServices::State::enter(Target& target, const std::string& part) {
   return 0;
 }
 
-int DosServices::State::resolve(std::string_view path, Target& target) {
+int DosServices::State::resolve(std::string_view path, Target& target, bool probing) {
   if (path.empty() || !ready()) return -1;
   DosPath parsed = parse_dos_path(path);
   if (!parsed.valid) return -1;
@@ -230,23 +274,54 @@ int DosServices::State::resolve(std::string_view path, Target& target) {
     target.endsAtDirectory = true;
   }
   for (std::size_t i = 0; i < inner; ++i) {
-    if (enter(target, parsed.parts[i]) != 0) return -1;
+    if (enter(target, parsed.parts[i], probing) != 0) return -1;
   }
   target.isRoot = target.endsAtDirectory && target.dirParts.empty();
   target.dirHost = join_parts(*drive.root, target.dirParts);
   target.dirId = directory_id(target.dirHost);
+  if (probing) {
+    HostStat st;
+    return host.stat(target.dirHost, st) == 0 && st.kind == EntryKind::Directory ? 0 : -1;
+  }
   return fresh(target.dirId) ? 0 : -1;
 }
 
-// The entry the target's last component names, if the view shows one.
+// The entry an index of the directory would hold under dosName, found without
+// building one: the byte-wise smallest host name that folds to it. Only the
+// case of A-Z can tell such names apart, so the all upper-case spelling, when
+// it is a file or a directory, is that smallest name and needs no listing.
+std::optional<HostEntry> DosServices::State::probe(const std::string& dirHost,
+                                                   const std::string& dosName) {
+  HostStat st;
+  if (host.stat(host_join(dirHost, dosName), st) == 0 &&
+      (st.kind == EntryKind::File || st.kind == EntryKind::Directory))
+    return HostEntry{dosName, st.kind};
+  std::vector<HostEntry> listing;
+  if (host.list_entries(dirHost, listing) != 0) return std::nullopt;
+  const HostEntry* held = nullptr;
+  for (const auto& entry : listing) {
+    if (entry.kind != EntryKind::File && entry.kind != EntryKind::Directory) continue;
+    if (entry.name.size() != dosName.size()) continue;
+    bool folds = true;
+    for (std::size_t i = 0; folds && i < dosName.size(); ++i)
+      folds = dos_upper(entry.name[i]) == dosName[i];
+    if (folds && (!held || entry.name < held->name)) held = &entry;
+  }
+  if (!held) return std::nullopt;
+  return *held;
+}
+
+// The entry the target's last component names, if the view shows one. The
+// resolve() that made the target has just looked at its directory: one look
+// per directory and service is enough.
 const DirectoryIndex::Slot* DosServices::State::entry_of(const Target& target,
                                                          std::string& dosName) {
   if (target.endsAtDirectory || has_wildcard(target.lastPart)) return nullptr;
   auto name = dos_name_of(target.lastPart);
   if (!name) return nullptr;
   dosName = *name;
-  DirectoryIndex* index = fresh(target.dirId);
-  return index ? index->find(dosName) : nullptr;
+  const DirState& dir = *dirs[target.dirId];
+  return dir.built ? dir.index.find(dosName) : nullptr;
 }
 
 std::optional<std::string> DosServices::State::find_interpreter() {
@@ -257,11 +332,11 @@ std::optional<std::string> DosServices::State::find_interpreter() {
   if (auto path = host.environment("PATH")) {
     std::string_view rest = *path;
     while (true) {
-      auto colon = rest.find(':');
-      std::string entry(rest.substr(0, colon));
+      auto end = rest.find(pathListSeparator);
+      std::string entry(rest.substr(0, end));
       places.push_back(entry.empty() ? host.working_directory() : entry);
-      if (colon == std::string_view::npos) break;
-      rest.remove_prefix(colon + 1);
+      if (end == std::string_view::npos) break;
+      rest.remove_prefix(end + 1);
     }
   }
   places.push_back(host.program_directory());
@@ -288,6 +363,7 @@ int DosServices::start(std::string& problem) {
 }
 
 int DosServices::find_first(std::string_view pattern, SearchRecord& record) {
+  ++state_->service;
   Target target;
   record = SearchRecord{};
   if (state_->resolve(pattern, target) != 0 || target.endsAtDirectory) return -1;
@@ -299,6 +375,7 @@ int DosServices::find_first(std::string_view pattern, SearchRecord& record) {
 }
 
 int DosServices::find_next(SearchRecord& record) {
+  ++state_->service;
   State& s = *state_;
   if (record.directory < 0 || record.directory >= static_cast<int>(s.dirs.size())) return -1;
   DirectoryIndex* index = s.fresh(record.directory);
@@ -307,8 +384,7 @@ int DosServices::find_next(SearchRecord& record) {
   if (record.fcbTemplate.find('?') == std::string::npos) {
     // Without wildcards one name can match: a probe, not a walk.
     auto slot = index->slot_of(name_of_form(record.fcbTemplate));
-    if (slot && *slot >= record.nextSlot && index->at(*slot).kind == EntryKind::File)
-      found = slot;
+    if (slot && *slot >= record.nextSlot && index->at(*slot).kind == EntryKind::File) found = slot;
   } else {
     found = index->next_file(record.nextSlot, record.fcbTemplate);
   }
@@ -319,6 +395,7 @@ int DosServices::find_next(SearchRecord& record) {
 }
 
 int DosServices::exists(std::string_view path) {
+  ++state_->service;
   State& s = *state_;
   Target target;
   if (s.resolve(path, target) != 0) return -1;
@@ -328,6 +405,7 @@ int DosServices::exists(std::string_view path) {
 }
 
 int DosServices::rename(std::string_view from, std::string_view to) {
+  ++state_->service;
   State& s = *state_;
   Target source, destination;
   if (s.resolve(from, source) != 0 || s.resolve(to, destination) != 0) return -1;
@@ -357,6 +435,7 @@ int DosServices::rename(std::string_view from, std::string_view to) {
 }
 
 int DosServices::remove(std::string_view path) {
+  ++state_->service;
   State& s = *state_;
   Target target;
   if (s.resolve(path, target) != 0) return -1;
@@ -392,9 +471,14 @@ int DosServices::run_interpreter(std::string_view commandText) {
   if (!interpreter) return -1;
   s.out.flush();
   int status = s.host.run_program(*interpreter, {"/c", std::string(commandText)});
-  // The interpreter may have changed any directory, possibly within the same
-  // tick as the layer's last look: list each one again on its next use.
-  for (auto& dir : s.dirs) dir->stale = true;
+  // The interpreter may have changed any directory. One whose index was
+  // trusted shows such a change by a new stamp, as it shows any change from
+  // outside; every other one may have been changed within the tick of the
+  // layer's last look or own change: list it again on its next use. So a
+  // large directory that copies are only read from is not listed per copy.
+  for (auto& dir : s.dirs) {
+    if (!dir->trusted) dir->stale = true;
+  }
   return status == 0 ? 0 : -1;
 }
 
@@ -407,10 +491,13 @@ int DosServices::flush_to_storage(std::string_view path) {
 }
 
 int DosServices::locate(std::string_view path, DosLocation& where) {
+  ++state_->service;
   State& s = *state_;
   Target target;
   where = DosLocation{};
-  if (s.resolve(path, target) != 0) return -1;
+  // A few names looked up once: probed, so that a one-shot caller (the
+  // interpreter) never lists and indexes a large directory.
+  if (s.resolve(path, target, /*probing=*/true) != 0) return -1;
   const std::string& root = *s.drives[target.drive - 'A'].root;
   if (target.endsAtDirectory) {
     where.hostPath = target.dirHost;
@@ -430,22 +517,22 @@ int DosServices::locate(std::string_view path, DosLocation& where) {
   if (!dosName) return -1;
   where.hostDirectory = target.dirHost;
   where.dosName = *dosName;
-  std::string ignored;
-  const auto* entry = s.entry_of(target, ignored);
+  auto entry = s.probe(target.dirHost, *dosName);
   if (!entry) {
     where.hostPath = host_join(target.dirHost, *dosName);
     return 0;
   }
-  where.hostPath = host_join(target.dirHost, entry->hostName);
+  where.hostPath = host_join(target.dirHost, entry->name);
   where.exists = true;
   where.kind = entry->kind;
   HostStat st;
-  where.readOnly = entry->kind == EntryKind::File && s.host.stat(where.hostPath, st) == 0 &&
-                   !st.writable;
+  where.readOnly =
+      entry->kind == EntryKind::File && s.host.stat(where.hostPath, st) == 0 && !st.writable;
   return 0;
 }
 
 int DosServices::copy_file(std::string_view from, std::string_view to, int* hostError) {
+  ++state_->service;
   State& s = *state_;
   if (hostError) *hostError = 0;
   DosLocation source, destination;

@@ -16,20 +16,23 @@ constexpr std::array<std::string_view, 12> deviceNames = {
 
 char dos_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool is_name_char(char c) {
-  auto byte = static_cast<unsigned char>(c);
-  if (byte < 0x20 || byte == 0x7f) return false;
-  return refusedCharacters.find(c) == std::string_view::npos;
-}
+// Every listing runs each host name through these rules: a table, not a search.
+constexpr std::array<bool, 256> nameCharacters = [] {
+  std::array<bool, 256> table{};
+  for (int byte = 0x20; byte < 0x100; ++byte) table[byte] = byte != 0x7f;
+  for (char c : refusedCharacters) table[static_cast<unsigned char>(c)] = false;
+  return table;
+}();
+
+bool is_name_char(char c) { return nameCharacters[static_cast<unsigned char>(c)]; }
 
 bool is_device_name(std::string_view name) {
-  std::string base;
-  for (char c : name.substr(0, name.find('.'))) {
-    if (base.size() == baseLength) break;
-    base.push_back(dos_upper(c));
-  }
+  std::string_view base = name.substr(0, name.find('.')).substr(0, baseLength);
   for (auto device : deviceNames) {
-    if (base == device) return true;
+    if (base.size() != device.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < base.size() && same; ++i) same = dos_upper(base[i]) == device[i];
+    if (same) return true;
   }
   return false;
 }

@@ -1,9 +1,12 @@
 // The DOS view's rules, table by table, run against both hosts: the POSIX host
 // in a temporary tree and the in-memory fake.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "platform/dos.h"
@@ -26,6 +29,7 @@ class World {
   virtual void file(const std::string& rel, const std::string& content = "",
                     bool writable = true) = 0;
   virtual void other(const std::string& rel) = 0;  // a fifo
+  virtual void erase(const std::string& rel) = 0;  // a file, from outside the layer
   virtual bool has(const std::string& rel) = 0;
   virtual std::string content(const std::string& rel) = 0;
   virtual void map_drive(char letter, const std::string& rel) = 0;
@@ -44,6 +48,7 @@ class FakeWorld : public World {
     host_.add_file("/" + rel, content, writable);
   }
   void other(const std::string& rel) override { host_.add_other("/" + rel); }
+  void erase(const std::string& rel) override { host_.erase("/" + rel); }
   bool has(const std::string& rel) override { return host_.has("/" + rel); }
   std::string content(const std::string& rel) override { return host_.content("/" + rel); }
   void map_drive(char letter, const std::string& rel) override {
@@ -72,6 +77,7 @@ class PosixWorld : public World {
     tree_.file(rel, content, writable ? 0644 : 0444);
   }
   void other(const std::string& rel) override { tree_.fifo(rel); }
+  void erase(const std::string& rel) override { unlink(tree_.path(rel).c_str()); }
   bool has(const std::string& rel) override { return tree_.has(rel); }
   std::string content(const std::string& rel) override { return tree_.content(rel); }
   void map_drive(char letter, const std::string& rel) override { tree_.map_drive(letter, rel); }
@@ -79,9 +85,7 @@ class PosixWorld : public World {
   void set_writable(const std::string& rel, bool writable) override {
     chmod(tree_.path(rel).c_str(), writable ? 0644 : 0444);
   }
-  void settle() override {
-    usleep(static_cast<useconds_t>(host_.change_tick() * 2 / 1000 + 1000));
-  }
+  void settle() override { usleep(static_cast<useconds_t>(host_.change_tick() * 2 / 1000 + 1000)); }
   testing::TempTree& tree() { return tree_; }
 
  private:
@@ -137,7 +141,8 @@ TEST_P(DosView, FindFirstMatchesAsDosDoes) {
     Names expected;
   } cases[] = {
       {"star alone: names without an extension", "*", {"README"}},
-      {"star dot star: every file, in DOS-name order", "*.*",
+      {"star dot star: every file, in DOS-name order",
+       "*.*",
        {"%&()^!~$.#@", "A.DAT", "A.TXT", "AB.DAT", "ABC.DAT", "AXB.TXT", "README", "THAT.DAT",
         "THIS.DAT", "X.TXT"}},
       {"star dot: names without an extension", "*.", {"README"}},
@@ -186,6 +191,77 @@ TEST_P(DosView, ShowsOnlyWhatTheDosViewHolds) {
   EXPECT_TRUE(w().has("c/toolongname.txt"));
   EXPECT_TRUE(w().has("c/TOOLONGN.TXT"));
   EXPECT_EQ(walk("*.*"), (Names{"TOOLONGN.TXT"}));
+}
+
+// A name the layer refuses is refused by every service, and a host entry of
+// that name is never seen or touched; a name it takes can be created, found,
+// tested and deleted, upper-cased.
+TEST_P(DosView, NameRulesHoldForEveryService) {
+  struct Case {
+    const char* description;
+    std::string name;
+    bool valid;
+  } cases[] = {
+      {"percent", "A%B.TXT", true},
+      {"ampersand", "A&B.TXT", true},
+      {"parentheses", "(AB).TXT", true},
+      {"caret and bang", "A^!.TXT", true},
+      {"tilde and dollar", "~A$.TXT", true},
+      {"hash and at", "#A@.T#", true},
+      {"dash, underscore, braces, quote", "-_{}'.TXT", true},
+      {"lower case, stored upper", "lower.txt", true},
+      {"a byte above 127", "caf\xe9.txt", true},
+      {"less than", "A<B.TXT", false},
+      {"greater than", "A>B.TXT", false},
+      {"pipe", "A|B.TXT", false},
+      {"double quote", "A\"B.TXT", false},
+      {"plus", "A+B.TXT", false},
+      {"comma", "A,B.TXT", false},
+      {"semicolon", "A;B.TXT", false},
+      {"equals", "A=B.TXT", false},
+      {"brackets", "A[B].TXT", false},
+      {"a control character",
+       "A\x01"
+       "B.TXT",
+       false},
+      {"a blank", "A B.TXT", false},
+      {"a second dot", "A.B.TXT", false},
+      {"a leading dot", ".AB", false},
+      {"a device", "CON", false},
+      {"a device with an extension", "aux.txt", false},
+      {"clock$", "CLOCK$.X", false},
+      {"a COM port", "com3.dat", false},
+      {"a printer port", "LPT1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    fresh_world();
+    w().file("c/SRC.TXT", "s");
+    std::string stored;
+    for (char ch : c.name)
+      stored.push_back(ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch);
+    if (c.valid) {
+      EXPECT_EQ(dos().rename("SRC.TXT", c.name), 0);
+      EXPECT_EQ(w().content("c/" + stored), "s");
+      EXPECT_EQ(dos().exists(c.name), 0);
+      EXPECT_EQ(walk("*.*"), Names{stored});
+      EXPECT_EQ(walk(c.name), Names{stored});
+      EXPECT_EQ(dos().remove(c.name), 0);
+      EXPECT_FALSE(w().has("c/" + stored));
+      continue;
+    }
+    EXPECT_EQ(dos().rename("SRC.TXT", c.name), -1);
+    EXPECT_EQ(dos().copy_file("SRC.TXT", c.name), -1);
+    EXPECT_TRUE(w().has("c/SRC.TXT"));
+    // The same name on the host, made there by someone else.
+    w().file("c/" + c.name, "host");
+    EXPECT_EQ(walk("*.*"), Names{"SRC.TXT"});
+    EXPECT_EQ(dos().exists(c.name), -1);
+    EXPECT_EQ(dos().remove(c.name), -1);
+    EXPECT_EQ(dos().rename(c.name, "NEW.TXT"), -1);
+    EXPECT_EQ(w().content("c/" + c.name), "host");
+    EXPECT_FALSE(w().has("c/NEW.TXT"));
+  }
 }
 
 TEST_P(DosView, TwoHostNamesFoldingToOneShowTheBytewiseSmallest) {
@@ -390,6 +466,21 @@ TEST_P(DosView, AFreedEarlierSlotIsReusedAndNotReturned) {
   EXPECT_EQ(walk("*.DAT"), (Names{"NEW.DAT", "B.DAT", "C.DAT"}));
 }
 
+TEST_P(DosView, AnOutsideChangeRightAfterALookAtASettledDirectoryIsSeen) {
+  for (auto name : {"A.DAT", "B.DAT", "C.DAT"}) w().file(std::string("c/") + name);
+  w().settle();
+  SearchRecord record;
+  ASSERT_EQ(dos().find_first("*.DAT", record), 0);  // one stat from now on, while unchanged
+  w().erase("c/C.DAT");
+  w().file("c/NEW.DAT");  // within the tick of the look
+  ASSERT_EQ(dos().find_next(record), 0);
+  EXPECT_EQ(record.name, "B.DAT");
+  ASSERT_EQ(dos().find_next(record), 0);
+  EXPECT_EQ(record.name, "NEW.DAT");
+  EXPECT_EQ(dos().find_next(record), -1);
+  EXPECT_EQ(dos().exists("C.DAT"), -1);
+}
+
 TEST_P(DosView, AnOutsideChangeAfterTheLayersOwnIsSeenAfterATick) {
   for (auto name : {"A.DAT", "B.DAT", "C.DAT"}) w().file(std::string("c/") + name);
   w().settle();
@@ -415,6 +506,97 @@ TEST_P(DosView, AVanishedFileIsSkippedAndADeletedOneFreesItsSlot) {
   EXPECT_EQ(dos().find_next(record), -1);
 }
 
+// Each case walks *.DAT over A.DAT, B.DAT and C.DAT (with SUB\X.DAT beside)
+// and changes the directory once `actAfter` has been returned.
+TEST_P(DosView, TheLiveWalkGoesOnFromItsSlotInTheChangedDirectory) {
+  struct Case {
+    const char* description;
+    const char* actAfter;
+    std::function<void()> act;
+    Names returned;
+    Names afterwards;  // a new walk, in slot order
+  } cases[] = {
+      {"a copy by the layer lands in a new slot at the end and is returned",
+       "A.DAT",
+       [&] { ASSERT_EQ(dos().copy_file("A.DAT", "A2.DAT"), 0); },
+       {"A.DAT", "B.DAT", "C.DAT", "A2.DAT"},
+       {"A.DAT", "B.DAT", "C.DAT", "A2.DAT"}},
+      {"a file moved in with no slot free lands at the end and is returned",
+       "A.DAT",
+       [&] { ASSERT_EQ(dos().rename("SUB\\X.DAT", "X.DAT"), 0); },
+       {"A.DAT", "B.DAT", "C.DAT", "X.DAT"},
+       {"A.DAT", "B.DAT", "C.DAT", "X.DAT"}},
+      {"a file moved in after a delete takes the freed earlier slot: not returned",
+       "B.DAT",
+       [&] {
+         ASSERT_EQ(dos().remove("A.DAT"), 0);
+         ASSERT_EQ(dos().rename("SUB\\X.DAT", "X.DAT"), 0);
+       },
+       {"A.DAT", "B.DAT", "C.DAT"},
+       {"X.DAT", "B.DAT", "C.DAT"}},
+      {"a file moved out ahead of the position is never returned",
+       "A.DAT",
+       [&] { ASSERT_EQ(dos().rename("C.DAT", "SUB\\C.DAT"), 0); },
+       {"A.DAT", "B.DAT"},
+       {"A.DAT", "B.DAT"}},
+      {"a file moved out and back takes its own freed slot: not returned again",
+       "A.DAT",
+       [&] {
+         ASSERT_EQ(dos().rename("A.DAT", "SUB\\A.DAT"), 0);
+         ASSERT_EQ(dos().rename("SUB\\A.DAT", "A.DAT"), 0);
+       },
+       {"A.DAT", "B.DAT", "C.DAT"},
+       {"A.DAT", "B.DAT", "C.DAT"}},
+      {"a name renamed in place to one that sorts last keeps its slot",
+       "A.DAT",
+       [&] { ASSERT_EQ(dos().rename("A.DAT", "Z.DAT"), 0); },
+       {"A.DAT", "B.DAT", "C.DAT"},
+       {"Z.DAT", "B.DAT", "C.DAT"}},
+      {"a name ahead renamed in place is returned under its new name",
+       "A.DAT",
+       [&] { ASSERT_EQ(dos().rename("C.DAT", "0.DAT"), 0); },
+       {"A.DAT", "B.DAT", "0.DAT"},
+       {"A.DAT", "B.DAT", "0.DAT"}},
+      {"a renamed name that no longer matches is not returned",
+       "A.DAT",
+       [&] { ASSERT_EQ(dos().rename("B.DAT", "B.OLD"), 0); },
+       {"A.DAT", "C.DAT"},
+       {"A.DAT", "C.DAT"}},
+      {"outside the layer: a deleted name frees its slot, a new one takes it",
+       "A.DAT",
+       [&] {
+         w().erase("c/B.DAT");
+         w().file("c/NEW.DAT");
+       },
+       {"A.DAT", "NEW.DAT", "C.DAT"},
+       {"A.DAT", "NEW.DAT", "C.DAT"}},
+      {"outside the layer: a name deleted behind the position frees a slot the new one takes",
+       "B.DAT",
+       [&] {
+         w().erase("c/A.DAT");
+         w().file("c/NEW.DAT");
+       },
+       {"A.DAT", "B.DAT", "C.DAT"},
+       {"NEW.DAT", "B.DAT", "C.DAT"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    fresh_world();
+    for (auto name : {"c/A.DAT", "c/B.DAT", "c/C.DAT"}) w().file(name);
+    w().dir("c/SUB");
+    w().file("c/SUB/X.DAT");
+    Names returned;
+    SearchRecord record;
+    for (int r = dos().find_first("*.DAT", record); r == 0; r = dos().find_next(record)) {
+      returned.push_back(record.name);
+      ASSERT_LE(returned.size(), 10u);
+      if (record.name == c.actAfter) c.act();
+    }
+    EXPECT_EQ(returned, c.returned);
+    EXPECT_EQ(walk("*.DAT"), c.afterwards);
+  }
+}
+
 TEST_P(DosView, StartFailsForAWorkingDirectoryUnderNoDrive) {
   w().dir("elsewhere");
   w().map_drive('C', "c");
@@ -437,7 +619,7 @@ TEST_P(DosView, TheDeepestDriveRootHoldingTheWorkingDirectoryIsCurrent) {
   EXPECT_EQ(dos().exists("A.TXT"), 0);
   EXPECT_EQ(dos().exists("D:\\SUB\\A.TXT"), 0);
   EXPECT_EQ(dos().exists("C:\\DATA\\SUB\\A.TXT"), 0);
-  EXPECT_EQ(dos().exists("C:A.TXT"), -1);  // C's current directory is its root
+  EXPECT_EQ(dos().exists("C:A.TXT"), -1);                   // C's current directory is its root
   EXPECT_EQ(dos().rename("A.TXT", "C:\\DATA\\B.TXT"), -1);  // another letter
 }
 
@@ -466,6 +648,47 @@ TEST(DosOnPosix, LinksToFilesAreFilesAndLinksToDirectoriesAreNeverEntered) {
   EXPECT_EQ(w.content("c/REAL.TXT"), "real");
   EXPECT_EQ(dos.rename("REAL.TXT", "DANGLE.TXT"), -1);  // an unseen entry is never replaced
   EXPECT_EQ(w.content("c/REAL.TXT"), "real");
+}
+
+// Drive C is the host root here, so that one drive spans two host file systems.
+TEST(DosOnPosix, ARenameAcrossHostFileSystemsWithinADriveFailsAndCopiesNothing) {
+  testing::TempTree clearsDriveVariables;
+  char onDisk[] = "/tmp/vkXXXXXX";
+  char inMemory[] = "/dev/shm/vkXXXXXX";
+  if (!mkdtemp(onDisk)) GTEST_SKIP() << "no temporary directory in /tmp";
+  if (!mkdtemp(inMemory)) {
+    rmdir(onDisk);
+    GTEST_SKIP() << "no /dev/shm to hold a second file system";
+  }
+  struct stat a, b;
+  bool twoFileSystems =
+      ::stat(onDisk, &a) == 0 && ::stat(inMemory, &b) == 0 && a.st_dev != b.st_dev;
+  std::string source = std::string(onDisk) + "/A.TXT";
+  std::string target = std::string(inMemory) + "/A.TXT";
+  if (twoFileSystems) {
+    FILE* file = std::fopen(source.c_str(), "w");
+    if (file) {
+      std::fputs("a", file);
+      std::fclose(file);
+    }
+    PosixHost host("");
+    StringOutput out;
+    DosServices dos(host, out);
+    std::string from = "C:\\TMP\\" + std::string(onDisk + 5) + "\\A.TXT";
+    std::string to = "C:\\DEV\\SHM\\" + std::string(inMemory + 9) + "\\A.TXT";
+    ASSERT_EQ(dos.exists(from), 0);
+    EXPECT_EQ(dos.rename(from, to), -1);
+    EXPECT_EQ(rename_by_link(source, target), -1);  // the fallback refuses too
+    EXPECT_EQ(dos.exists(from), 0);
+    EXPECT_EQ(dos.exists(to), -1);
+    EXPECT_EQ(access(source.c_str(), F_OK), 0);
+    EXPECT_NE(access(target.c_str(), F_OK), 0);
+  }
+  unlink(source.c_str());
+  unlink(target.c_str());
+  rmdir(onDisk);
+  rmdir(inMemory);
+  if (!twoFileSystems) GTEST_SKIP() << "/tmp and /dev/shm are one file system here";
 }
 
 TEST(DosOnPosix, TheInterpretersChangesAreSeenAtOnce) {

@@ -98,6 +98,29 @@ TEST(DosInterpreter, RefusesLongTextsAndFindsTheInterpreter) {
   EXPECT_EQ(ran.back(), "/opt/shell|/c|D");
 }
 
+TEST(DosInterpreter, AfterItRunsOnlyDirectoriesItMayHaveChangedUnseenAreListedAgain) {
+  Fixture f;
+  f.host.tick = 1000;
+  f.host.add_file("/c/A.TXT");
+  f.host.map_drive('D', "/d");
+  f.host.add_file("/d/BIG.TXT");
+  f.host.set_runnable("/bin/command.com");
+  f.host.onRun = [&](const std::string&, const std::vector<std::string>&) {
+    f.host.add_file("/c/COPY.TXT");  // within the tick of the rename below
+    return 0;
+  };
+  f.host.advance_clock(5000);
+  ASSERT_EQ(f.dos.exists("D:\\BIG.TXT"), 0);  // listed a tick after its last change
+  ASSERT_EQ(f.dos.exists("A.TXT"), 0);
+  ASSERT_EQ(f.dos.rename("A.TXT", "B.TXT"), 0);
+  ASSERT_EQ(f.dos.run_interpreter("COPY D:\\BIG.TXT COPY.TXT"), 0);
+  f.host.calls.clear();
+  EXPECT_EQ(f.dos.exists("D:\\BIG.TXT"), 0);
+  EXPECT_EQ(f.host.calls, (std::vector<std::string>{"stat /d"}));
+  EXPECT_EQ(f.dos.exists("COPY.TXT"), 0);  // same stamp as the rename: seen by a listing
+  EXPECT_EQ(f.dos.exists("B.TXT"), 0);
+}
+
 TEST(DosInterpreter, FlushesOutputBeforeItStarts) {
   struct Recorder : Output {
     std::string text;
