@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos.h"
 #include "platform/fake_host.h"
 #include "platform/output.h"
 
@@ -158,6 +159,68 @@ TEST_F(InterpreterTest, CopiesUnderTheUpperCaseDosName) {
   }
   EXPECT_EQ(host.content("/d/out/MIXED.TXT"), "bytes");
   EXPECT_EQ(host.content("/c/work/SECOND.DAT"), "alpha");
+}
+
+TEST_F(InterpreterTest, OutsideEveryDriveSaysWhyAndCopiesNothing) {
+  host.set_working_directory("/elsewhere");
+  EXPECT_EQ(run_tail("COPY C:\\WORK\\A.DAT D:\\X.DAT"), 1);
+  EXPECT_EQ(printed.rfind("The working directory /elsewhere ", 0), 0u) << printed;
+  ASSERT_GT(printed.size(), std::string(copiedNone).size());
+  std::string message = printed.substr(0, printed.size() - std::string(copiedNone).size());
+  EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << printed;
+  EXPECT_EQ(printed.substr(message.size()), copiedNone);
+  EXPECT_FALSE(copy_was_tried());
+}
+
+// When several host names fold to one DOS name, the interpreter must copy the
+// very entry that the program's own view holds under that name (and that its
+// rename would move), not merely some file of that name.
+TEST(InterpreterDosView, CopiesTheEntryTheProgramSees) {
+  struct Entry {
+    const char* path;
+    const char* content;  // nullptr: a fifo, never seen by DOS
+  };
+  struct Case {
+    const char* description;
+    std::vector<Entry> entries;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"the upper-case spelling beside a lower-case one",
+       {{"/c/work/SUB/THIS.DAT", "upper"}, {"/c/work/SUB/this.dat", "lower"}},
+       "upper"},
+      {"the upper-case spelling is no file",
+       {{"/c/work/SUB/THIS.DAT", nullptr},
+        {"/c/work/SUB/this.dat", "lower"},
+        {"/c/work/SUB/This.Dat", "mixed"}},
+       "mixed"},
+      {"only another spelling", {{"/c/work/SUB/tHiS.dAt", "only"}}, "only"},
+      {"a directory in two spellings",
+       {{"/c/work/sub/THIS.DAT", "in sub"}, {"/c/work/Sub/THIS.DAT", "in Sub"}},
+       "in Sub"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    platform::FakeHost copied, renamed;
+    for (platform::FakeHost* host : {&copied, &renamed}) {
+      host->set_working_directory("/c/work");
+      for (const Entry& entry : c.entries) {
+        if (entry.content) {
+          host->add_file(entry.path, entry.content);
+        } else {
+          host->add_other(entry.path);
+        }
+      }
+    }
+    platform::StringOutput out;
+    EXPECT_EQ(run(copied, out, {"/c", "COPY sub\\this.dat C:\\COPY.DAT"}), 0);
+    EXPECT_EQ(out.text(), copiedOne);
+    EXPECT_EQ(copied.content("/c/COPY.DAT"), c.expected);
+
+    platform::DosServices dos(renamed, out);
+    ASSERT_EQ(dos.rename("SUB\\THIS.DAT", "C:\\MOVED.DAT"), 0);
+    EXPECT_EQ(renamed.content("/c/MOVED.DAT"), c.expected);
+  }
 }
 
 // A host whose copy fails with a chosen errno value.

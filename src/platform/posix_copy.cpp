@@ -21,6 +21,10 @@ constexpr int cleanupSignalCount = sizeof cleanupSignals / sizeof cleanupSignals
 constexpr int createAttempts = 100;
 constexpr std::size_t chunkBytes = std::size_t{1} << 30;
 constexpr std::size_t fallbackBufferBytes = 64 * 1024;
+// From this size on the source is announced as read from start to end, which
+// widens the kernel's read-ahead when it is not yet cached. Smaller files are
+// read in one go anyway: the hint would only cost a system call.
+constexpr off_t sequentialHintBytes = off_t{1} << 20;
 
 // What the signal handler needs, in plain static storage: it may neither
 // allocate nor take locks.
@@ -149,6 +153,7 @@ int copy_by_sendfile(int in, int out, off_t remaining) {
 // with the kernel's copy, falling back where the file systems do not allow it.
 // Each method moves the file offsets, so a fallback continues where it stopped.
 int copy_bytes(int in, int out, off_t remaining) {
+  if (remaining >= sequentialHintBytes) posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
   while (remaining > 0) {
     ssize_t copied = copy_file_range(in, nullptr, out, nullptr, chunk_for(remaining), 0);
     if (copied < 0 && errno == EINTR) continue;

@@ -146,6 +146,10 @@ TEST(InterpreterEndToEnd, RefusesWithOneMessageAndChangesNothing) {
       {"an existing file in a directory", "COPY THIS.DAT D:\\KEEP",
        "File exists - D:\\KEEP\\THIS.DAT\n", true},
       {"a read-only directory", "COPY THIS.DAT D:\\RO\\X.DAT", "Access denied\n", true},
+      // Entries that the DOS view hides still hold their host names.
+      {"a fifo of that name", "COPY THIS.DAT D:\\PIPE.DAT", "File exists - D:\\PIPE.DAT\n", true},
+      {"a dangling link of that name", "COPY THIS.DAT D:\\LINK.DAT", "File exists - D:\\LINK.DAT\n",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
@@ -155,6 +159,8 @@ TEST(InterpreterEndToEnd, RefusesWithOneMessageAndChangesNothing) {
     tree.file("d/KEEP/this.dat", "kept bytes");
     tree.directory("d/RO");
     chmod(tree.path("d/RO").c_str(), 0555);
+    tree.fifo("d/PIPE.DAT");
+    tree.symlink("d/LINK.DAT", "nowhere");
     auto before = tree.snapshot();
     RunResult r = interpret(tree, c.command);
     EXPECT_EQ(r.out, std::string(c.message) + (c.countLine ? copiedNone : ""));
@@ -223,6 +229,53 @@ TEST(InterpreterEndToEnd, FileSizeLimitMidCopyLeavesNoDestination) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(tree.list("d/OUT"), Names{});
+  }
+}
+
+// A file system that is full, or mounted read-only, refuses the copy even to
+// root, whom file modes do not stop: a small tmpfs mounted over D:\OUT in a
+// private user and mount namespace, which unprivileged users may create where
+// the kernel allows it. The shell runs the interpreter there and then lists
+// the mount on standard error, before the namespace and its mount go away.
+TEST(InterpreterEndToEnd, FullOrReadOnlyFileSystemLeavesNothing) {
+  constexpr const char* inNamespace =
+      "mount -t tmpfs -o \"$1\" vornikat \"$2\" || exit 99; \"$0\" /c \"$3\"; status=$?; "
+      "ls -A \"$2\" >&2; exit $status";
+  struct Case {
+    const char* description;
+    const char* mountOptions;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no space left", "size=64k", "Insufficient disk space\n"},
+      {"a read-only file system", "ro", "Access denied\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    tree.file("c/data/BIG.DAT", std::string(1 << 20, 'x'));  // more than the 64 KiB mount holds
+    tree.directory("d/OUT");
+    const std::vector<std::string> privateMount = {"--user", "--map-root-user", "--mount",
+                                                   "/bin/sh", "-c"};
+    RunSpec probe;
+    probe.binary = "/usr/bin/unshare";
+    probe.args = privateMount;
+    probe.args.push_back(std::string("mount -t tmpfs -o ") + c.mountOptions + " vornikat \"$0\"");
+    probe.args.push_back(tree.path("d/OUT"));
+    if (access(probe.binary.c_str(), X_OK) != 0 || tree.run(probe).status != 0) {
+      GTEST_SKIP() << "this system lets no process mount a tmpfs in a private namespace";
+    }
+    RunSpec spec;
+    spec.binary = probe.binary;
+    spec.args = privateMount;
+    spec.args.insert(spec.args.end(), {inNamespace, VORNIKAT_INTERPRETER, c.mountOptions,
+                                       tree.path("d/OUT"), "COPY BIG.DAT D:\\OUT\\BIG.DAT"});
+    spec.cwd = "c/data";
+    RunResult r = tree.run(spec);
+    EXPECT_EQ(r.out, std::string(c.message) + copiedNone);
+    EXPECT_EQ(r.err, "") << "left in the mount";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(tree.read("c/data/BIG.DAT"), std::string(1 << 20, 'x'));
   }
 }
 
