@@ -2,10 +2,18 @@
 
 #include "cli/cli.h"
 #include "platform/output.h"
+#ifdef _WIN32
+#include "platform/windows_host.h"
+#else
 #include "platform/posix_host.h"
+#endif
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  platform::WindowsHost host;
+#else
   platform::PosixHost host(argc > 0 ? argv[0] : "");
+#endif
   platform::StdoutOutput out;
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   int status = cli::run(host, out, args);

@@ -20,13 +20,29 @@ struct CopyCommand {
   CopyRefusal refusal = CopyRefusal::None;
 };
 
-// "COPY source destination" with every '/' turned into '\'. Refused when a
-// name holds a character the interpreter treats specially (blanks, quotes,
-// redirection, pipes, %, &, ^, parentheses, + , ; = and wildcards), does not
-// end in a file name, or when the text is longer than the interpreter takes.
-CopyCommand build_copy_command(std::string_view source, std::string_view destination);
+// How the names stand in the command: Bare for the DOS interpreter, which
+// takes no quotes; Quoted for cmd.exe, which reads a name in double quotes as
+// one file name whatever blanks, & | < > ^ ( ) it holds, but still expands %
+// (and ! when delayed expansion is on) and cannot quote a quote.
+enum class CopyQuoting { Bare, Quoted };
+
+// The interpreter this build starts: cmd.exe on Windows, command.com elsewhere.
+#ifdef _WIN32
+inline constexpr CopyQuoting hostCopyQuoting = CopyQuoting::Quoted;
+#else
+inline constexpr CopyQuoting hostCopyQuoting = CopyQuoting::Bare;
+#endif
+
+// "COPY source destination" with every '/' turned into '\'; Quoted puts each
+// name in double quotes. Refused when a name holds a character the
+// interpreter treats specially (Bare: blanks, quotes, redirection, pipes, %,
+// &, ^, parentheses, + , ; = and wildcards; Quoted: control characters, the
+// quote, %, !, + and wildcards), does not end in a file name, or when the
+// text is longer than the interpreter takes.
+CopyCommand build_copy_command(std::string_view source, std::string_view destination,
+                               CopyQuoting quoting = hostCopyQuoting);
 
 // Whether a name reaches the interpreter as one file name and nothing else.
-bool is_plain_copy_operand(std::string_view name);
+bool is_plain_copy_operand(std::string_view name, CopyQuoting quoting = hostCopyQuoting);
 
 }  // namespace files

@@ -36,7 +36,15 @@ StdoutOutput::~StdoutOutput() { flush(); }
 
 void StdoutOutput::emit(std::string_view text) {
   while (!text.empty()) {
+#ifdef _WIN32
+    // The C runtime writes at most an unsigned int of bytes per call; in text
+    // mode it turns each "\n" into CR LF.
+    constexpr std::size_t largestWrite = std::size_t{1} << 30;
+    auto count = static_cast<unsigned>(text.size() < largestWrite ? text.size() : largestWrite);
+    int written = ::write(1, text.data(), count);
+#else
     ssize_t written = ::write(1, text.data(), text.size());
+#endif
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return;  // nowhere to report a broken standard output
     text.remove_prefix(static_cast<std::size_t>(written));

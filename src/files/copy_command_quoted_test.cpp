@@ -1,0 +1,97 @@
+// The copy command as cmd.exe is given it: each name in double quotes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "files/copy_command.h"
+
+namespace files {
+namespace {
+
+constexpr CopyQuoting quoted = CopyQuoting::Quoted;
+
+TEST(QuotedCopyCommand, QuotesEachNameWithBackslashSeparators) {
+  struct Case {
+    const char* description;
+    const char* source;
+    const char* destination;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"bare names", "THIS.DAT", "THIS.000", "COPY \"THIS.DAT\" \"THIS.000\""},
+      {"drives and directories", "C:\\IN\\A.DAT", "D:\\OUT\\A.001",
+       "COPY \"C:\\IN\\A.DAT\" \"D:\\OUT\\A.001\""},
+      {"forward slashes become backslashes", "SUB/A.DAT", "D:/OUT/A.001",
+       "COPY \"SUB\\A.DAT\" \"D:\\OUT\\A.001\""},
+      {"characters cmd.exe reads literally inside quotes", "A&B^C.DAT", "D:\\(X)\\A<B>|C.D",
+       "COPY \"A&B^C.DAT\" \"D:\\(X)\\A<B>|C.D\""},
+      {"blanks, commas, semicolons and equals signs", "MY FILE.DAT", "D:\\A,B;C=D.E",
+       "COPY \"MY FILE.DAT\" \"D:\\A,B;C=D.E\""},
+      {"name without extension", "..\\README", "D:README.001",
+       "COPY \"..\\README\" \"D:README.001\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    CopyCommand command = build_copy_command(c.source, c.destination, quoted);
+    EXPECT_EQ(command.refusal, CopyRefusal::None);
+    EXPECT_EQ(command.text, c.expected);
+    EXPECT_TRUE(is_plain_copy_operand(c.source, quoted));
+    EXPECT_TRUE(is_plain_copy_operand(c.destination, quoted));
+  }
+}
+
+TEST(QuotedCopyCommand, RefusesANameThatQuotesCannotProtect) {
+  struct Case {
+    const char* description;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"a quote would end the quoting", "A\"B.DAT"},
+      {"a closing quote then a command", "A\" & DEL X"},
+      {"percent signs expand even inside quotes", "A%PATH%.DAT"},
+      {"a single percent sign", "100%.DAT"},
+      {"exclamation marks expand under delayed expansion", "A!X!.DAT"},
+      {"a plus joins files in COPY", "A+B.DAT"},
+      {"a star is a wildcard", "A*.DAT"},
+      {"a question mark is a wildcard", "A?.DAT"},
+      {"a line feed", "A\nB"},
+      {"a carriage return", "A\rB"},
+      {"a tab", "A\tB"},
+      {"a delete character", "A\x7f"},
+      {"empty", ""},
+      {"a bare drive", "D:"},
+      {"a directory with a backslash", "OUT\\"},
+      {"a directory with a slash", "OUT/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    EXPECT_FALSE(is_plain_copy_operand(c.name, quoted));
+    EXPECT_EQ(build_copy_command(c.name, "D:OK.DAT", quoted).refusal, CopyRefusal::NotPlainName);
+    EXPECT_EQ(build_copy_command("OK.DAT", c.name, quoted).refusal, CopyRefusal::NotPlainName);
+  }
+}
+
+TEST(QuotedCopyCommand, CountsTheQuotesInTheInterpretersLimit) {
+  // "COPY " + '"' + source + '"' + " " + '"' + destination + '"': 10 characters besides the names.
+  const std::string source = "C:\\" + std::string(50, 'S') + "\\A.DAT";  // 59
+  const std::string fits = "D:\\" + std::string(43, 'D') + "\\A.DAT";    // 52: 121 in all
+  const std::string overByOne = "D:\\" + std::string(44, 'D') + "\\A.DAT";
+
+  CopyCommand atLimit = build_copy_command(source, fits, quoted);
+  EXPECT_EQ(atLimit.text.size(), maxCommandText);
+  EXPECT_EQ(atLimit.refusal, CopyRefusal::None);
+
+  CopyCommand tooLong = build_copy_command(source, overByOne, quoted);
+  EXPECT_EQ(tooLong.text, "COPY \"" + source + "\" \"" + overByOne + "\"");
+  EXPECT_EQ(tooLong.refusal, CopyRefusal::TooLong);
+}
+
+TEST(QuotedCopyCommand, LeavesTheBareFormAsItWas) {
+  EXPECT_EQ(build_copy_command("A.DAT", "D:\\B.DAT", CopyQuoting::Bare).text,
+            "COPY A.DAT D:\\B.DAT");
+  EXPECT_EQ(build_copy_command("A&B.DAT", "D:OK.DAT", CopyQuoting::Bare).refusal,
+            CopyRefusal::NotPlainName);
+}
+
+}  // namespace
+}  // namespace files
