@@ -2,16 +2,22 @@
 # Cross-builds the native Windows program (vornikat.exe) and its unit tests
 # into build-win/ with mingw-w64, runs the unit tests under Wine, and then
 # vornikat.exe end to end, with Wine's cmd.exe as the command interpreter:
+# first the checks below, then the end-to-end tables of tests/e2e, built as a
+# host program in build-win/host and pointed at vornikat.exe:
 #   scripts/test-windows.sh
-# Needs cmake, ninja, g++-mingw-w64-x86-64-posix (or -win32) and wine.
+# Needs cmake, ninja, g++ with GoogleTest, g++-mingw-w64-x86-64-posix (or
+# -win32), wine and faketime (without it the tables skip their dated cases).
 #
-# Wine runs in a fresh prefix in a temporary folder, removed afterwards. Drive
-# C: is the prefix's own (cmd.exe lives there); each case's source tree is
-# C:\TREE, the current directory, and drive D: is a temporary folder mapped by
-# a symbolic link in the prefix's dosdevices folder. Wine's Z: maps to /.
+# Wine runs in a fresh prefix in a temporary folder, removed afterwards. The
+# drives are the folders c, d and e of one temporary folder: c is the
+# prefix's drive C: (moved there; cmd.exe lives in it), d and e are mapped by
+# symbolic links in the prefix's dosdevices folder. Each case below has its
+# source tree in C:\TREE, the current directory; the tables empty the drives
+# for each tree, leaving Wine's own folders on C:. Wine's Z: maps to /.
 #
 # Not run here: the drive variables (VORNIKAT_DRIVE_A to VORNIKAT_DRIVE_Z),
 # which only the POSIX host reads; on Windows the drives are the system's own.
+# The tables skip such cases, each saying why.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source=$PWD
@@ -31,9 +37,9 @@ stop_wine() {
 }
 trap stop_wine EXIT
 
-# Wine's services would otherwise hold the caller's output pipes open.
-cRoot=$WINEPREFIX/drive_c/TREE
-dRoot=$work/d
+drives=$work/drives
+cRoot=$drives/c/TREE
+dRoot=$drives/d
 
 # All three streams go to the null device: Wine's services would otherwise
 # hold the caller's output pipes open.
@@ -42,12 +48,18 @@ start_wine() {
   timeout 600 wineboot "$@" </dev/null >/dev/null 2>&1 || { echo "wineboot failed" >&2; exit 1; }
 }
 echo "Starting Wine in $WINEPREFIX"
-mkdir -p "$WINEPREFIX" "$dRoot"
+mkdir -p "$WINEPREFIX" "$drives"
 start_wine -i
-# Wine's mount manager lists the drives when it starts: drive D: is mapped,
-# and Wine started again to see it. Its folder stays; each case empties it.
-ln -sfn "$dRoot" "$WINEPREFIX/dosdevices/d:"
+# Wine's mount manager lists the drives when it starts: the drives are
+# mapped with Wine stopped, and Wine started again to see them. Their folders
+# stay; each case empties them.
 timeout 60 wineserver -k </dev/null >/dev/null 2>&1 || true
+mv "$WINEPREFIX/drive_c" "$drives/c"
+ln -s "$drives/c" "$WINEPREFIX/drive_c"
+for letter in d e; do
+  mkdir -p "$drives/$letter"
+  ln -sfn "$drives/$letter" "$WINEPREFIX/dosdevices/$letter:"
+done
 start_wine
 
 # The manual tool runs under Wine during the build, so the prefix comes first.
@@ -397,7 +409,26 @@ expect_line "-f:format Create filename from the given format.  The letters"
 expect_crlf_only
 
 finish_case
+rm -rf "$cRoot"
+
+# The end-to-end tables: the host's test program runs each case against
+# vornikat.exe under Wine, one tree after another in the mapped drives.
+hostBuildDir=$buildDir/host
+cmake -S "$source" -B "$hostBuildDir" -G Ninja -DVORNIKAT_TESTS=ON -DVORNIKAT_BENCHMARKS=OFF \
+  >/dev/null
+cmake --build "$hostBuildDir" -j"$(nproc)" --target vornikat_tests </dev/null
+# The suites of tests/e2e; Harness checks the test program's own POSIX runs.
+e2eSuites=CommandLine.*:FileSpec.*:NamingEndToEnd.*:TransferEndToEnd.*:InterpreterEndToEnd.*
+e2eSuites+=:Shells/Snippet.*:SnippetInBash.*:HostileNames.*:FaultDuringRun.*:Load.*:KillAtAnyMoment.*
+echo "Running the end-to-end tables against vornikat.exe under Wine"
+tablesFailed=0
+# Wine renames slowly in crowded directories: the large runs use 1,000 files.
+VORNIKAT_E2E_TARGET=wine VORNIKAT_E2E_EXE=$program VORNIKAT_E2E_DRIVES=$drives \
+  VORNIKAT_LOAD_FILES=1000 timeout 1200 "$hostBuildDir/vornikat_tests" \
+  --gtest_filter="$e2eSuites" --gtest_brief=1 </dev/null || tablesFailed=1
+
 if [[ $unitTestsFailed -ne 0 ]]; then echo "Unit tests failed under Wine"; fi
 if [[ $failures -ne 0 ]]; then echo "$failures case(s) failed"; fi
-if [[ $unitTestsFailed -ne 0 || $failures -ne 0 ]]; then exit 1; fi
+if [[ $tablesFailed -ne 0 ]]; then echo "End-to-end tables failed under Wine"; fi
+if [[ $unitTestsFailed -ne 0 || $failures -ne 0 || $tablesFailed -ne 0 ]]; then exit 1; fi
 echo "All cases passed"

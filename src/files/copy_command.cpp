@@ -1,5 +1,9 @@
 #include "files/copy_command.h"
 
+#include <optional>
+
+#include "platform/dos_names.h"
+
 namespace files {
 
 namespace {
@@ -28,8 +32,37 @@ std::string with_backslashes(std::string_view path) {
   return result;
 }
 
+// The path as the DOS view names it: each component cut to 8.3 and
+// upper-cased, so that cmd.exe, which reads long names, creates and reads the
+// very file the program then verifies. Nothing when a component is no DOS name.
+std::optional<std::string> dos_form(std::string_view path) {
+  std::string result;
+  if (path.size() >= 2 && path[1] == ':') {
+    result.append(path.substr(0, 2));
+    path.remove_prefix(2);
+  }
+  while (!path.empty()) {
+    std::size_t end = path.find_first_of("\\/");
+    std::string_view part = path.substr(0, end);
+    if (part == "." || part == "..") {
+      result.append(part);
+    } else if (!part.empty()) {
+      std::optional<std::string> name = platform::dos_name_of(part);
+      if (!name) return std::nullopt;
+      result += *name;
+    }
+    if (end == std::string_view::npos) break;
+    result += '\\';
+    path.remove_prefix(end + 1);
+  }
+  return result;
+}
+
 std::string operand(std::string_view name, CopyQuoting quoting) {
-  if (quoting == CopyQuoting::Quoted) return "\"" + with_backslashes(name) + "\"";
+  if (quoting == CopyQuoting::Quoted) {
+    std::optional<std::string> form = dos_form(name);
+    return "\"" + (form ? *form : with_backslashes(name)) + "\"";
+  }
   return with_backslashes(name);
 }
 
@@ -41,7 +74,8 @@ bool is_plain_copy_operand(std::string_view name, CopyQuoting quoting) {
   if (last == '\\' || last == '/' || last == ':') return false;  // a directory, not a file
   for (char c : name)
     if (is_special(c, quoting)) return false;
-  return true;
+  // cmd.exe would take a long or otherwise non-DOS name as it stands.
+  return quoting == CopyQuoting::Bare || dos_form(name).has_value();
 }
 
 CopyCommand build_copy_command(std::string_view source, std::string_view destination,

@@ -34,11 +34,12 @@ inline constexpr CopyQuoting hostCopyQuoting = CopyQuoting::Bare;
 #endif
 
 // "COPY source destination" with every '/' turned into '\'; Quoted puts each
-// name in double quotes. Refused when a name holds a character the
-// interpreter treats specially (Bare: blanks, quotes, redirection, pipes, %,
-// &, ^, parentheses, + , ; = and wildcards; Quoted: control characters, the
-// quote, %, !, + and wildcards), does not end in a file name, or when the
-// text is longer than the interpreter takes.
+// name, in its DOS form (every component cut to 8.3 and upper-cased), in
+// double quotes. Refused when a name holds a character the interpreter treats
+// specially (Bare: blanks, quotes, redirection, pipes, %, &, ^, parentheses,
+// + , ; = and wildcards; Quoted: %, ! and every character a DOS name cannot
+// hold), does not end in a file name, or when the text is longer than the
+// interpreter takes.
 CopyCommand build_copy_command(std::string_view source, std::string_view destination,
                                CopyQuoting quoting = hostCopyQuoting);
 

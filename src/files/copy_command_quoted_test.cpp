@@ -23,10 +23,11 @@ TEST(QuotedCopyCommand, QuotesEachNameWithBackslashSeparators) {
        "COPY \"C:\\IN\\A.DAT\" \"D:\\OUT\\A.001\""},
       {"forward slashes become backslashes", "SUB/A.DAT", "D:/OUT/A.001",
        "COPY \"SUB\\A.DAT\" \"D:\\OUT\\A.001\""},
-      {"characters cmd.exe reads literally inside quotes", "A&B^C.DAT", "D:\\(X)\\A<B>|C.D",
-       "COPY \"A&B^C.DAT\" \"D:\\(X)\\A<B>|C.D\""},
-      {"blanks, commas, semicolons and equals signs", "MY FILE.DAT", "D:\\A,B;C=D.E",
-       "COPY \"MY FILE.DAT\" \"D:\\A,B;C=D.E\""},
+      {"characters cmd.exe reads literally inside quotes", "A&B^C.DAT", "D:\\(X)\\A'B.D",
+       "COPY \"A&B^C.DAT\" \"D:\\(X)\\A'B.D\""},
+      {"names in the form the DOS view gives them", "c:\\longdirectory\\file.text",
+       "d:\\out\\averylongname.extension",
+       "COPY \"c:\\LONGDIRE\\FILE.TEX\" \"d:\\OUT\\AVERYLON.EXT\""},
       {"name without extension", "..\\README", "D:README.001",
        "COPY \"..\\README\" \"D:README.001\""},
   };
@@ -52,6 +53,13 @@ TEST(QuotedCopyCommand, RefusesANameThatQuotesCannotProtect) {
       {"a single percent sign", "100%.DAT"},
       {"exclamation marks expand under delayed expansion", "A!X!.DAT"},
       {"a plus joins files in COPY", "A+B.DAT"},
+      {"a blank, which no DOS name holds", "MY FILE.DAT"},
+      {"a comma", "A,B.DAT"},
+      {"a semicolon", "A;B.DAT"},
+      {"an equals sign", "A=B.DAT"},
+      {"redirection and pipes", "A<B>|C.D"},
+      {"a second dot", "A.B.C"},
+      {"a device name", "D:\\NUL.DAT"},
       {"a star is a wildcard", "A*.DAT"},
       {"a question mark is a wildcard", "A?.DAT"},
       {"a line feed", "A\nB"},
@@ -73,9 +81,11 @@ TEST(QuotedCopyCommand, RefusesANameThatQuotesCannotProtect) {
 
 TEST(QuotedCopyCommand, CountsTheQuotesInTheInterpretersLimit) {
   // "COPY " + '"' + source + '"' + " " + '"' + destination + '"': 10 characters besides the names.
-  const std::string source = "C:\\" + std::string(50, 'S') + "\\A.DAT";  // 59
-  const std::string fits = "D:\\" + std::string(43, 'D') + "\\A.DAT";    // 52: 121 in all
-  const std::string overByOne = "D:\\" + std::string(44, 'D') + "\\A.DAT";
+  std::string directories;
+  for (int i = 0; i < 5; ++i) directories += "DDDDDDDD\\";
+  const std::string source = "C:\\" + directories + "A.DAT";           // 53
+  const std::string fits = "D:\\" + directories + "ABCDEF.DAT";        // 58: 121 in all
+  const std::string overByOne = "D:\\" + directories + "ABCDEFG.DAT";  // 59
 
   CopyCommand atLimit = build_copy_command(source, fits, quoted);
   EXPECT_EQ(atLimit.text.size(), maxCommandText);

@@ -156,6 +156,7 @@ TEST(CommandLine, HelpPrintsTheBannerAndTheManualAndEndsWithOne) {
 }
 
 TEST(CommandLine, RefusesAWorkingDirectoryOutsideEveryDrive) {
+  VORNIKAT_REQUIRE_POSIX_HOST("on Windows every directory lies on a drive (under Wine, / is Z:)");
   Tree tree;
   fill_tree(tree);
   tree.directory("elsewhere");
@@ -244,7 +245,7 @@ void expect_spec_run(const SpecCase& c) {
   for (const char* folder : {"c/OUT", "c/SUB", "c/work"}) tree.directory(folder);
   for (const auto& [path, content] : c.given) tree.file(path, content);
   RunResult r = tree.run({.args = c.args, .cwd = c.cwd, .fakeDate = c.fakeDate});
-  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.out, with_host_copy_output(c.out));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(files_of(tree.snapshot()), c.after);
@@ -340,7 +341,8 @@ TEST(FileSpec, WarnsWhenTheFirstSearchFindsNothing) {
     tree.directory("c/X.DAT");
     tree.file("c/.H.DAT", "h");
     tree.file("c/CON.DAT", "con");
-    tree.fifo("c/F.DAT");
+    // Windows file systems hold no fifos: Wine would show this one as a file.
+    if (!windows_target()) tree.fifo("c/F.DAT");
     tree.symlink("c/L.DAT", "nowhere");
     auto before = tree.snapshot();
     RunResult r = tree.run({.args = {spec, "-s"}});

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -33,6 +34,17 @@ std::map<std::string, std::string> base_environment(const Tree& tree, const std:
     env[std::string("VORNIKAT_DRIVE_") + upper] = tree.drive(letter);
   }
   for (const char* name : sanitizerVariables) {
+    if (const char* value = std::getenv(name)) env[name] = value;
+  }
+  return env;
+}
+
+// Under Wine: Wine's own variables of the test process; no drive variables
+// and no COMSPEC, which Wine sets from its own settings.
+std::map<std::string, std::string> wine_environment() {
+  std::map<std::string, std::string> env{{"PATH", "/usr/bin:/bin"}};
+  for (const char* name : {"HOME", "WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "WINESERVER",
+                           "WINELOADER", "WINEARCH"}) {
     if (const char* value = std::getenv(name)) env[name] = value;
   }
   return env;
@@ -132,6 +144,113 @@ bool spawn(pid_t& pid, const std::string& program, std::vector<std::string> argv
   return failed == 0;
 }
 
+// The Windows program under Wine, when VORNIKAT_E2E_TARGET=wine asks for it.
+struct WineTarget {
+  std::string wine;    // the wine program
+  std::string exe;     // the Windows program
+  std::string drives;  // the folder of the mapped drive folders
+};
+
+std::string variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+std::string program_on_path(const std::string& name) {
+  std::stringstream path(variable("PATH"));
+  for (std::string dir; std::getline(path, dir, ':');) {
+    if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
+  }
+  return "/usr/bin/" + name;
+}
+
+const WineTarget* wine_target() {
+  static const std::optional<WineTarget> target = []() -> std::optional<WineTarget> {
+    if (variable("VORNIKAT_E2E_TARGET") != "wine") return std::nullopt;
+    return WineTarget{program_on_path("wine"), variable("VORNIKAT_E2E_EXE"),
+                      variable("VORNIKAT_E2E_DRIVES")};
+  }();
+  return target ? &*target : nullptr;
+}
+
+// Wine's own folders on drive C:, which the tests neither see nor remove.
+constexpr const char* wineOwnFolders[] = {"Program Files", "Program Files (x86)", "ProgramData",
+                                          "users", "windows"};
+
+bool is_wine_own_folder(const std::string& name) {
+  return std::find(std::begin(wineOwnFolders), std::end(wineOwnFolders), name) !=
+         std::end(wineOwnFolders);
+}
+
+// A drive folder of the fixed root: a directory named by one lower-case letter.
+bool is_drive_folder(const fs::path& path) {
+  std::string name = path.filename().string();
+  std::error_code error;
+  return name.size() == 1 && std::islower(static_cast<unsigned char>(name[0])) &&
+         fs::is_directory(fs::symlink_status(path, error));
+}
+
+// Removes an entry with everything in it, even directories left without
+// write or search permission.
+void remove_entry(const fs::path& path) {
+  std::error_code error;
+  if (fs::is_directory(fs::symlink_status(path, error))) {
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, error);
+    for (auto it = fs::recursive_directory_iterator(path, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+      if (it->is_directory(error) && !it->is_symlink(error)) {
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+      }
+    }
+  }
+  fs::remove_all(path, error);
+}
+
+// The Windows program writes each line with CR LF; read back as "\n" alone.
+std::string without_carriage_returns(const std::string& text) {
+  std::string result;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    result += text[i];
+  }
+  return result;
+}
+
+bool every_line_ends_in_crlf(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
+  }
+  return true;
+}
+
+// The DOS interpreter's lines of a COPY, in the program's expected output.
+bool is_copied_line(const std::string& line) {
+  std::size_t digits = line.find_first_not_of(' ');
+  if (digits == 0 || digits == std::string::npos) return false;
+  std::size_t end = line.find_first_not_of("0123456789", digits);
+  return end != digits && end != std::string::npos && line.substr(end) == " File(s) copied";
+}
+
+bool is_path_not_found_line(const std::string& line) {
+  return line.rfind("Path not found - ", 0) == 0;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size() - 1;
+    lines.push_back(text.substr(start, end + 1 - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string without_newline(const std::string& line) {
+  return !line.empty() && line.back() == '\n' ? line.substr(0, line.size() - 1) : line;
+}
+
 std::string read_all(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -141,6 +260,27 @@ std::string read_all(const std::string& path) {
 
 }  // namespace
 
+bool windows_target() { return wine_target() != nullptr; }
+
+std::string with_host_copy_output(const std::string& dosOutput) {
+  if (!windows_target()) return dosOutput;
+  std::string result;
+  for (const std::string& line : lines_of(dosOutput)) {
+    std::string bare = without_newline(line);
+    if (!is_copied_line(bare) && !is_path_not_found_line(bare)) result += line;
+  }
+  return result;
+}
+
+std::string host_copy_errors(const std::string& dosOutput) {
+  if (!windows_target()) return "";
+  std::string result;
+  for (const std::string& line : lines_of(dosOutput)) {
+    if (is_path_not_found_line(without_newline(line))) result += "Path not found.\n\n";
+  }
+  return result;
+}
+
 std::string faketime_path() {
   for (const char* candidate : {"/usr/bin/faketime", "/bin/faketime", "/usr/local/bin/faketime"}) {
     if (access(candidate, X_OK) == 0) return candidate;
@@ -149,6 +289,20 @@ std::string faketime_path() {
 }
 
 Tree::Tree(const std::string& driveLetters) : driveLetters_(driveLetters) {
+  if (const WineTarget* wine = wine_target()) {
+    if (wine->drives.empty() || wine->exe.empty()) {
+      ADD_FAILURE() << "VORNIKAT_E2E_TARGET=wine needs VORNIKAT_E2E_EXE and VORNIKAT_E2E_DRIVES";
+      return;
+    }
+    root_ = wine->drives;
+    for (char letter : driveLetters_) {
+      std::error_code error;
+      if (!fs::is_directory(drive(letter), error))
+        ADD_FAILURE() << "drive " << letter << " is not mapped under Wine: no " << drive(letter);
+    }
+    clear_fixed_root();
+    return;
+  }
   std::string pattern = (fs::temp_directory_path() / "vornikat-e2e-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
     ADD_FAILURE() << "mkdtemp failed for " << pattern;
@@ -160,6 +314,10 @@ Tree::Tree(const std::string& driveLetters) : driveLetters_(driveLetters) {
 
 Tree::~Tree() {
   if (root_.empty()) return;
+  if (windows_target()) {
+    clear_fixed_root();
+    return;
+  }
   std::error_code error;
   // A test may have left a directory without write or search permission.
   for (auto it = fs::recursive_directory_iterator(root_, error);
@@ -169,6 +327,36 @@ Tree::~Tree() {
     }
   }
   fs::remove_all(root_, error);
+}
+
+void Tree::clear_fixed_root() const {
+  std::error_code error;
+  for (fs::directory_iterator it(root_, error), end; !error && it != end; it.increment(error)) {
+    if (!is_drive_folder(it->path())) {
+      remove_entry(it->path());
+      continue;
+    }
+    bool driveC = it->path().filename() == "c";
+    std::error_code inner;
+    for (fs::directory_iterator child(it->path(), inner); !inner && child != end;
+         child.increment(inner)) {
+      if (!(driveC && is_wine_own_folder(child->path().filename().string())))
+        remove_entry(child->path());
+    }
+  }
+}
+
+// Under Wine: the mapped drive folders of other letters than the tree's, and
+// Wine's own folders on drive C:.
+bool Tree::hidden_from_view(const std::string& relative) const {
+  if (!windows_target() || relative.empty() || relative.front() == '/') return false;
+  std::string first = relative.substr(0, relative.find('/'));
+  if (first.size() == 1 && driveLetters_.find(first[0]) == std::string::npos &&
+      is_drive_folder(root_ + "/" + first))
+    return true;
+  if (first != "c" || relative.size() < 3) return false;
+  std::string rest = relative.substr(2);
+  return is_wine_own_folder(rest.substr(0, rest.find('/')));
 }
 
 std::string Tree::path(const std::string& relative) const {
@@ -216,7 +404,8 @@ std::vector<std::string> Tree::list(const std::string& relative) const {
   std::error_code error;
   for (fs::directory_iterator it(path(relative), error), end; !error && it != end;
        it.increment(error)) {
-    names.push_back(it->path().filename().string());
+    std::string name = it->path().filename().string();
+    if (!hidden_from_view(relative + "/" + name)) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -227,7 +416,12 @@ std::map<std::string, std::string> Tree::snapshot() const {
   std::error_code error;
   for (fs::recursive_directory_iterator it(root_, error), end; !error && it != end;
        it.increment(error)) {
-    std::string relative = fs::relative(it->path(), root_, error).string();
+    // Lexically: fs::relative resolves links, and a looping one would end the walk.
+    std::string relative = it->path().lexically_relative(root_).string();
+    if (hidden_from_view(relative)) {
+      it.disable_recursion_pending();
+      continue;
+    }
     struct stat info {};
     lstat(it->path().c_str(), &info);
     if (S_ISDIR(info.st_mode)) {
@@ -243,7 +437,9 @@ std::map<std::string, std::string> Tree::snapshot() const {
 
 RunResult Tree::run(const RunSpec& spec) const {
   RunResult result;
-  std::map<std::string, std::string> env = base_environment(*this, driveLetters_);
+  const WineTarget* wine = wine_target();
+  std::map<std::string, std::string> env =
+      wine ? wine_environment() : base_environment(*this, driveLetters_);
   std::vector<std::string> argv{spec.binary};
   if (spec.fakeDate) {
     std::string faketime = faketime_path();
@@ -252,6 +448,17 @@ RunResult Tree::run(const RunSpec& spec) const {
     allow_preload(env);
   }
   argv.insert(argv.end(), spec.args.begin(), spec.args.end());
+  if (wine) {
+    std::vector<std::string> onWine;
+    for (const std::string& arg : argv) {
+      if (arg == VORNIKAT_BINARY) {
+        onWine.insert(onWine.end(), {wine->wine, wine->exe});
+      } else {
+        onWine.push_back(arg);
+      }
+    }
+    argv = std::move(onWine);
+  }
   for (const auto& [name, value] : spec.env) {
     if (value)
       env[name] = *value;
@@ -273,6 +480,13 @@ RunResult Tree::run(const RunSpec& spec) const {
   }
   Pipe::close_fd(out.read);
   Pipe::close_fd(err.read);
+  if (wine) {
+    EXPECT_TRUE(every_line_ends_in_crlf(result.out))
+        << "a line of standard output does not end in CR LF:\n"
+        << result.out;
+    result.out = without_carriage_returns(result.out);
+    result.err = without_carriage_returns(result.err);
+  }
   return result;
 }
 

@@ -21,6 +21,19 @@
 // RunSpec::fakeDate runs the program under faketime at 1989-12-25 12:00:00;
 // a test that needs it starts with VORNIKAT_REQUIRE_FAKETIME(), which skips
 // the test when the faketime program is not installed.
+//
+// With VORNIKAT_E2E_TARGET=wine the runs go to the Windows program named by
+// VORNIKAT_E2E_EXE, started by Wine, with cmd.exe as its interpreter. The
+// drive folders are then fixed: VORNIKAT_E2E_DRIVES names a folder whose
+// subfolders c, d, e ... Wine maps as those drives (c is the prefix's drive
+// C:, whose own folders such as "windows" the tree leaves alone and never
+// shows), so trees follow one another there and never live side by side. A
+// run's argument naming VORNIKAT_BINARY becomes Wine and the Windows program,
+// the environment is Wine's variables and RunSpec::env (no drive variables,
+// no COMSPEC: cmd.exe comes from Wine's own settings), and every line of
+// standard output must end in CR LF, which is read back as "\n" alone (on
+// standard error too). A test that only a POSIX host can show starts with
+// VORNIKAT_REQUIRE_POSIX_HOST("why"), which skips it with that reason there.
 
 #include <chrono>
 #include <map>
@@ -56,6 +69,18 @@ inline constexpr const char* fakeDateText = "1989-12-25 12:00:00";
 // The faketime program's path, or empty when it is not installed.
 std::string faketime_path();
 
+// Whether the runs go to the Windows program under Wine (see above).
+bool windows_target();
+
+// What a run prints, given what it prints with the DOS interpreter, whose
+// COPY reports each copy with "        1 File(s) copied" and a missing
+// directory with "Path not found - NAME" and "        0 File(s) copied".
+// cmd.exe's COPY prints nothing on standard output for a single file; for a
+// missing directory it writes "Path not found." and an empty line to
+// standard error instead. Unchanged, and no standard error, on a POSIX host.
+std::string with_host_copy_output(const std::string& dosOutput);
+std::string host_copy_errors(const std::string& dosOutput);
+
 // A temporary directory holding one folder per drive letter (lower case),
 // each mapped as that drive for run(). Removed with everything in it.
 class Tree {
@@ -89,11 +114,20 @@ class Tree {
   RunResult run(const RunSpec& spec) const;
 
  private:
+  // Under Wine: empties the fixed drive folders and removes everything else.
+  void clear_fixed_root() const;
+  bool hidden_from_view(const std::string& relative) const;
+
   std::string root_;
   std::string driveLetters_;
 };
 
 }  // namespace e2e
+
+#define VORNIKAT_REQUIRE_POSIX_HOST(why)                \
+  do {                                                  \
+    if (::e2e::windows_target()) GTEST_SKIP() << (why); \
+  } while (false)
 
 #define VORNIKAT_REQUIRE_FAKETIME()                                    \
   do {                                                                 \

@@ -54,6 +54,8 @@ void set_modification_time(const Tree& tree, const std::string& relative, time_t
 }
 
 TEST(InterpreterEndToEnd, CopiesAndReportsOneFile) {
+  VORNIKAT_REQUIRE_POSIX_HOST(
+      "the project's own command.com is the POSIX build's; Windows runs cmd.exe");
   struct Case {
     const char* description;
     const char* command;
@@ -83,6 +85,8 @@ TEST(InterpreterEndToEnd, CopiesAndReportsOneFile) {
 }
 
 TEST(InterpreterEndToEnd, KeepsEveryByteAndTheModificationTime) {
+  VORNIKAT_REQUIRE_POSIX_HOST(
+      "the project's own command.com is the POSIX build's; Windows runs cmd.exe");
   Tree tree;
   std::string bytes;
   for (unsigned i = 0; i < 300000; ++i) bytes.push_back(static_cast<char>((i * 7919u) % 256u));
@@ -104,6 +108,8 @@ TEST(InterpreterEndToEnd, KeepsEveryByteAndTheModificationTime) {
 }
 
 TEST(InterpreterEndToEnd, ResolvesNamesOnMappedDrivesAsTheProgramDoes) {
+  VORNIKAT_REQUIRE_POSIX_HOST(
+      "the project's own command.com is the POSIX build's; Windows runs cmd.exe");
   Tree tree("cde");
   tree.file("e/deep/SRC.DAT", "from e");
   tree.directory("c/data");
@@ -120,6 +126,8 @@ TEST(InterpreterEndToEnd, ResolvesNamesOnMappedDrivesAsTheProgramDoes) {
 }
 
 TEST(InterpreterEndToEnd, RefusesWithOneMessageAndChangesNothing) {
+  VORNIKAT_REQUIRE_POSIX_HOST(
+      "the project's own command.com is the POSIX build's; Windows runs cmd.exe");
   struct Case {
     const char* description;
     const char* command;
@@ -172,6 +180,8 @@ TEST(InterpreterEndToEnd, RefusesWithOneMessageAndChangesNothing) {
 }
 
 TEST(InterpreterEndToEnd, WithoutRunSwitchSaysWhatItRuns) {
+  VORNIKAT_REQUIRE_POSIX_HOST(
+      "the project's own command.com is the POSIX build's; Windows runs cmd.exe");
   Tree tree;
   add_source(tree);
   RunSpec spec;
@@ -185,6 +195,8 @@ TEST(InterpreterEndToEnd, WithoutRunSwitchSaysWhatItRuns) {
 }
 
 TEST(InterpreterEndToEnd, NeverTouchesAnExistingDestination) {
+  VORNIKAT_REQUIRE_POSIX_HOST(
+      "the project's own command.com is the POSIX build's; Windows runs cmd.exe");
   Tree tree;
   add_source(tree);
   tree.file("d/OUT/target.dat", "precious");
@@ -208,6 +220,8 @@ TEST(InterpreterEndToEnd, NeverTouchesAnExistingDestination) {
 }
 
 TEST(InterpreterEndToEnd, FileSizeLimitMidCopyLeavesNoDestination) {
+  VORNIKAT_REQUIRE_POSIX_HOST(
+      "the project's own command.com is the POSIX build's; Windows runs cmd.exe");
   struct Case {
     const char* description;
     const char* prelude;
@@ -238,6 +252,8 @@ TEST(InterpreterEndToEnd, FileSizeLimitMidCopyLeavesNoDestination) {
 // the kernel allows it. The shell runs the interpreter there and then lists
 // the mount on standard error, before the namespace and its mount go away.
 TEST(InterpreterEndToEnd, FullOrReadOnlyFileSystemLeavesNothing) {
+  VORNIKAT_REQUIRE_POSIX_HOST(
+      "the project's own command.com is the POSIX build's; Windows runs cmd.exe");
   constexpr const char* inNamespace =
       "mount -t tmpfs -o \"$1\" vornikat \"$2\" || exit 99; \"$0\" /c \"$3\"; status=$?; "
       "ls -A \"$2\" >&2; exit $status";
@@ -320,6 +336,8 @@ bool wait_for_creation(int watch) {
 }
 
 TEST(InterpreterEndToEnd, SignalDuringCopyRemovesTheTemporaryFile) {
+  VORNIKAT_REQUIRE_POSIX_HOST(
+      "the project's own command.com is the POSIX build's; Windows runs cmd.exe");
   for (int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(strsignal(signal));
     Tree tree;

@@ -35,6 +35,7 @@ RunResult run_script(Tree& tree, const std::string& shell, const std::string& bo
 class Snippet : public testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
+    VORNIKAT_REQUIRE_POSIX_HOST("the snippet is for POSIX shells, which run the POSIX program");
     shell_ = shell_path(GetParam());
     if (shell_.empty()) GTEST_SKIP() << GetParam() << " is not installed";
   }
@@ -104,6 +105,7 @@ TEST_P(Snippet, RunsOnlyWhereAListOfCommandsWouldRunIt) {
 INSTANTIATE_TEST_SUITE_P(Shells, Snippet, testing::Values("bash", "zsh"));
 
 TEST(SnippetInBash, KeepsGlobbingOffWhenTheUserHadTurnedItOff) {
+  VORNIKAT_REQUIRE_POSIX_HOST("the snippet is for POSIX shells, which run the POSIX program");
   Tree tree;
   RunResult r = run_script(tree, "/bin/bash",
                            "set -f\n"
@@ -113,6 +115,7 @@ TEST(SnippetInBash, KeepsGlobbingOffWhenTheUserHadTurnedItOff) {
 }
 
 TEST(SnippetInBash, RunsBesideADebugTrapThatKeepsTheLastArgument) {
+  VORNIKAT_REQUIRE_POSIX_HOST("the snippet is for POSIX shells, which run the POSIX program");
   Tree tree;
   RunResult r = run_script(tree, "/bin/bash",
                            "trap ': \"$_\"' DEBUG\n"
@@ -124,6 +127,7 @@ TEST(SnippetInBash, RunsBesideADebugTrapThatKeepsTheLastArgument) {
 }
 
 TEST(SnippetInBash, NextPromptRestoresGlobbingAfterAPipeline) {
+  VORNIKAT_REQUIRE_POSIX_HOST("the snippet is for POSIX shells, which run the POSIX program");
   Tree tree;
   RunResult r = run_script(tree, "/bin/bash",
                            "source '" + snippet +

@@ -24,8 +24,10 @@ RunSpec in_c(std::vector<std::string> args) {
   return spec;
 }
 
-void expect_clean_exit(const RunResult& r) {
-  EXPECT_EQ(r.err, "");
+// `dosOutput` is what the run prints with the DOS interpreter, whose failed
+// COPY lines other interpreters may write to standard error.
+void expect_clean_exit(const RunResult& r, const std::string& dosOutput = "") {
+  EXPECT_EQ(r.err, host_copy_errors(dosOutput));
   EXPECT_EQ(r.status, 0);
   EXPECT_FALSE(r.timedOut);
 }
@@ -95,7 +97,7 @@ TEST(TransferEndToEnd, RenamesMovesOrCopiesEachFile) {
     tree.directory("d/OUT");
     RunResult r = tree.run(in_c(c.args));
     expect_clean_exit(r);
-    EXPECT_EQ(r.out, c.expected);
+    EXPECT_EQ(r.out, with_host_copy_output(c.expected));
     EXPECT_EQ(tree.read(c.destination), "payload");
     EXPECT_EQ(tree.exists(c.source), c.sourceRemains);
   }
@@ -196,8 +198,8 @@ TEST(TransferEndToEnd, ReportsEachFailureAndLosesNothing) {
     c.setup(tree);
     auto before = tree.snapshot();
     RunResult r = tree.run(in_c(c.args));
-    expect_clean_exit(r);
-    EXPECT_EQ(r.out, c.expected);
+    expect_clean_exit(r, c.expected);
+    EXPECT_EQ(r.out, with_host_copy_output(c.expected));
     auto after = tree.snapshot();
     std::map<std::string, std::string> files;
     for (const auto& [path, content] : after)
@@ -241,8 +243,8 @@ TEST(TransferEndToEnd, RepeatsTheHighestScanOnlyAfterANamingFailure) {
     tree.file("c/JOE.DAT", "joe");
     auto before = tree.snapshot();
     RunResult r = tree.run(in_c(c.args));
-    expect_clean_exit(r);
-    EXPECT_EQ(r.out, c.expected);
+    expect_clean_exit(r, c.expected);
+    EXPECT_EQ(r.out, with_host_copy_output(c.expected));
     EXPECT_EQ(tree.snapshot(), before);
   }
 }
@@ -250,6 +252,9 @@ TEST(TransferEndToEnd, RepeatsTheHighestScanOnlyAfterANamingFailure) {
 // With COMSPEC naming nothing and no command.com in the working directory,
 // along PATH or beside the program, a move has nothing to copy with.
 TEST(TransferEndToEnd, KeepsTheSourceWhenNoInterpreterCanStart) {
+  VORNIKAT_REQUIRE_POSIX_HOST(
+      "runs a copy of the POSIX program away from the project's own command.com; on Windows "
+      "the interpreter is cmd.exe");
   Tree tree;
   tree.file("c/THIS.DAT", "payload");
   tree.directory("bin");
@@ -300,6 +305,9 @@ TEST(TransferEndToEnd, NeverLetsANameActForTheInterpreter) {
 // before the interpreter starts, so it prints nothing and makes nothing.
 TEST(TransferEndToEnd, RefusesEachSpecialCharacterBeforeTheInterpreterRuns) {
   const std::string special = " \"'<>|%&^()+,;=";
+  // cmd.exe reads a name in double quotes whole: the Windows build copies
+  // names holding these, which a DOS name may hold.
+  const std::string wholeInQuotes = windows_target() ? "'&^()" : "";
   for (char c : special) {
     SCOPED_TRACE(std::string("character '") + c + "' in a template");
     Tree tree;
@@ -308,6 +316,12 @@ TEST(TransferEndToEnd, RefusesEachSpecialCharacterBeforeTheInterpreterRuns) {
     std::string name = std::string("X") + c + "CANARY";
     RunResult r = tree.run(in_c({"THIS.DAT", "-f:[" + name + "]", "-v", "-p:D:\\"}));
     expect_clean_exit(r);
+    if (wholeInQuotes.find(c) != std::string::npos) {
+      EXPECT_EQ(r.out, "Processed THIS.DAT to D:\\" + name + " successfully.\n");
+      EXPECT_EQ(tree.snapshot(), (std::map<std::string, std::string>{
+                                     {"c", "<dir>"}, {"d", "<dir>"}, {"d/" + name, "payload"}}));
+      continue;
+    }
     EXPECT_EQ(r.out, "E009:- Copy of THIS.DAT to D:\\" + name + " failed.\n");
     EXPECT_EQ(tree.snapshot(), before);
   }
@@ -320,6 +334,14 @@ TEST(TransferEndToEnd, RefusesEachSpecialCharacterBeforeTheInterpreterRuns) {
     auto before = tree.snapshot();
     RunResult r = tree.run(in_c({directory + "\\*.DAT", "-s", "-v", "-p:D:\\"}));
     expect_clean_exit(r);
+    if (wholeInQuotes.find(c) != std::string::npos) {
+      EXPECT_EQ(r.out, "Processed " + directory + "\\THIS.DAT to D:\\THIS.000 successfully.\n");
+      EXPECT_EQ(tree.snapshot(), (std::map<std::string, std::string>{{"c", "<dir>"},
+                                                                     {"c/" + directory, "<dir>"},
+                                                                     {"d", "<dir>"},
+                                                                     {"d/THIS.000", "payload"}}));
+      continue;
+    }
     EXPECT_EQ(r.out, "E009:- Copy of " + directory + "\\THIS.DAT to D:\\THIS.000 failed.\n");
     EXPECT_EQ(tree.snapshot(), before);
   }
@@ -333,7 +355,8 @@ TEST(TransferEndToEnd, PassesOtherNameCharactersAsPlainText) {
   RunResult r = tree.run(in_c({"THIS.DAT", "-f:[X`touch${IFS}CANARY`]", "-c", "-v"}));
   expect_clean_exit(r);
   EXPECT_EQ(r.out,
-            std::string(copiedLine) + "Processed THIS.DAT to X`touch${IFS}CANARY` successfully.\n");
+            with_host_copy_output(std::string(copiedLine) +
+                                  "Processed THIS.DAT to X`touch${IFS}CANARY` successfully.\n"));
   EXPECT_EQ(tree.list("c"), (Names{"THIS.DAT", "X`TOUCH$"}));
   EXPECT_EQ(tree.read("c/X`TOUCH$"), "payload");
 }
@@ -369,7 +392,7 @@ TEST(TransferEndToEnd, KeepsEveryByteOfAMixedRun) {
   spec.cwd = "c/data";
   RunResult r = tree.run(spec);
   expect_clean_exit(r);
-  EXPECT_EQ(r.out, expectedOut);
+  EXPECT_EQ(r.out, with_host_copy_output(expectedOut));
 
   std::map<std::string, std::size_t> onDisk;
   for (const auto& [path, content] : tree.snapshot())
@@ -401,7 +424,8 @@ TEST(TransferEndToEnd, KeepsEveryByteOfAMixedRun) {
       ADD_FAILURE() << "unexpected line: " << line;
     }
   }
-  EXPECT_EQ(copied, 194u);
+  // cmd.exe's COPY prints no line for the file it copies.
+  EXPECT_EQ(copied, windows_target() ? 0u : 194u);
   EXPECT_EQ(refused, 7u);
   EXPECT_EQ(other, 0u);
   onDisk.clear();
