@@ -208,6 +208,16 @@ DirectoryIndex* DosServices::State::look(DirState& dir) {
     if (lookTime - dir.ownChangeTime < host.change_tick() && st.identity == dir.identity) {
       dir.stamp = st.changeStamp;
       dir.ownDebt = dir.pendingConsistent;
+      if (!dir.ownDebt) {
+        // Our change over a listing that could not be trusted yet: one
+        // listing makes the index whole again, and as the stamp is our own it
+        // is then owed a listing only a tick later, as after any change of
+        // ours. Listing at every look instead made a run over a directory
+        // changed just before it quadratic.
+        DirectoryIndex* index = relist(dir, lookTime, st);
+        if (index && !dir.trusted) dir.ownDebt = true;
+        return index;
+      }
     } else {
       dir.stale = true;
     }

@@ -65,6 +65,27 @@ TEST(DosWalk, OwnChangesKeepTheIndexWithoutAListingWithinATick) {
   EXPECT_EQ(f.dos.exists("LATE.DAT"), 0);
 }
 
+// A run that starts right after someone else changed the directory: its own
+// renames do not list the directory again for each file.
+TEST(DosWalk, OwnChangesRightAfterAForeignChangeDoNotListForEachFile) {
+  Fixture f;
+  f.host.tick = 1000000;
+  for (int i = 0; i < 50; ++i) f.host.add_file("/c/F" + std::to_string(i) + ".DAT");
+  ASSERT_EQ(f.dos.exists("F0.DAT"), 0);  // too soon after the change to trust
+  f.host.calls.clear();
+  for (int i = 0; i < 50; ++i) {
+    std::string n = std::to_string(i);
+    ASSERT_EQ(f.dos.exists("G" + n + ".DAT"), -1);
+    ASSERT_EQ(f.dos.rename("F" + n + ".DAT", "G" + n + ".DAT"), 0);
+  }
+  // Listed at each look until the first rename, since a change by someone
+  // else may still share the stamp; after it, the stamp is our own.
+  int listings = 0;
+  for (const auto& call : f.host.calls) listings += call.rfind("list", 0) == 0;
+  EXPECT_LE(listings, 3);
+  EXPECT_EQ(f.walk("*.DAT").size(), 50u);
+}
+
 TEST(DosInterpreter, RefusesLongTextsAndFindsTheInterpreter) {
   Fixture f;
   std::vector<std::string> ran;
