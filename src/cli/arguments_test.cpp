@@ -6,22 +6,14 @@
 #include <vector>
 
 #include "help/help.h"
+#include "support/expected_banner.h"
 
 namespace cli {
 namespace {
 
 using Args = std::vector<std::string>;
 
-std::string banner(const std::string& message) {
-  return "VORNIKAT " VORNIKAT_VERSION
-         " - unique file names, DOS style. Free to use, no warranty.\n"
-         "\n"
-         "Usage: VORNIKAT filename [filename...] -switch(es)\n"
-         "       Switches: -d:ymd -s -p:path -j -c -v -a:nnn -h -f:xxxxxxxx.xxx\n"
-         "       Use VORNIKAT -? for extensive help (redirection suggested)\n"
-         "\n" +
-         message + "\n";
-}
+std::string banner(const std::string& message) { return test_support::expected_banner(message); }
 
 std::string manual() {
   platform::StringOutput out;

@@ -7,22 +7,14 @@
 #include "harness.h"
 #include "help/help.h"
 #include "platform/output.h"
+#include "support/expected_banner.h"
 
 namespace e2e {
 namespace {
 
 using Args = std::vector<std::string>;
 
-std::string banner(const std::string& message) {
-  return "VORNIKAT " VORNIKAT_VERSION
-         " - unique file names, DOS style. Free to use, no warranty.\n"
-         "\n"
-         "Usage: VORNIKAT filename [filename...] -switch(es)\n"
-         "       Switches: -d:ymd -s -p:path -j -c -v -a:nnn -h -f:xxxxxxxx.xxx\n"
-         "       Use VORNIKAT -? for extensive help (redirection suggested)\n"
-         "\n" +
-         message + "\n";
-}
+std::string banner(const std::string& message) { return test_support::expected_banner(message); }
 
 std::string w014(const std::string& letter) {
   return banner("W014:- More than one of -j, -s, -d and -f was used.\n       **  Only -" + letter +

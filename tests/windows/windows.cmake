@@ -26,6 +26,7 @@ list(FILTER windowsUnitTests EXCLUDE REGEX "/src/platform/dos_services_test\\.cp
 list(FILTER windowsUnitTests EXCLUDE REGEX "/src/files/copy_command_test\\.cpp$")
 add_executable(vornikat_tests ${windowsUnitTests} ${CMAKE_CURRENT_LIST_DIR}/windows_host_test.cpp)
 target_link_libraries(vornikat_tests PRIVATE vornikat_core gtest gtest_main)
+target_include_directories(vornikat_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 # These model the POSIX host around the fake one: its interpreter reads the
 # bare command text that only the POSIX build writes, and PATH is split at ':'.
 set(posixModelTests
