@@ -1,12 +1,36 @@
 #include "platform/directory_index.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "platform/dos_names.h"
 #include "platform/wildcard.h"
 
 namespace platform {
+
+namespace {
+
+// A DOS name of up to 16 bytes as two big-endian words, zero padded: the
+// words compare as the names do byte by byte, so a large listing sorts
+// without a string comparison per step.
+struct SortKey {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  std::uint32_t index = 0;  // into the new names
+};
+
+SortKey sort_key(std::string_view name, std::size_t index) {
+  SortKey key;
+  for (std::size_t i = 0; i < 16 && i < name.size(); ++i) {
+    std::uint64_t byte = static_cast<unsigned char>(name[i]);
+    (i < 8 ? key.high : key.low) |= byte << (8 * (7 - i % 8));
+  }
+  key.index = static_cast<std::uint32_t>(index);
+  return key;
+}
+
+}  // namespace
 
 // One pass over the listing with one hash probe per entry for the names the
 // table already holds (the common case when a large directory is listed
@@ -45,13 +69,20 @@ void DirectoryIndex::update(const std::vector<HostEntry>& listing) {
     s.kind = chosen[slot]->kind;
   }
   // By DOS name, and within one DOS name by host name: the first of each run is held.
-  std::sort(newNames.begin(), newNames.end(), [](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first < b.first : a.second->name < b.second->name;
+  std::vector<SortKey> order;
+  order.reserve(newNames.size());
+  for (std::size_t i = 0; i < newNames.size(); ++i) order.push_back(sort_key(newNames[i].first, i));
+  std::sort(order.begin(), order.end(), [&](const SortKey& a, const SortKey& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    const auto& [aName, aEntry] = newNames[a.index];
+    const auto& [bName, bEntry] = newNames[b.index];
+    return aName != bName ? aName < bName : aEntry->name < bEntry->name;
   });
   bySlotName_.reserve(bySlotName_.size() + newNames.size());
-  for (std::size_t i = 0; i < newNames.size(); ++i) {
-    const auto& [dosName, entry] = newNames[i];
-    if (i > 0 && newNames[i - 1].first == dosName) {
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const auto& [dosName, entry] = newNames[order[i].index];
+    if (i > 0 && newNames[order[i - 1].index].first == dosName) {
       aside[dosName][entry->name] = entry->kind;
       continue;
     }

@@ -15,6 +15,8 @@ namespace platform {
 namespace {
 
 constexpr std::size_t maxCommandText = 121;
+// Up to this many letters a name is probed spelling by spelling (2^n stats).
+constexpr std::size_t maxProbedLetters = 3;
 #ifdef _WIN32
 // PATH separates its entries with ';' there, as ':' follows a drive letter.
 constexpr char pathListSeparator = ';';
@@ -79,6 +81,17 @@ bool lies_under(const std::string& path, const std::string& root) {
                           path[root.size()] == '/');
 }
 
+// The letters of a DOS path's last component, as typed (an upper bound for
+// the name DOS makes of it).
+std::size_t letters_in_last_component(std::string_view path) {
+  if (path.size() >= 2 && path[1] == ':') path.remove_prefix(2);
+  auto separator = path.find_last_of("\\/");
+  if (separator != std::string_view::npos) path.remove_prefix(separator + 1);
+  std::size_t letters = 0;
+  for (char c : path) letters += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ? 1 : 0;
+  return letters;
+}
+
 std::vector<std::string> split_host(std::string_view relative) {
   std::vector<std::string> parts;
   while (!relative.empty()) {
@@ -114,7 +127,9 @@ struct DosServices::State {
   bool consistent(int id) const { return dirs[id]->trusted || dirs[id]->ownDebt; }
   // With `probing` each name is looked up alone (see probe) and no directory
   // is indexed: for a caller that looks up a few names once.
-  int resolve(std::string_view path, Target& target, bool probing = false);
+  // Without `indexTarget` a directory not yet indexed is only tested for
+  // being there: its names are then probed, not listed.
+  int resolve(std::string_view path, Target& target, bool probing = false, bool indexTarget = true);
   int enter(Target& target, const std::string& part, bool probing);
   std::optional<HostEntry> probe(const std::string& dirHost, const std::string& dosName);
   const DirectoryIndex::Slot* entry_of(const Target& target, std::string& dosName);
@@ -266,7 +281,8 @@ int DosServices::State::enter(Target& target, const std::string& part, bool prob
   return 0;
 }
 
-int DosServices::State::resolve(std::string_view path, Target& target, bool probing) {
+int DosServices::State::resolve(std::string_view path, Target& target, bool probing,
+                                bool indexTarget) {
   if (path.empty() || !ready()) return -1;
   DosPath parsed = parse_dos_path(path);
   if (!parsed.valid) return -1;
@@ -289,7 +305,7 @@ int DosServices::State::resolve(std::string_view path, Target& target, bool prob
   target.isRoot = target.endsAtDirectory && target.dirParts.empty();
   target.dirHost = join_parts(*drive.root, target.dirParts);
   target.dirId = directory_id(target.dirHost);
-  if (probing) {
+  if (probing || (!indexTarget && !dirs[target.dirId]->built)) {
     HostStat st;
     return host.stat(target.dirHost, st) == 0 && st.kind == EntryKind::Directory ? 0 : -1;
   }
@@ -306,6 +322,25 @@ std::optional<HostEntry> DosServices::State::probe(const std::string& dirHost,
   if (host.stat(host_join(dirHost, dosName), st) == 0 &&
       (st.kind == EntryKind::File || st.kind == EntryKind::Directory))
     return HostEntry{dosName, st.kind};
+  // A name of few letters has few spellings: testing each is cheaper than a
+  // listing of a large directory (F0000001.355 has two).
+  std::vector<std::size_t> letters;
+  for (std::size_t i = 0; i < dosName.size(); ++i) {
+    if (dosName[i] >= 'A' && dosName[i] <= 'Z') letters.push_back(i);
+  }
+  if (letters.size() <= maxProbedLetters) {
+    std::optional<HostEntry> held;
+    for (std::size_t mask = 1; mask < (std::size_t{1} << letters.size()); ++mask) {
+      std::string spelling = dosName;
+      for (std::size_t bit = 0; bit < letters.size(); ++bit) {
+        if (mask & (std::size_t{1} << bit)) spelling[letters[bit]] += 'a' - 'A';
+      }
+      if (host.stat(host_join(dirHost, spelling), st) != 0) continue;
+      if (st.kind != EntryKind::File && st.kind != EntryKind::Directory) continue;
+      if (!held || spelling < held->name) held = HostEntry{spelling, st.kind};
+    }
+    return held;
+  }
   std::vector<HostEntry> listing;
   if (host.list_entries(dirHost, listing) != 0) return std::nullopt;
   const HostEntry* held = nullptr;
@@ -408,8 +443,17 @@ int DosServices::exists(std::string_view path) {
   ++state_->service;
   State& s = *state_;
   Target target;
-  if (s.resolve(path, target) != 0) return -1;
+  // A directory that no search and no rename has indexed (a copy's
+  // destination) is asked name by name while a name has few spellings, so a
+  // copy per file never lists the growing folder.
+  bool fewSpellings = letters_in_last_component(path) <= maxProbedLetters;
+  if (s.resolve(path, target, /*probing=*/false, /*indexTarget=*/!fewSpellings) != 0) return -1;
   if (target.endsAtDirectory) return target.trailingSeparator && !target.isRoot ? -1 : 0;
+  if (!s.dirs[target.dirId]->built) {
+    if (has_wildcard(target.lastPart)) return -1;
+    auto name = dos_name_of(target.lastPart);
+    return name && s.probe(target.dirHost, *name) ? 0 : -1;
+  }
   std::string dosName;
   return s.entry_of(target, dosName) ? 0 : -1;
 }

@@ -1,5 +1,6 @@
 #include "platform/dos_names.h"
 
+#include <algorithm>
 #include <array>
 
 namespace platform {
@@ -28,6 +29,11 @@ bool is_name_char(char c) { return nameCharacters[static_cast<unsigned char>(c)]
 
 bool is_device_name(std::string_view name) {
   std::string_view base = name.substr(0, name.find('.')).substr(0, baseLength);
+  // Most names are turned away here: every device name has three to six
+  // characters and starts with one of five letters.
+  if (base.size() < 3 || base.size() > 6) return false;
+  char first = dos_upper(base[0]);
+  if (first != 'C' && first != 'A' && first != 'P' && first != 'N' && first != 'L') return false;
   for (auto device : deviceNames) {
     if (base.size() != device.size()) continue;
     bool same = true;
@@ -38,28 +44,33 @@ bool is_device_name(std::string_view name) {
 }
 
 bool has_wildcard(std::string_view text) {
-  return text.find_first_of("*?") != std::string_view::npos;
+  for (char c : text) {
+    if (c == '*' || c == '?') return true;
+  }
+  return false;
 }
 
+// Every path of every service and every name of every listing passes here:
+// one pass over the characters, and the name built in place.
 std::optional<std::string> dos_name_of(std::string_view component) {
-  auto dot = component.find('.');
+  std::size_t dot = component.size();
+  for (std::size_t i = 0; i < component.size(); ++i) {
+    char c = component[i];
+    if (c == '.' && dot == component.size()) {
+      dot = i;
+    } else if (!is_name_char(c)) {
+      return std::nullopt;  // a second dot is no name character either
+    }
+  }
   std::string_view base = component.substr(0, dot);
-  std::string_view extension =
-      dot == std::string_view::npos ? std::string_view() : component.substr(dot + 1);
-  if (base.empty() || extension.find('.') != std::string_view::npos) return std::nullopt;
-  for (char c : base) {
-    if (!is_name_char(c)) return std::nullopt;
-  }
-  for (char c : extension) {
-    if (!is_name_char(c)) return std::nullopt;
-  }
-  if (is_device_name(base)) return std::nullopt;
-  std::string name;
-  for (char c : base.substr(0, baseLength)) name.push_back(dos_upper(c));
-  if (!extension.empty()) {
-    name.push_back('.');
-    for (char c : extension.substr(0, extensionLength)) name.push_back(dos_upper(c));
-  }
+  std::string_view extension = component.substr(std::min(dot + 1, component.size()));
+  if (base.empty() || is_device_name(base)) return std::nullopt;
+  base = base.substr(0, baseLength);
+  extension = extension.substr(0, extensionLength);
+  std::string name(base.size() + (extension.empty() ? 0 : 1 + extension.size()), '.');
+  for (std::size_t i = 0; i < base.size(); ++i) name[i] = dos_upper(base[i]);
+  for (std::size_t i = 0; i < extension.size(); ++i)
+    name[base.size() + 1 + i] = dos_upper(extension[i]);
   return name;
 }
 

@@ -264,6 +264,31 @@ TEST_P(DosView, NameRulesHoldForEveryService) {
   }
 }
 
+// A folder that no search has indexed is asked name by name, spelling by
+// spelling for a name of few letters: every spelling is seen, the byte-wise
+// smallest is the one held, and what the view never shows stays unseen.
+TEST_P(DosView, AFolderNeverSearchedShowsEverySpellingOfAName) {
+  w().dir("c/OUT");
+  w().file("c/OUT/f1.dat");
+  w().file("c/OUT/a1.txt", "lower");
+  w().file("c/OUT/A1.txt", "mixed");
+  w().file("c/OUT/abcdef.txt");
+  w().other("c/OUT/p1.dat");
+  EXPECT_EQ(dos().exists("OUT\\F1.DAT"), 0);
+  EXPECT_EQ(dos().exists("OUT\\f1.Dat"), 0);
+  EXPECT_EQ(dos().exists("OUT\\F2.DAT"), -1);
+  EXPECT_EQ(dos().exists("OUT\\P1.DAT"), -1);
+  EXPECT_EQ(dos().exists("OUT\\ABCDEF.TXT"), 0);
+  EXPECT_EQ(dos().exists("OUT\\ABCDEG.TXT"), -1);
+  EXPECT_EQ(dos().exists("NONE\\F1.DAT"), -1);
+  DosLocation where;
+  ASSERT_EQ(dos().locate("OUT\\A1.TXT", where), 0);
+  ASSERT_TRUE(where.exists);
+  EXPECT_EQ(where.hostPath.substr(where.hostPath.size() - 7), "/A1.txt");
+  ASSERT_EQ(dos().locate("OUT\\P1.DAT", where), 0);
+  EXPECT_FALSE(where.exists);
+}
+
 TEST_P(DosView, TwoHostNamesFoldingToOneShowTheBytewiseSmallest) {
   w().file("c/a.txt", "lower");
   w().file("c/A.TXT", "upper");
