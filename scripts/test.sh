@@ -4,6 +4,7 @@
 #   scripts/test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh
 buildDir=build
 flags=()
 if [[ "${1:-}" == "--sanitize" ]]; then
@@ -12,6 +13,8 @@ if [[ "${1:-}" == "--sanitize" ]]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
-cmake -S . -B "$buildDir" -G Ninja "${flags[@]}"
+# Ninja for a new build folder; one that exists keeps the generator it was made with.
+[[ -f "$buildDir/CMakeCache.txt" ]] || flags+=(-G Ninja)
+cmake -S . -B "$buildDir" "${flags[@]}"
 cmake --build "$buildDir" -j"$(nproc)"
 ctest --test-dir "$buildDir" --output-on-failure -j"$(nproc)" --timeout 600
