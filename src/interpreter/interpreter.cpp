@@ -21,7 +21,7 @@ constexpr std::string_view badCommand = "Bad command or file name\n";
 constexpr std::string_view invalidSwitch = "Invalid switch - %s\n";
 constexpr std::string_view invalidParameter = "Invalid parameter - %s\n";
 constexpr std::string_view invalidParameterCount = "Invalid number of parameters\n";
-constexpr std::string_view invalidDrive = "Invalid drive specification\n";
+constexpr std::string_view invalidDrive = "Invalid drive - %s\n";  // names the drive as typed
 constexpr std::string_view fileNotFound = "File not found - %s\n";
 constexpr std::string_view pathNotFound = "Path not found - %s\n";
 constexpr std::string_view ontoItself = "File cannot be copied onto itself\n";
@@ -119,7 +119,8 @@ std::string inside(std::string_view directory, std::string_view name) {
 
 // The source must be an existing ordinary file of the DOS view.
 int locate_source(Copy& copy, std::string_view typed, DosLocation& where) {
-  if (names_missing_drive(copy.host, typed)) return fail(copy.out, invalidDrive);
+  if (names_missing_drive(copy.host, typed))
+    return fail(copy.out, invalidDrive, typed.substr(0, 2));
   if (copy.dos.locate(typed, where) != 0 || !where.exists || where.kind != EntryKind::File) {
     return fail(copy.out, fileNotFound, typed);
   }
@@ -130,7 +131,8 @@ int locate_source(Copy& copy, std::string_view typed, DosLocation& where) {
 // dosPath is the destination as shown in messages.
 int locate_destination(Copy& copy, std::string_view typed, const DosLocation& source,
                        DosLocation& where, std::string& dosPath) {
-  if (names_missing_drive(copy.host, typed)) return fail(copy.out, invalidDrive);
+  if (names_missing_drive(copy.host, typed))
+    return fail(copy.out, invalidDrive, typed.substr(0, 2));
   dosPath = typed;
   if (copy.dos.locate(dosPath, where) != 0) return fail(copy.out, pathNotFound, typed);
   if (!where.exists || where.kind != EntryKind::Directory) return 0;

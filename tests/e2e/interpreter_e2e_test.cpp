@@ -121,7 +121,7 @@ TEST(InterpreterEndToEnd, ResolvesNamesOnMappedDrivesAsTheProgramDoes) {
   EXPECT_EQ(tree.read("d/out/DST.DAT"), "from e");
 
   r = interpret(tree, "COPY E:\\DEEP\\SRC.DAT Q:\\X.DAT");
-  EXPECT_EQ(r.out, std::string("Invalid drive specification\n") + copiedNone);
+  EXPECT_EQ(r.out, std::string("Invalid drive - Q:\n") + copiedNone);
   EXPECT_EQ(r.status, 1);
 }
 
@@ -144,7 +144,7 @@ TEST(InterpreterEndToEnd, RefusesWithOneMessageAndChangesNothing) {
       {"redirection", "COPY THIS.DAT D:\\X.DAT>D:\\LOG", "Invalid parameter - D:\\X.DAT>D:\\LOG\n",
        true},
       {"a missing destination", "COPY THIS.DAT", "Invalid number of parameters\n", true},
-      {"an unmapped drive", "COPY THIS.DAT Q:X.DAT", "Invalid drive specification\n", true},
+      {"an unmapped drive", "COPY THIS.DAT Q:X.DAT", "Invalid drive - Q:\n", true},
       {"a missing source", "COPY NONE.DAT D:\\", "File not found - NONE.DAT\n", true},
       {"a missing directory", "COPY THIS.DAT D:\\NO\\X.DAT", "Path not found - D:\\NO\\X.DAT\n",
        true},
