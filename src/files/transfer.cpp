@@ -15,15 +15,16 @@ constexpr std::string_view processedLine = "Processed %s to %s successfully.\n";
 
 // Runs COPY only for plain names, a command the interpreter takes, and a
 // destination that does not exist yet: COPY would replace an existing file,
-// and its presence would then prove nothing.
+// and its presence would then prove nothing. A copy counts only when the
+// interpreter reports success and the destination is there: a file that
+// appeared at the destination while a refusing COPY ran is not our copy.
 int copy_step(FileJob& job, const std::string& source, const std::string& destination) {
   CopyCommand command = build_copy_command(source, destination);
   bool mayRun = command.refusal == CopyRefusal::None && job.dos.exists(destination) != 0;
   int status = -1;
   if (mayRun) {
     job.out.flush();  // the interpreter's lines follow ours, also when redirected
-    job.dos.run_interpreter(command.text);
-    status = job.dos.exists(destination);
+    if (job.dos.run_interpreter(command.text) == 0) status = job.dos.exists(destination);
   }
   if (status != 0) job.out.write(platform::fill(copyFailed, {source, destination}));
   return status;

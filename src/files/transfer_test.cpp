@@ -146,6 +146,15 @@ TEST(TransferFile, ReportsEachFailureOnceAndKeepsTheSource) {
       {"a destination that exists before a -c copy", true, true, "THIS.000",
        [](TransferFixture& f) { f.host.add_file("/c/THIS.000", older); },
        "E009:- Copy of THIS.DAT to THIS.000 failed.\n", After::Older, false},
+      {"a file that appears at the destination while COPY refuses it", false, false, "D:THIS.000",
+       [](TransferFixture& f) {
+         f.host.onRun = [&f](const std::string&, const std::vector<std::string>& args) {
+           f.commandsRun.push_back(args.back());
+           f.host.add_file("/d/THIS.000", older);
+           return 1;
+         };
+       },
+       "E009:- Copy of THIS.DAT to D:THIS.000 failed.\n", After::Older, true},
       {"a destination the interpreter would read as redirection", false, false, "D:A>M.DAT",
        [](TransferFixture&) {}, "E009:- Copy of THIS.DAT to D:A>M.DAT failed.\n", After::Absent,
        false},
