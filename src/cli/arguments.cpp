@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "cli/cli.h"
+#include "naming/fold.h"
 
 namespace cli {
 
@@ -28,9 +29,6 @@ enum class SwitchOutcome { Read, Help, Illegal };
 bool is_switch(const std::string& argument) {
   return !argument.empty() && (argument[0] == '-' || argument[0] == '/');
 }
-
-// Only A to Z fold, as DOS folds case; every other byte stays as it is.
-char fold_letter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string_view switch_value(std::string_view argument) {
   std::string_view value = argument.substr(2);
@@ -97,7 +95,7 @@ bool apply_flag_switch(char letter, RunOptions& options, bool debugInEnvironment
 SwitchOutcome apply_switch(const std::string& argument, CommandLine& line,
                            bool debugInEnvironment) {
   if (argument.size() < 2) return SwitchOutcome::Illegal;
-  char letter = fold_letter(argument[1]);
+  char letter = naming::fold_lower(argument[1]);
   if (letter == '?') return SwitchOutcome::Help;
   if (apply_flag_switch(letter, line.options, debugInEnvironment)) return SwitchOutcome::Read;
   if (apply_value_switch(letter, switch_value(argument), line)) return SwitchOutcome::Read;

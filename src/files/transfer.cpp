@@ -23,7 +23,7 @@ int copy_step(FileJob& job, const std::string& source, const std::string& destin
   bool mayRun = command.refusal == CopyRefusal::None && job.dos.exists(destination) != 0;
   int status = -1;
   if (mayRun) {
-    job.out.flush();  // the interpreter's lines follow ours, also when redirected
+    // The layer flushes our output first, so the interpreter's lines follow ours.
     if (job.dos.run_interpreter(command.text) == 0) status = job.dos.exists(destination);
   }
   if (status != 0) job.out.write(platform::fill(copyFailed, {source, destination}));

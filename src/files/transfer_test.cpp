@@ -256,5 +256,24 @@ TEST(TransferFile, NeverDeletesTheSourceWhenTheCopyVanishes) {
   }
 }
 
+// A directory that takes the destination's name while COPY runs receives the
+// copy inside it; the name then exists, but no file stands there, so the
+// source of a move must stay.
+TEST(TransferFile, KeepsTheSourceWhenADirectoryTookTheDestinationName) {
+  TransferFixture f;
+  f.host.onRun = [&f](const std::string&, const std::vector<std::string>& args) {
+    f.commandsRun.push_back(args.back());
+    f.host.add_directory("/d/THIS.000");
+    f.host.add_file("/d/THIS.000/THIS.DAT", payload);
+    return 0;
+  };
+  f.start();
+  transfer_file(f.job, "THIS.DAT", "D:THIS.000", false);
+
+  EXPECT_EQ(f.text(), "W012:- Delete of THIS.DAT failed, code -1\n");
+  EXPECT_EQ(f.host.content("/c/THIS.DAT"), payload);
+  EXPECT_EQ(f.host.content("/d/THIS.000/THIS.DAT"), payload);
+}
+
 }  // namespace
 }  // namespace files

@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_names.h"
+
 namespace interpreter {
 
 namespace {
@@ -17,14 +19,17 @@ bool is_delimiter(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';'
 
 bool ends_word(char c) { return is_delimiter(c) || c == '/' || c == '+'; }
 
-char fold_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+using platform::dos_upper;
 
-bool is_letter(char c) { return fold_upper(c) >= 'A' && fold_upper(c) <= 'Z'; }
+bool is_letter(char c) {
+  char upper = dos_upper(c);
+  return upper >= 'A' && upper <= 'Z';
+}
 
 bool equals_folded(std::string_view word, std::string_view upper) {
   if (word.size() != upper.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i) {
-    if (fold_upper(word[i]) != upper[i]) return false;
+    if (dos_upper(word[i]) != upper[i]) return false;
   }
   return true;
 }

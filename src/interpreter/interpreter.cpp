@@ -6,6 +6,7 @@
 
 #include "interpreter/command_tail.h"
 #include "platform/dos.h"
+#include "platform/dos_names.h"
 
 namespace interpreter {
 
@@ -34,7 +35,7 @@ constexpr std::string_view creationError = "File creation error\n";
 constexpr std::string_view filesCopied = "%s File(s) copied\n";
 constexpr std::size_t countWidth = 9;
 
-char fold_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+using platform::dos_upper;
 
 // Control characters are shown as ^X so that a message stays on one line.
 std::string shown(std::string_view text) {
@@ -104,7 +105,7 @@ struct Copy {
 };
 
 bool names_missing_drive(platform::Host& host, std::string_view path) {
-  return path.size() >= 2 && path[1] == ':' && !host.drive_root(fold_upper(path[0]));
+  return path.size() >= 2 && path[1] == ':' && !host.drive_root(dos_upper(path[0]));
 }
 
 bool names_directory_only(std::string_view path) {
@@ -187,7 +188,7 @@ int run_copy(platform::Host& host, platform::Output& out, const CommandTail& tai
 
 bool is_run_switch(std::string_view arg) {
   return arg.size() == runSwitch.size() && arg[0] == runSwitch[0] &&
-         fold_upper(arg[1]) == fold_upper(runSwitch[1]);
+         dos_upper(arg[1]) == dos_upper(runSwitch[1]);
 }
 
 std::string join_tail(const std::vector<std::string>& args) {

@@ -82,7 +82,8 @@ std::string apply_template(Namer& namer, std::string_view baseName, std::string_
     trace(namer, traceAfter, {letter, working});
   }
   std::string destination = namer.options.destinationPath + working.substr(workingMarker.size());
-  trace(namer, traceFinal, {destination, std::to_string(namer.sequence.sequenceCounter)});
+  if (namer.options.debugTrace)
+    trace(namer, traceFinal, {destination, std::to_string(namer.sequence.sequenceCounter)});
   return destination;
 }
 

@@ -538,7 +538,9 @@ int DosServices::run_interpreter(std::string_view commandText) {
 
 int DosServices::flush_to_storage(std::string_view path) {
   DosLocation where;
-  if (locate(path, where) != 0 || !where.exists) return -1;
+  // Only a file: a directory that took the name would have received the copy
+  // inside it, and the caller must not take that for the copy in place.
+  if (locate(path, where) != 0 || !where.exists || where.kind != EntryKind::File) return -1;
   int file = state_->host.sync(where.hostPath);
   int directory = state_->host.sync(where.hostDirectory);
   return file == 0 && directory == 0 ? 0 : -1;

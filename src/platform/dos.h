@@ -67,7 +67,8 @@ class DosServices {
   // interpreter ran and exited with 0, else -1. Afterwards every directory
   // index is brought up to date on its next use.
   int run_interpreter(std::string_view commandText);
-  // Flushes a file and its directory to stable storage.
+  // Flushes a file and its directory to stable storage; -1 when the path is
+  // not an existing file or a flush fails.
   int flush_to_storage(std::string_view path);
   // Resolves a DOS path whose directory exists; -1 for an invalid name, a
   // wildcard, a device name, a missing drive or directory. A path that ends at
