@@ -132,7 +132,7 @@ struct DosServices::State {
   int resolve(std::string_view path, Target& target, bool probing = false, bool indexTarget = true);
   int enter(Target& target, const std::string& part, bool probing);
   std::optional<HostEntry> probe(const std::string& dirHost, const std::string& dosName);
-  const DirectoryIndex::Slot* entry_of(const Target& target, std::string& dosName);
+  std::optional<DirectoryIndex::Slot> entry_of(const Target& target, std::string& dosName);
   std::optional<std::string> find_interpreter();
 };
 
@@ -275,7 +275,7 @@ int DosServices::State::enter(Target& target, const std::string& part, bool prob
   }
   DirectoryIndex* index = fresh(directory_id(join_parts(root, target.dirParts)));
   if (!index) return -1;
-  const auto* slot = index->find(*dosName);
+  auto slot = index->find(*dosName);
   if (!slot || slot->kind != EntryKind::Directory) return -1;
   target.dirParts.push_back(slot->hostName);
   return 0;
@@ -359,14 +359,14 @@ std::optional<HostEntry> DosServices::State::probe(const std::string& dirHost,
 // The entry the target's last component names, if the view shows one. The
 // resolve() that made the target has just looked at its directory: one look
 // per directory and service is enough.
-const DirectoryIndex::Slot* DosServices::State::entry_of(const Target& target,
-                                                         std::string& dosName) {
-  if (target.endsAtDirectory || has_wildcard(target.lastPart)) return nullptr;
+std::optional<DirectoryIndex::Slot> DosServices::State::entry_of(const Target& target,
+                                                                 std::string& dosName) {
+  if (target.endsAtDirectory || has_wildcard(target.lastPart)) return std::nullopt;
   auto name = dos_name_of(target.lastPart);
-  if (!name) return nullptr;
+  if (!name) return std::nullopt;
   dosName = *name;
   const DirState& dir = *dirs[target.dirId];
-  return dir.built ? dir.index.find(dosName) : nullptr;
+  return dir.built ? dir.index.find(dosName) : std::nullopt;
 }
 
 std::optional<std::string> DosServices::State::find_interpreter() {
@@ -465,7 +465,7 @@ int DosServices::rename(std::string_view from, std::string_view to) {
   if (s.resolve(from, source) != 0 || s.resolve(to, destination) != 0) return -1;
   if (source.drive != destination.drive) return -1;
   std::string oldName, newName;
-  const auto* old = s.entry_of(source, oldName);
+  auto old = s.entry_of(source, oldName);
   if (!old) return -1;
   const std::string oldHost = old->hostName;
   const EntryKind kind = old->kind;
@@ -478,10 +478,10 @@ int DosServices::rename(std::string_view from, std::string_view to) {
                                host_join(destination.dirHost, newName)) != 0)
     return -1;
   if (inPlace) {
-    s.dirs[source.dirId]->index.rename_in_place(oldName, newName, newName);
+    s.dirs[source.dirId]->index.rename_in_place(oldName, newName);
   } else {
     s.dirs[source.dirId]->index.remove(oldName);
-    s.dirs[destination.dirId]->index.add(newName, newName, kind);
+    s.dirs[destination.dirId]->index.add(newName, kind);
     s.note_own_change(destination.dirId, destinationConsistent);
   }
   s.note_own_change(source.dirId, sourceConsistent);
@@ -494,7 +494,7 @@ int DosServices::remove(std::string_view path) {
   Target target;
   if (s.resolve(path, target) != 0) return -1;
   std::string dosName;
-  const auto* entry = s.entry_of(target, dosName);
+  auto entry = s.entry_of(target, dosName);
   if (!entry || entry->kind != EntryKind::File) return -1;
   std::string hostPath = host_join(target.dirHost, entry->hostName);
   HostStat st;
@@ -602,7 +602,7 @@ int DosServices::copy_file(std::string_view from, std::string_view to, int* host
     if (hostError) *hostError = error;
     return -1;
   }
-  s.dirs[target.dirId]->index.add(destination.dosName, destination.dosName, EntryKind::File);
+  s.dirs[target.dirId]->index.add(destination.dosName, EntryKind::File);
   s.note_own_change(target.dirId, consistent);
   return 0;
 }
