@@ -1,6 +1,7 @@
 #include "naming/fixed_modes.h"
 
-#include "naming/fold.h"
+#include "naming/destination_limit.h"
+#include "platform/dos_names.h"
 #include "platform/output.h"
 
 namespace naming {
@@ -42,7 +43,7 @@ void build_date_part(std::string_view value, NamingPlan& plan) {
   std::string part;
   std::string placed;
   for (char c : value) {
-    char letter = fold_lower(c);
+    char letter = platform::dos_lower(c);
     bool dateLetter = letter == 'y' || letter == 'm' || letter == 'd';
     if (!dateLetter || placed.find(letter) != std::string::npos) continue;
     placed.push_back(letter);

@@ -11,6 +11,7 @@
 
 #include "platform/dos.h"
 #include "platform/fake_host.h"
+#include "platform/host_dos.h"
 #include "platform/posix_host.h"
 #include "platform/temp_tree_test_support.h"
 
@@ -110,8 +111,8 @@ class DosView : public ::testing::TestWithParam<std::string> {
     }
   }
   World& w() { return *world_; }
-  DosServices& dos() {
-    if (!dos_) dos_ = std::make_unique<DosServices>(world_->host(), out_);
+  HostDos& dos() {
+    if (!dos_) dos_ = std::make_unique<HostDos>(world_->host(), out_);
     return *dos_;
   }
   Names walk(const std::string& pattern) {
@@ -126,7 +127,7 @@ class DosView : public ::testing::TestWithParam<std::string> {
  private:
   std::unique_ptr<World> world_;
   StringOutput out_;
-  std::unique_ptr<DosServices> dos_;
+  std::unique_ptr<HostDos> dos_;
 };
 
 TEST_P(DosView, FindFirstMatchesAsDosDoes) {
@@ -251,7 +252,7 @@ TEST_P(DosView, NameRulesHoldForEveryService) {
       continue;
     }
     EXPECT_EQ(dos().rename("SRC.TXT", c.name), -1);
-    EXPECT_EQ(dos().copy_file("SRC.TXT", c.name), -1);
+    EXPECT_NE(dos().copy_file("SRC.TXT", c.name).outcome, CopyOutcome::Copied);
     EXPECT_TRUE(w().has("c/SRC.TXT"));
     // The same name on the host, made there by someone else.
     w().file("c/" + c.name, "host");
@@ -484,7 +485,8 @@ TEST_P(DosView, AFreedEarlierSlotIsReusedAndNotReturned) {
   ASSERT_EQ(dos().find_next(record), 0);
   EXPECT_EQ(record.name, "B.DAT");
   ASSERT_EQ(dos().remove("A.DAT"), 0);
-  ASSERT_EQ(dos().copy_file("B.DAT", "NEW.DAT"), 0);  // takes A's free slot
+  ASSERT_EQ(dos().copy_file("B.DAT", "NEW.DAT").outcome,
+            CopyOutcome::Copied);  // takes A's free slot
   ASSERT_EQ(dos().find_next(record), 0);
   EXPECT_EQ(record.name, "C.DAT");
   EXPECT_EQ(dos().find_next(record), -1);
@@ -543,7 +545,7 @@ TEST_P(DosView, TheLiveWalkGoesOnFromItsSlotInTheChangedDirectory) {
   } cases[] = {
       {"a copy by the layer lands in a new slot at the end and is returned",
        "A.DAT",
-       [&] { ASSERT_EQ(dos().copy_file("A.DAT", "A2.DAT"), 0); },
+       [&] { ASSERT_EQ(dos().copy_file("A.DAT", "A2.DAT").outcome, CopyOutcome::Copied); },
        {"A.DAT", "B.DAT", "C.DAT", "A2.DAT"},
        {"A.DAT", "B.DAT", "C.DAT", "A2.DAT"}},
       {"a file moved in with no slot free lands at the end and is returned",
@@ -629,7 +631,9 @@ TEST_P(DosView, StartFailsForAWorkingDirectoryUnderNoDrive) {
   std::string problem;
   EXPECT_EQ(dos().start(problem), -1);
   EXPECT_NE(problem.find("elsewhere"), std::string::npos);
-  EXPECT_NE(problem.find("VORNIKAT_DRIVE_C"), std::string::npos);
+  // The hint is the host's own: the POSIX host names the variables to set.
+  EXPECT_NE(problem.find(std::string(GetParam()) == "posix" ? "VORNIKAT_DRIVE_C" : "no drive"),
+            std::string::npos);
 }
 
 TEST_P(DosView, TheDeepestDriveRootHoldingTheWorkingDirectoryIsCurrent) {
@@ -657,7 +661,7 @@ TEST(DosOnPosix, LinksToFilesAreFilesAndLinksToDirectoriesAreNeverEntered) {
   w.tree().link(w.tree().path("c/REAL.TXT"), "c/ALIAS.TXT");
   w.tree().link(w.tree().path("c/NONE"), "c/DANGLE.TXT");
   StringOutput out;
-  DosServices dos(w.host(), out);
+  HostDos dos(w.host(), out);
   SearchRecord record;
   Names names;
   for (int r = dos.find_first("*.*", record); r == 0; r = dos.find_next(record))
@@ -698,7 +702,7 @@ TEST(DosOnPosix, ARenameAcrossHostFileSystemsWithinADriveFailsAndCopiesNothing) 
     }
     PosixHost host("");
     StringOutput out;
-    DosServices dos(host, out);
+    HostDos dos(host, out);
     std::string from = "C:\\TMP\\" + std::string(onDisk + 5) + "\\A.TXT";
     std::string to = "C:\\DEV\\SHM\\" + std::string(inMemory + 9) + "\\A.TXT";
     ASSERT_EQ(dos.exists(from), 0);
@@ -724,7 +728,7 @@ TEST(DosOnPosix, TheInterpretersChangesAreSeenAtOnce) {
   std::string saved = old ? old : "";
   setenv("COMSPEC", w.tree().path("shell").c_str(), 1);
   StringOutput out;
-  DosServices dos(w.host(), out);
+  HostDos dos(w.host(), out);
   SearchRecord record;
   ASSERT_EQ(dos.find_first("*.TXT", record), 0);
   EXPECT_EQ(dos.exists("B.TXT"), -1);
