@@ -81,6 +81,8 @@ int rename_by_link(const std::string& from, const std::string& to) {
   return 0;
 }
 
+int folded_copy_error(int error) { return error == EDQUOT ? ENOSPC : error; }
+
 PosixHost::PosixHost(std::string programPath) : programPath_(std::move(programPath)) {}
 
 int PosixHost::list_entries(const std::string& dir, std::vector<HostEntry>& entries) {
