@@ -240,6 +240,7 @@ int HostDos::run_interpreter(std::string_view commandText) {
   auto interpreter = find_interpreter(s.host);
   if (!interpreter) return -1;
   s.out.flush();
+  s.cache.before_outside_changes();
   int status = s.host.run_program(*interpreter, {"/c", std::string(commandText)});
   // So a large directory that copies are only read from is not listed per copy.
   s.cache.note_outside_changes();
