@@ -14,7 +14,6 @@ namespace platform {
 
 namespace {
 
-constexpr std::size_t maxCommandText = 121;
 // Up to this many letters a name is probed spelling by spelling (2^n stats).
 constexpr std::size_t maxProbedLetters = 3;
 #ifdef _WIN32
@@ -92,6 +91,22 @@ std::size_t letters_in_last_component(std::string_view path) {
   return letters;
 }
 
+// A component DOS would cut: a base over 8 or an extension over 3 characters.
+bool longer_than_dos_name(std::string_view part) {
+  std::size_t dot = part.find('.');
+  if (dot == std::string_view::npos) return part.size() > 8;
+  return dot > 8 || part.size() - dot - 1 > 3;
+}
+
+bool same_letters_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
 std::vector<std::string> split_host(std::string_view relative) {
   std::vector<std::string> parts;
   while (!relative.empty()) {
@@ -134,6 +149,7 @@ struct DosServices::State {
   std::optional<HostEntry> probe(const std::string& dirHost, const std::string& dosName);
   const DirectoryIndex::Slot* entry_of(const Target& target, std::string& dosName);
   std::optional<std::string> find_interpreter();
+  bool holds_host_name(const std::string& dirHost, std::string_view typed);
 };
 
 bool DosServices::State::ready() {
@@ -369,6 +385,17 @@ const DirectoryIndex::Slot* DosServices::State::entry_of(const Target& target,
   return dir.built ? dir.index.find(dosName) : nullptr;
 }
 
+// Whether the host directory holds an entry spelled as typed, case ignored.
+bool DosServices::State::holds_host_name(const std::string& dirHost, std::string_view typed) {
+  HostStat st;
+  if (host.stat(host_join(dirHost, typed), st) == 0) return true;
+  std::vector<HostEntry> listing;
+  if (host.list_entries(dirHost, listing) != 0) return false;
+  for (const auto& entry : listing)
+    if (same_letters_ignoring_case(entry.name, typed)) return true;
+  return false;
+}
+
 std::optional<std::string> DosServices::State::find_interpreter() {
   if (auto comspec = host.environment("COMSPEC"); comspec && !comspec->empty()) {
     if (host.is_runnable(*comspec)) return *comspec;
@@ -520,7 +547,6 @@ DosDate DosServices::local_date() {
 
 int DosServices::run_interpreter(std::string_view commandText) {
   State& s = *state_;
-  if (commandText.size() > maxCommandText) return -1;
   auto interpreter = s.find_interpreter();
   if (!interpreter) return -1;
   s.out.flush();
@@ -544,6 +570,54 @@ int DosServices::flush_to_storage(std::string_view path) {
   int file = state_->host.sync(where.hostPath);
   int directory = state_->host.sync(where.hostDirectory);
   return file == 0 && directory == 0 ? 0 : -1;
+}
+
+// Walks the typed components as DOS would, each directory found by probing;
+// a host directory is listed only for a component that DOS would cut.
+std::optional<std::string> DosServices::uncut_host_component(std::string_view path) {
+  ++state_->service;
+  State& s = *state_;
+  DosPath parsed = parse_dos_path(path);
+  if (!s.ready() || !parsed.valid) return std::nullopt;
+  bool anyLong = false;
+  for (const std::string& part : parsed.parts) anyLong = anyLong || longer_than_dos_name(part);
+  if (!anyLong) return std::nullopt;
+  char drive = parsed.drive ? parsed.drive : static_cast<char>('A' + s.currentDrive - 1);
+  const Drive& d = s.drives[drive - 'A'];
+  if (!d.root) return std::nullopt;
+  std::vector<std::string> dirParts = parsed.rooted ? std::vector<std::string>() : d.current;
+  for (const std::string& part : parsed.parts) {
+    if (part == "." || part == "..") {
+      if (part == ".." && dirParts.empty()) return std::nullopt;
+      if (part == "..") dirParts.pop_back();
+      continue;
+    }
+    std::string dirHost = join_parts(*d.root, dirParts);
+    if (longer_than_dos_name(part) && !has_wildcard(part) && s.holds_host_name(dirHost, part))
+      return part;
+    auto dosName = dos_name_of(part);
+    auto entry = dosName ? s.probe(dirHost, *dosName) : std::nullopt;
+    if (!entry || entry->kind != EntryKind::Directory) return std::nullopt;
+    dirParts.push_back(entry->name);
+  }
+  return std::nullopt;
+}
+
+bool DosServices::climbs_above_root(std::string_view path) {
+  State& s = *state_;
+  DosPath parsed = parse_dos_path(path);
+  if (!s.ready() || !parsed.valid) return false;
+  char drive = parsed.drive ? parsed.drive : static_cast<char>('A' + s.currentDrive - 1);
+  std::size_t depth = parsed.rooted ? 0 : s.drives[drive - 'A'].current.size();
+  for (const std::string& part : parsed.parts) {
+    if (part == "..") {
+      if (depth == 0) return true;
+      --depth;
+    } else if (part != ".") {
+      ++depth;
+    }
+  }
+  return false;
 }
 
 int DosServices::locate(std::string_view path, DosLocation& where) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,13 +64,22 @@ class DosServices {
   // Runs "/c commandText" through the command interpreter and waits for it:
   // COMSPEC when set and runnable, else command.com in the working directory,
   // along PATH, then in the program's directory. Flushes the Output first.
-  // A text over 121 characters is refused (-1) and nothing runs. 0 when the
+  // The caller keeps to the interpreter's length limit. 0 when the
   // interpreter ran and exited with 0, else -1. Afterwards every directory
   // index is brought up to date on its next use.
   int run_interpreter(std::string_view commandText);
   // Flushes a file and its directory to stable storage; -1 when the path is
   // not an existing file or a flush fails.
   int flush_to_storage(std::string_view path);
+  // The first typed component of a path that is longer than 8.3 and names,
+  // case ignored, an entry its host directory holds, as typed; nothing when
+  // there is none. DOS would cut such a component onto another name, which
+  // may be another file; the host entry itself the view never shows.
+  std::optional<std::string> uncut_host_component(std::string_view path);
+  // Whether a DOS path's ".." components would reach above its drive's root,
+  // counted from the drive's current directory for a path not starting at
+  // the root. Such a path names nothing, on any host.
+  bool climbs_above_root(std::string_view path);
   // Resolves a DOS path whose directory exists; -1 for an invalid name, a
   // wildcard, a device name, a missing drive or directory. A path that ends at
   // a directory (a drive's root, a trailing separator, "." or "..") gives that

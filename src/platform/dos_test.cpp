@@ -86,7 +86,7 @@ TEST(DosWalk, OwnChangesRightAfterAForeignChangeDoNotListForEachFile) {
   EXPECT_EQ(f.walk("*.DAT").size(), 50u);
 }
 
-TEST(DosInterpreter, RefusesLongTextsAndFindsTheInterpreter) {
+TEST(DosInterpreter, HandsOnTheTextWholeAndFindsTheInterpreter) {
   Fixture f;
   std::vector<std::string> ran;
   f.host.onRun = [&](const std::string& path, const std::vector<std::string>& args) {
@@ -98,10 +98,10 @@ TEST(DosInterpreter, RefusesLongTextsAndFindsTheInterpreter) {
   f.host.set_runnable("/bin/command.com");
   EXPECT_EQ(f.dos.exists("COPY.OUT"), -1);
   f.out.write("before");
-  EXPECT_EQ(f.dos.run_interpreter(std::string(122, 'x')), -1);
-  EXPECT_TRUE(ran.empty());
-  EXPECT_EQ(f.dos.run_interpreter(std::string(121, 'x')), 0);
-  EXPECT_EQ(ran.back(), "/bin/command.com|/c|" + std::string(121, 'x'));
+  // The length limit is the copy command's, measured before quoting: the
+  // layer hands on a quoted text longer than 121 characters whole.
+  EXPECT_EQ(f.dos.run_interpreter(std::string(125, 'x')), 0);
+  EXPECT_EQ(ran.back(), "/bin/command.com|/c|" + std::string(125, 'x'));
   EXPECT_EQ(f.dos.exists("COPY.OUT"), 0);  // the index is brought up to date
   f.host.set_runnable("/usr/bin/command.com");
   f.host.set_environment("PATH", "/nowhere:/usr/bin");
