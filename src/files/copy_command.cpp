@@ -80,7 +80,13 @@ bool check_operand(std::string_view name, CopyQuoting quoting, char& refused) {
     return false;
   }
   // cmd.exe would take a long or otherwise non-DOS name as it stands.
-  return quoting == CopyQuoting::Bare || dos_form(name).has_value();
+  if (quoting == CopyQuoting::Bare || dos_form(name).has_value()) return true;
+  for (char c : name) {
+    if (platform::is_name_char(c) || c == '\\' || c == '/' || c == ':' || c == '.') continue;
+    refused = c;
+    break;
+  }
+  return false;
 }
 
 }  // namespace
