@@ -30,7 +30,7 @@ target_include_directories(vornikat_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 # These model the POSIX host around the fake one: its interpreter reads the
 # bare command text that only the POSIX build writes, and PATH is split at ':'.
 set(posixModelTests
-  DosInterpreter.RefusesLongTextsAndFindsTheInterpreter
+  DosInterpreter.HandsOnTheTextWholeAndFindsTheInterpreter
   TransferFile.RenamesMovesOrCopiesByDriveAndCopySwitch
   TransferFile.FlushesTheCopyAndItsDirectoryBeforeDeletingTheSource
   TransferFile.WritesItsOwnLinesBeforeTheInterpreterStarts
