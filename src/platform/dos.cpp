@@ -1,5 +1,6 @@
 #include "platform/dos.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/directory_freshness.h"
@@ -44,6 +45,13 @@ CopyOutcome outcome_of_host_error(int error) {
     default:
       return CopyOutcome::CreationError;
   }
+}
+
+// A component DOS would cut: a base over 8 or an extension over 3 characters.
+bool longer_than_dos_name(std::string_view part) {
+  std::size_t dot = part.find('.');
+  if (dot == std::string_view::npos) return part.size() > 8;
+  return dot > 8 || part.size() - dot - 1 > 3;
 }
 
 bool names_directory_only(std::string_view path) {
@@ -271,7 +279,6 @@ CopyQuoting HostDos::copy_quoting() { return state_->host.copy_quoting(); }
 
 int HostDos::run_interpreter(std::string_view commandText) {
   State& s = *state_;
-  if (commandText.size() > maxCommandText) return -1;
   auto interpreter = find_interpreter(s.host);
   if (!interpreter) return -1;
   s.out.flush();
@@ -351,6 +358,54 @@ CopyResult HostDos::copy_file(std::string_view from, std::string_view to) {
   if (error != 0) return refused(outcome_of_host_error(error), shownPath);
   s.note_copy(target);
   return CopyResult{};
+}
+
+// Walks the typed components as DOS would, each directory found by probing;
+// a host directory is listed only for a component that DOS would cut.
+std::optional<std::string> HostDos::uncut_host_component(std::string_view path) {
+  State& s = begin_service();
+  DosPath parsed = parse_dos_path(path);
+  if (!s.drives.ready(s.host) || !parsed.valid) return std::nullopt;
+  if (std::none_of(parsed.parts.begin(), parsed.parts.end(), longer_than_dos_name))
+    return std::nullopt;
+  char drive = parsed.drive ? parsed.drive : static_cast<char>('A' + s.drives.current_drive() - 1);
+  const auto& root = s.drives.root(drive);
+  if (!root) return std::nullopt;
+  std::vector<std::string> dirParts =
+      parsed.rooted ? std::vector<std::string>() : s.drives.current_parts(drive);
+  for (const std::string& part : parsed.parts) {
+    if (part == "." || part == "..") {
+      if (part == ".." && dirParts.empty()) return std::nullopt;
+      if (part == "..") dirParts.pop_back();
+      continue;
+    }
+    std::string dirHost = join_parts(*root, dirParts);
+    if (longer_than_dos_name(part) && !has_wildcard(part) &&
+        s.resolver.holds_host_name(dirHost, part))
+      return part;
+    auto dosName = dos_name_of(part);
+    auto entry = dosName ? s.resolver.probe(dirHost, *dosName) : std::nullopt;
+    if (!entry || entry->kind != EntryKind::Directory) return std::nullopt;
+    dirParts.push_back(entry->name);
+  }
+  return std::nullopt;
+}
+
+bool HostDos::climbs_above_root(std::string_view path) {
+  State& s = *state_;
+  DosPath parsed = parse_dos_path(path);
+  if (!s.drives.ready(s.host) || !parsed.valid) return false;
+  char drive = parsed.drive ? parsed.drive : static_cast<char>('A' + s.drives.current_drive() - 1);
+  std::size_t depth = parsed.rooted ? 0 : s.drives.current_parts(drive).size();
+  for (const std::string& part : parsed.parts) {
+    if (part == "..") {
+      if (depth == 0) return true;
+      --depth;
+    } else if (part != ".") {
+      ++depth;
+    }
+  }
+  return false;
 }
 
 }  // namespace platform

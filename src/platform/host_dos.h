@@ -54,6 +54,8 @@ class HostDos : public DosServices {
   int flush_to_storage(std::string_view path) override;
   CopyResult copy_file(std::string_view from, std::string_view to) override;
   CopyQuoting copy_quoting() override;
+  std::optional<std::string> uncut_host_component(std::string_view path) override;
+  bool climbs_above_root(std::string_view path) override;
 
   // Resolves a DOS path whose directory exists, looking up each name alone;
   // -1 for an invalid name, a wildcard, a device name, a missing drive or
