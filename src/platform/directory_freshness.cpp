@@ -1,5 +1,8 @@
 #include "platform/directory_freshness.h"
 
+#include "platform/dos_names.h"
+#include "platform/dos_path.h"
+
 namespace platform {
 
 bool DirectoryFreshness::settled_in(std::uint64_t service) const {
@@ -120,8 +123,63 @@ DirectoryIndex* DirectoryCache::relist(Directory& dir, std::int64_t lookTime, co
   return &dir.index;
 }
 
+// A watch is set before the interpreter starts and its earlier reports are
+// dropped: what happened before is the stamps' business, as without a watch.
+void DirectoryCache::before_outside_changes() {
+  DirectoryWatch* watch = host_.directory_watch();
+  if (!watch) return;
+  for (auto& dir : dirs_) {
+    if (dir->freshness.listed() && dir->watch == notWatched)
+      dir->watch = watch->watch(dir->hostPath);
+  }
+  std::vector<WatchedChange> earlier;
+  watch->take_changes(earlier);
+}
+
+// A directory the watch reports nothing for was not changed while the
+// interpreter ran; one with a few changed names takes them in as if the layer
+// had made them. Anything the watch cannot vouch for is listed again.
 void DirectoryCache::note_outside_changes() {
-  for (auto& dir : dirs_) dir->freshness.outside_change_possible();
+  DirectoryWatch* watch = host_.directory_watch();
+  std::vector<WatchedChange> changes;
+  if (!watch || !watch->take_changes(changes)) {
+    for (auto& dir : dirs_) dir->freshness.outside_change_possible();
+    return;
+  }
+  std::unordered_map<int, std::vector<std::string>> byWatch;
+  for (auto& change : changes) byWatch[change.watch].push_back(std::move(change.name));
+  for (auto& dir : dirs_) {
+    if (dir->watch == notWatched) {
+      dir->freshness.outside_change_possible();
+      continue;
+    }
+    auto names = byWatch.find(dir->watch);
+    if (names == byWatch.end()) continue;
+    if (take_in(*dir, names->second))
+      dir->freshness.own_change(host_.now_stamp());
+    else
+      dir->freshness.outside_change_possible();
+  }
+}
+
+// Each reported name as it is now: a new entry joins the table, a vanished
+// one leaves it. A name whose DOS name another spelling holds is left to a
+// listing.
+bool DirectoryCache::take_in(Directory& dir, const std::vector<std::string>& names) {
+  if (!dir.freshness.listed()) return true;
+  for (const auto& name : names) {
+    auto dosName = visible_dos_name(name);
+    if (!dosName) continue;  // never in the table
+    HostStat st;
+    bool present = host_.stat(host_join(dir.hostPath, name), st) == 0 &&
+                   (st.kind == EntryKind::File || st.kind == EntryKind::Directory);
+    auto held = dir.index.find(*dosName);
+    if (held && held->hostName != name) return false;
+    if (present && !held) dir.index.add(name, st.kind);
+    if (present && held && held->kind != st.kind) return false;
+    if (!present && held) dir.index.remove(*dosName);
+  }
+  return true;
 }
 
 }  // namespace platform

@@ -71,14 +71,21 @@ class DirectoryCache {
   // nothing when the directory cannot be read. Looks once per service call.
   DirectoryIndex* fresh(int id, std::uint64_t service);
   void note_own_change(int id) { dirs_[id]->freshness.own_change(host_.now_stamp()); }
+  // Before and after the interpreter (someone else) may change directories:
+  // where the host watches them, the tables take in the names it reports
+  // instead of being listed again.
+  void before_outside_changes();
   void note_outside_changes();
 
  private:
+  static constexpr int notWatched = -1;
   struct Directory {
     std::string hostPath;
     DirectoryIndex index;
     DirectoryFreshness freshness;
+    int watch = notWatched;
   };
+  bool take_in(Directory& dir, const std::vector<std::string>& names);
   DirectoryIndex* relist(Directory& dir, std::int64_t lookTime, const HostStat& st);
 
   Host& host_;

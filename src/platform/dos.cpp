@@ -141,7 +141,7 @@ bool HostDos::State::directory_read_only(const std::string& directory) {
 void HostDos::State::note_copy(const DosLocation& destination) {
   int id = cache.id_of(destination.hostDirectory);
   if (!cache.freshness(id).listed()) return;
-  cache.index(id).add(destination.dosName, destination.dosName, EntryKind::File);
+  cache.index(id).add(destination.dosName, EntryKind::File);
   cache.note_own_change(id);
 }
 
@@ -220,7 +220,7 @@ int HostDos::rename(std::string_view from, std::string_view to) {
   if (s.resolve(from, source) != 0 || s.resolve(to, destination) != 0) return -1;
   if (source.drive != destination.drive) return -1;
   std::string oldName, newName;
-  const auto* old = s.resolver.entry_of(source, oldName);
+  auto old = s.resolver.entry_of(source, oldName);
   if (!old) return -1;
   const std::string oldHost = old->hostName;
   const EntryKind kind = old->kind;
@@ -231,10 +231,10 @@ int HostDos::rename(std::string_view from, std::string_view to) {
                                host_join(destination.dirHost, newName)) != 0)
     return -1;
   if (inPlace) {
-    s.cache.index(source.dirId).rename_in_place(oldName, newName, newName);
+    s.cache.index(source.dirId).rename_in_place(oldName, newName);
   } else {
     s.cache.index(source.dirId).remove(oldName);
-    s.cache.index(destination.dirId).add(newName, newName, kind);
+    s.cache.index(destination.dirId).add(newName, kind);
     s.cache.note_own_change(destination.dirId);
   }
   s.cache.note_own_change(source.dirId);
@@ -246,7 +246,7 @@ int HostDos::remove(std::string_view path) {
   Target target;
   if (s.resolve(path, target) != 0) return -1;
   std::string dosName;
-  const auto* entry = s.resolver.entry_of(target, dosName);
+  auto entry = s.resolver.entry_of(target, dosName);
   if (!entry || entry->kind != EntryKind::File) return -1;
   std::string hostPath = host_join(target.dirHost, entry->hostName);
   HostStat st;
@@ -282,6 +282,7 @@ int HostDos::run_interpreter(std::string_view commandText) {
   auto interpreter = find_interpreter(s.host);
   if (!interpreter) return -1;
   s.out.flush();
+  s.cache.before_outside_changes();
   int status = s.run(*interpreter, {"/c", std::string(commandText)});
   // So a large directory that copies are only read from is not listed per copy.
   s.cache.note_outside_changes();

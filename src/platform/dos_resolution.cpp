@@ -121,7 +121,7 @@ int Resolver::enter(Target& target, const std::string& part, Lookup lookup, std:
   }
   DirectoryIndex* index = cache_.fresh(cache_.id_of(dirHost), service);
   if (!index) return -1;
-  const auto* slot = index->find(*dosName);
+  auto slot = index->find(*dosName);
   if (!slot || slot->kind != EntryKind::Directory) return -1;
   target.dirParts.push_back(slot->hostName);
   return 0;
@@ -191,12 +191,12 @@ bool Resolver::holds_host_name(const std::string& dirHost, std::string_view type
   });
 }
 
-const DirectoryIndex::Slot* Resolver::entry_of(const Target& target, std::string& dosName) {
-  if (target.endsAtDirectory || has_wildcard(target.lastPart)) return nullptr;
+std::optional<DirectoryIndex::Slot> Resolver::entry_of(const Target& target, std::string& dosName) {
+  if (target.endsAtDirectory || has_wildcard(target.lastPart)) return std::nullopt;
   auto name = dos_name_of(target.lastPart);
-  if (!name) return nullptr;
+  if (!name) return std::nullopt;
   dosName = *name;
-  if (!cache_.freshness(target.dirId).listed()) return nullptr;
+  if (!cache_.freshness(target.dirId).listed()) return std::nullopt;
   return cache_.index(target.dirId).find(dosName);
 }
 

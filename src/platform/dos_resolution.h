@@ -78,7 +78,7 @@ class Resolver {
   bool holds_host_name(const std::string& dirHost, std::string_view typed);
   // The entry the target's last component names, if the view shows one; the
   // resolve() that made the target has just looked at its directory.
-  const DirectoryIndex::Slot* entry_of(const Target& target, std::string& dosName);
+  std::optional<DirectoryIndex::Slot> entry_of(const Target& target, std::string& dosName);
   std::string root_of(const Target& target) const { return *drives_.root(target.drive); }
 
  private:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/copy_quoting.h"
+#include "platform/directory_watch.h"
 
 namespace platform {
 
@@ -77,6 +78,9 @@ class Host {
   // standard handles, and waits for it. Its exit status, or -1 when it could
   // not be started.
   virtual int run_program(const std::string& path, const std::vector<std::string>& args) = 0;
+
+  // The host's watch over directories, or nothing where it has none.
+  virtual DirectoryWatch* directory_watch() { return nullptr; }
 
   // The character between the entries of PATH.
   virtual char path_list_separator() = 0;

@@ -87,6 +87,11 @@ int folded_copy_error(int error) { return error == EDQUOT ? ENOSPC : error; }
 
 PosixHost::PosixHost(std::string programPath) : programPath_(std::move(programPath)) {}
 
+DirectoryWatch* PosixHost::directory_watch() {
+  if (!watch_) watch_ = std::make_unique<PosixDirectoryWatch>();
+  return watch_.get();
+}
+
 int PosixHost::list_entries(const std::string& dir, std::vector<HostEntry>& entries) {
   std::unique_ptr<DIR, CloseDirectory> stream(opendir(dir.c_str()));
   if (!stream) return -1;

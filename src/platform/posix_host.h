@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/host.h"
 #include "platform/output.h"
+#include "platform/posix_directory_watch.h"
 
 namespace platform {
 
@@ -39,9 +41,12 @@ class PosixHost : public Host {
   char path_list_separator() override { return ':'; }
   std::string_view unmapped_working_directory_message() override;
   CopyQuoting copy_quoting() override { return CopyQuoting::Bare; }
+  // Made on first use: a run that starts no interpreter never needs one.
+  DirectoryWatch* directory_watch() override;
 
  private:
   std::string programPath_;
+  std::unique_ptr<PosixDirectoryWatch> watch_;
 };
 
 // Writes to the process's standard output (file descriptor 1).
