@@ -1,5 +1,6 @@
 // The DOS view's rules, table by table, run against both hosts: the POSIX host
 // in a temporary tree and the in-memory fake.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -707,7 +708,7 @@ TEST(DosOnPosix, ARenameAcrossHostFileSystemsWithinADriveFailsAndCopiesNothing) 
     std::string to = "C:\\DEV\\SHM\\" + std::string(inMemory + 9) + "\\A.TXT";
     ASSERT_EQ(dos.exists(from), 0);
     EXPECT_EQ(dos.rename(from, to), -1);
-    EXPECT_EQ(rename_by_link(source, target), -1);  // the fallback refuses too
+    EXPECT_EQ(rename_by_link(AT_FDCWD, source, AT_FDCWD, target), -1);  // the fallback refuses too
     EXPECT_EQ(dos.exists(from), 0);
     EXPECT_EQ(dos.exists(to), -1);
     EXPECT_EQ(access(source.c_str(), F_OK), 0);

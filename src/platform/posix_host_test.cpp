@@ -1,5 +1,6 @@
 #include "platform/posix_host.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@ TEST(PosixHost, SeesFilesAndDirectoriesOnlyAndNeverFollowsALinkToADirectory) {
   t.link(t.path("sub"), "todir");
   t.link(t.path("missing"), "dangling");
   PosixHost host("");
+  HostDir root = host.open_root(t.root());
   struct Case {
     const char* description;
     const char* name;
@@ -38,12 +40,12 @@ TEST(PosixHost, SeesFilesAndDirectoriesOnlyAndNeverFollowsALinkToADirectory) {
       {"a dangling link is left out", "dangling", EntryKind::Other, false},
   };
   std::vector<HostEntry> entries;
-  ASSERT_EQ(host.list_entries(t.root(), entries), 0);
+  ASSERT_EQ(host.list_entries(root, entries), 0);
   EXPECT_EQ(entries.size(), std::size(cases));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
     HostStat st;
-    ASSERT_EQ(host.stat(t.path(c.name), st), 0);
+    ASSERT_EQ(host.stat(root, c.name, st), 0);
     EXPECT_EQ(st.kind, c.kind);
     if (c.kind == EntryKind::File) {
       EXPECT_EQ(st.writable, c.writable);
@@ -57,6 +59,7 @@ TEST(PosixHost, SeesFilesAndDirectoriesOnlyAndNeverFollowsALinkToADirectory) {
     }
     EXPECT_TRUE(listed);
   }
+  host.close_directory(root);
 }
 
 TEST(PosixHost, RenameNeverReplaces) {
@@ -64,21 +67,23 @@ TEST(PosixHost, RenameNeverReplaces) {
   t.file("a", "a");
   t.file("b", "b");
   PosixHost host("");
-  EXPECT_EQ(host.rename_no_replace(t.path("a"), t.path("b")), -1);
+  HostDir root = host.open_root(t.root());
+  EXPECT_EQ(host.rename_no_replace(root, "a", root, "b"), -1);
   EXPECT_EQ(t.content("b"), "b");
-  EXPECT_EQ(host.rename_no_replace(t.path("a"), t.path("c")), 0);
+  EXPECT_EQ(host.rename_no_replace(root, "a", root, "c"), 0);
   EXPECT_FALSE(t.has("a"));
   EXPECT_EQ(t.content("c"), "a");
+  host.close_directory(root);
 }
 
 TEST(PosixHost, TheLinkFallbackNeverReplacesEither) {
   TempTree t;
   t.file("a", "a");
   t.file("b", "b");
-  EXPECT_EQ(rename_by_link(t.path("a"), t.path("b")), -1);
+  EXPECT_EQ(rename_by_link(AT_FDCWD, t.path("a"), AT_FDCWD, t.path("b")), -1);
   EXPECT_EQ(t.content("b"), "b");
   EXPECT_TRUE(t.has("a"));
-  EXPECT_EQ(rename_by_link(t.path("a"), t.path("c")), 0);
+  EXPECT_EQ(rename_by_link(AT_FDCWD, t.path("a"), AT_FDCWD, t.path("c")), 0);
   EXPECT_FALSE(t.has("a"));
   EXPECT_EQ(t.content("c"), "a");
 }
@@ -87,14 +92,16 @@ TEST(PosixHost, RemovesSyncsAndStampsDirectories) {
   TempTree t;
   t.file("a", "a");
   PosixHost host("");
+  HostDir root = host.open_root(t.root());
   HostStat before, after;
-  ASSERT_EQ(host.stat(t.root(), before), 0);
-  EXPECT_EQ(host.sync(t.path("a")), 0);
-  EXPECT_EQ(host.sync(t.root()), 0);
+  ASSERT_EQ(host.stat_directory(root, before), 0);
+  EXPECT_EQ(host.sync(root, "a"), 0);
+  EXPECT_EQ(host.sync_directory(root), 0);
   usleep(static_cast<useconds_t>(host.change_tick() / 1000 + 1000));
-  EXPECT_EQ(host.remove_file(t.path("a")), 0);
-  EXPECT_EQ(host.remove_file(t.path("a")), -1);
-  ASSERT_EQ(host.stat(t.root(), after), 0);
+  EXPECT_EQ(host.remove_file(root, "a"), 0);
+  EXPECT_EQ(host.remove_file(root, "a"), -1);
+  ASSERT_EQ(host.stat_directory(root, after), 0);
+  host.close_directory(root);
   EXPECT_NE(before.changeStamp, after.changeStamp);
   EXPECT_GT(host.change_tick(), 0);
   EXPECT_GE(host.now_stamp() + host.change_tick(), after.changeStamp);
