@@ -39,6 +39,8 @@ class World {
   virtual void set_writable(const std::string& rel, bool writable) = 0;
   // Lets more than one tick of the directory clock pass.
   virtual void settle() = 0;
+  // Moves a directory aside and puts a link to another one in its place.
+  virtual void swap_for_link(const std::string& rel, const std::string& targetRel) = 0;
 };
 
 class FakeWorld : public World {
@@ -61,6 +63,11 @@ class FakeWorld : public World {
     host_.set_writable("/" + rel, writable);
   }
   void settle() override { host_.advance_clock(host_.change_tick() * 2); }
+  // The fake never follows a link: an entry of kind Other stands for one.
+  void swap_for_link(const std::string& rel, const std::string&) override {
+    host_.erase("/" + rel);
+    host_.add_other("/" + rel);
+  }
 
  private:
   FakeHost host_;
@@ -88,6 +95,10 @@ class PosixWorld : public World {
     chmod(tree_.path(rel).c_str(), writable ? 0644 : 0444);
   }
   void settle() override { usleep(static_cast<useconds_t>(host_.change_tick() * 2 / 1000 + 1000)); }
+  void swap_for_link(const std::string& rel, const std::string& targetRel) override {
+    (void)!rename(tree_.path(rel).c_str(), tree_.path(rel + "-aside").c_str());
+    tree_.link(tree_.path(targetRel), rel);
+  }
   testing::TempTree& tree() { return tree_; }
 
  private:
@@ -353,6 +364,41 @@ TEST_P(DosView, ResolvesPathsOnDrives) {
     EXPECT_EQ(dos().exists(c.path), c.expected);
   }
   EXPECT_EQ(dos().current_drive(), 3);
+}
+
+// A directory on the way swapped for a link to a copy of it outside the drive,
+// at each position of the path, after the layer has seen the real one: no
+// service reaches through the link, and the copy outside is left untouched.
+TEST_P(DosView, NoServiceGoesThroughADirectorySwappedForALink) {
+  const char* positions[] = {"c/A", "c/A/B", "c/A/B/C"};
+  for (const char* swapped : positions) {
+    SCOPED_TRACE(swapped);
+    fresh_world();
+    for (std::string top : {"c", "out"}) {
+      for (const char* below : {"", "/A", "/A/B", "/A/B/C"}) w().dir(top + below);
+      w().file(top + "/A/B/C/F.DAT", "f");
+    }
+    w().file("c/TOP.DAT", "t");
+    ASSERT_EQ(dos().exists("A\\B\\C\\F.DAT"), 0);
+    ASSERT_EQ(walk("A\\B\\C\\*.*"), Names{"F.DAT"});
+    std::string mirror = "out" + std::string(swapped).substr(1);
+    w().swap_for_link(swapped, mirror);
+
+    EXPECT_EQ(dos().exists("A\\B\\C\\F.DAT"), -1);
+    EXPECT_EQ(walk("A\\B\\C\\*.*"), Names{});
+    EXPECT_EQ(dos().rename("A\\B\\C\\F.DAT", "A\\B\\C\\G.DAT"), -1);
+    EXPECT_EQ(dos().rename("TOP.DAT", "A\\B\\C\\T.DAT"), -1);
+    EXPECT_NE(dos().copy_file("TOP.DAT", "A\\B\\C\\COPY.DAT").outcome, CopyOutcome::Copied);
+    EXPECT_NE(dos().copy_file("A\\B\\C\\F.DAT", "COPY.DAT").outcome, CopyOutcome::Copied);
+    EXPECT_EQ(dos().flush_to_storage("A\\B\\C\\F.DAT"), -1);
+    EXPECT_EQ(dos().remove("A\\B\\C\\F.DAT"), -1);
+    EXPECT_TRUE(w().has("c/TOP.DAT"));
+    EXPECT_FALSE(w().has("c/COPY.DAT"));
+    EXPECT_EQ(w().content("out/A/B/C/F.DAT"), "f");
+    for (const char* name : {"G.DAT", "T.DAT", "COPY.DAT"}) {
+      EXPECT_FALSE(w().has(std::string("out/A/B/C/") + name)) << name;
+    }
+  }
 }
 
 TEST_P(DosView, ExistsFollowsTheDosRules) {

@@ -76,6 +76,61 @@ TEST(PosixHost, RenameNeverReplaces) {
   host.close_directory(root);
 }
 
+TEST(PosixHost, OpensADirectoryInsideItsParentButNeverThroughALink) {
+  TempTree t;
+  t.dir("sub");
+  t.file("plain", "x");
+  t.link(t.path("sub"), "todir");
+  t.link(t.path("plain"), "tofile");
+  PosixHost host("");
+  HostDir root = host.open_root(t.root());
+  ASSERT_NE(root, noHostDir);
+  struct Case {
+    const char* description;
+    const char* name;
+    bool opens;
+  } cases[] = {
+      {"a directory", "sub", true},           {"a link to a directory", "todir", false},
+      {"a link to a file", "tofile", false},  {"a file", "plain", false},
+      {"a missing name", "none", false},      {"the parent", "..", false},
+      {"two names at once", "sub/..", false},
+  };
+  using Open = int (*)(int, const std::string&);
+  const std::pair<const char*, Open> ways[] = {{"openat2", open_directory_beneath},
+                                               {"openat", open_directory_nofollow}};
+  for (const auto& [way, open] : ways) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(way) + ": " + c.description);
+      int fd = open(root, c.name);
+      EXPECT_EQ(fd >= 0, c.opens);
+      if (fd >= 0) close(fd);
+    }
+  }
+  host.close_directory(root);
+}
+
+// An open directory is the directory itself: swapped for a link after it
+// was opened, it still receives what is renamed into it, and the link's
+// target nothing.
+TEST(PosixHost, AnOpenDirectorySwappedForALinkIsStillTheDirectory) {
+  TempTree t;
+  t.dir("sub");
+  t.dir("elsewhere");
+  t.file("a", "a");
+  PosixHost host("");
+  HostDir root = host.open_root(t.root());
+  HostDir sub = host.open_directory(root, "sub");
+  ASSERT_NE(sub, noHostDir);
+  ASSERT_EQ(rename(t.path("sub").c_str(), t.path("moved").c_str()), 0);
+  t.link(t.path("elsewhere"), "sub");
+  EXPECT_EQ(host.rename_no_replace(root, "a", sub, "b"), 0);
+  EXPECT_EQ(t.content("moved/b"), "a");
+  EXPECT_FALSE(t.has("elsewhere/b"));
+  EXPECT_EQ(host.open_directory(root, "sub"), noHostDir);
+  host.close_directory(sub);
+  host.close_directory(root);
+}
+
 TEST(PosixHost, TheLinkFallbackNeverReplacesEither) {
   TempTree t;
   t.file("a", "a");
