@@ -32,7 +32,6 @@ CopyOutcome outcome_of_host_error(int error) {
     case EEXIST:
       return CopyOutcome::Exists;
     case ENOSPC:
-    case EDQUOT:
       return CopyOutcome::NoSpace;
     case EFBIG:
       return CopyOutcome::TooLarge;

@@ -206,7 +206,7 @@ int PosixHost::copy_file_no_replace(HostDir fromDir, const std::string& from, Ho
   if (error == 0 && !S_ISREG(source.st_mode)) error = S_ISDIR(source.st_mode) ? EISDIR : EINVAL;
   if (error == 0) error = copy_through_temporary(in, source, toDir, to);
   close(in);
-  return error;
+  return folded_copy_error(error);
 }
 
 }  // namespace platform

@@ -132,6 +132,8 @@ int open_directory_beneath(int parent, const std::string& name) {
   return open_directory_nofollow(parent, name);
 }
 
+int folded_copy_error(int error) { return error == EDQUOT ? ENOSPC : error; }
+
 PosixHost::PosixHost(std::string programPath) : programPath_(std::move(programPath)) {}
 
 HostDir PosixHost::open_root(const std::string& path) {

@@ -66,6 +66,10 @@ class PosixStdout : public Output {
   void emit(std::string_view text) override;
 };
 
+// A full quota is a full disk to the user: EDQUOT comes back as ENOSPC, so
+// the layer above needs only the errno values every host knows.
+int folded_copy_error(int error);
+
 // renameat(2) that never replaces: renameat2 with RENAME_NOREPLACE, and where
 // the file system or kernel lacks it (EINVAL, ENOSYS) a link and an unlink.
 // 0, or -1 with errno set.
