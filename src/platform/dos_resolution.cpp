@@ -1,5 +1,7 @@
 #include "platform/dos_resolution.h"
 
+#include <algorithm>
+
 #include "platform/dos_names.h"
 #include "platform/dos_path.h"
 
@@ -183,6 +185,21 @@ std::optional<HostEntry> Resolver::probe(int dirId, const std::string& dosName) 
   std::vector<HostEntry> listing;
   if (host_.list_entries(dir, listing) != 0) return std::nullopt;
   return smallest_folding(listing, dosName);
+}
+
+bool Resolver::holds_host_name(int dirId, std::string_view typed) {
+  HostDir dir = cache_.handle(dirId);
+  if (dir == noHostDir) return false;
+  HostStat st;
+  if (host_.stat(dir, std::string(typed), st) == 0) return true;
+  std::vector<HostEntry> listing;
+  if (host_.list_entries(dir, listing) != 0) return false;
+  return std::any_of(listing.begin(), listing.end(), [&](const HostEntry& entry) {
+    if (entry.name.size() != typed.size()) return false;
+    for (std::size_t i = 0; i < typed.size(); ++i)
+      if (dos_upper(entry.name[i]) != dos_upper(typed[i])) return false;
+    return true;
+  });
 }
 
 const DirectoryIndex::Slot* Resolver::entry_of(const Target& target, std::string& dosName) {
