@@ -78,8 +78,14 @@ int rename_step(FileJob& job, const std::string& source, const std::string& dest
   return status;
 }
 
-int verify_step(FileJob& job, const std::string& source, const std::string& destination) {
+// A rename that the host carried out moved the file even where the
+// destination can no longer be reached by its name (its folder was moved, or
+// swapped for a link, meanwhile): only a source still in place shows that the
+// rename failed.
+int verify_step(FileJob& job, const std::string& source, const std::string& destination,
+                bool renamed) {
   int status = job.dos.exists(destination);
+  if (status != 0 && renamed && platform::absent(job.dos, source)) status = 0;
   if (status != 0) {
     std::string_view method = job.options.copyOnly ? "Copy" : "Rename";
     job.out.write(platform::fill(missingAfterTransfer, {method, source, destination}));
@@ -103,7 +109,7 @@ void transfer_file(FileJob& job, const std::string& sourcePath, const std::strin
   bool copies = job.options.copyOnly || !sameDrive;
   int status =
       copies ? copy_step(job, sourcePath, destination) : rename_step(job, sourcePath, destination);
-  if (status == 0) status = verify_step(job, sourcePath, destination);
+  if (status == 0) status = verify_step(job, sourcePath, destination, !copies);
   bool moves = !job.options.copyOnly && !sameDrive;
   if (status == 0 && moves) status = delete_step(job, sourcePath, destination);
   if (status == 0 && job.options.verbose)

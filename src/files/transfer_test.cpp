@@ -288,5 +288,29 @@ TEST(TransferFile, KeepsTheSourceWhenADirectoryTookTheDestinationName) {
   EXPECT_EQ(f.host.content("/d/THIS.000/THIS.DAT"), payload);
 }
 
+// Another user moves the destination's folder away right after the rename and
+// puts a link in its place: the file did move, and is not reported as failed.
+TEST(TransferFile, ARenameIntoAFolderSwappedAwayAfterwardsIsNoFailure) {
+  TransferFixture f;
+  f.start();
+  bool renamed = false, swapped = false;
+  f.host.beforeCall = [&](const std::string& operation, const std::string&) {
+    if (operation == "rename") {
+      renamed = true;
+    } else if (renamed && !swapped) {
+      swapped = true;
+      platform::HostDir c = f.host.open_root("/c");
+      f.host.rename_no_replace(c, "SUB", c, "AWAY");
+      f.host.close_directory(c);
+      f.host.add_other("/c/SUB");  // the link
+    }
+  };
+  transfer_file(f.job, "THIS.DAT", "SUB\\THIS.000", true);
+  EXPECT_TRUE(swapped);
+  EXPECT_EQ(f.text(), "Processed THIS.DAT to SUB\\THIS.000 successfully.\n");
+  EXPECT_EQ(f.host.content("/c/AWAY/THIS.000"), payload);
+  EXPECT_FALSE(f.host.has("/c/THIS.DAT"));
+}
+
 }  // namespace
 }  // namespace files

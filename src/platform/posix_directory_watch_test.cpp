@@ -1,3 +1,5 @@
+#include "platform/posix_directory_watch.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -5,7 +7,6 @@
 
 #include "platform/host_dos.h"
 #include "platform/output.h"
-#include "platform/posix_directory_watch.h"
 #include "platform/posix_host.h"
 #include "platform/temp_tree_test_support.h"
 
@@ -48,7 +49,7 @@ TEST(PosixDirectoryWatch, ReportsEachChangedNameOfItsDirectoryOnly) {
 class InterpreterStandIn : public PosixHost {
  public:
   InterpreterStandIn() : PosixHost("vornikat") {}
-  int list_entries(const std::string& dir, std::vector<HostEntry>& entries) override {
+  int list_entries(HostDir dir, std::vector<HostEntry>& entries) override {
     ++listings;
     return PosixHost::list_entries(dir, entries);
   }
