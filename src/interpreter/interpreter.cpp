@@ -32,6 +32,7 @@ constexpr std::string_view insufficientSpace = "Insufficient disk space\n";
 constexpr std::string_view fileTooLarge = "File too large\n";
 constexpr std::string_view readWriteFault = "Read or write fault\n";
 constexpr std::string_view creationError = "File creation error\n";
+constexpr std::string_view sourceChanged = "Source changed while it was copied\n";
 constexpr std::string_view filesCopied = "%s File(s) copied\n";
 constexpr std::size_t countWidth = 9;
 
@@ -93,6 +94,8 @@ std::string_view copy_error_message(int error) {
     case EPERM:
     case EROFS:
       return accessDenied;
+    case platform::sourceChangedDuringCopy:
+      return sourceChanged;
     default:
       return creationError;
   }

@@ -546,6 +546,12 @@ int DosServices::flush_to_storage(std::string_view path) {
   return file == 0 && directory == 0 ? 0 : -1;
 }
 
+int DosServices::file_facts(std::string_view path, HostStat& facts) {
+  DosLocation where;
+  if (locate(path, where) != 0 || !where.exists) return -1;
+  return state_->host.stat(where.hostPath, facts);
+}
+
 int DosServices::locate(std::string_view path, DosLocation& where) {
   ++state_->service;
   State& s = *state_;

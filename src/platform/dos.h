@@ -70,6 +70,10 @@ class DosServices {
   // Flushes a file and its directory to stable storage; -1 when the path is
   // not an existing file or a flush fails.
   int flush_to_storage(std::string_view path);
+  // The host's facts (identity, size, times, owner, mode) of the existing
+  // file or directory a DOS path names, resolved as locate() does: what a
+  // move compares between a source and its copy before it deletes the source.
+  int file_facts(std::string_view path, HostStat& facts);
   // Resolves a DOS path whose directory exists; -1 for an invalid name, a
   // wildcard, a device name, a missing drive or directory. A path that ends at
   // a directory (a drive's root, a trailing separator, "." or "..") gives that

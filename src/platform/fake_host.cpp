@@ -170,6 +170,7 @@ int FakeHost::stat(const std::string& path, HostStat& result) {
   result.writable = it->second.writable;
   result.changeStamp = it->second.stamp;
   result.identity = it->second.identity;
+  result.size = static_cast<std::int64_t>(it->second.content.size());
   return 0;
 }
 

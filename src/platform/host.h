@@ -7,6 +7,10 @@
 
 namespace platform {
 
+// What Host::copy_file_no_replace gives when the source changed meanwhile:
+// no errno value of any host.
+inline constexpr int sourceChangedDuringCopy = 1 << 20;
+
 // What a host entry is, as the DOS view cares: ordinary files and directories
 // are seen; everything else (fifos, sockets, devices, dangling links) never is.
 enum class EntryKind { File, Directory, Other };
@@ -19,6 +23,17 @@ struct HostStat {
   std::int64_t changeStamp = 0;
   // Tells one entry from another that took its path (an inode number on POSIX).
   std::uint64_t identity = 0;
+  // The file system holding the entry: two entries with different devices
+  // cannot be renamed into one another.
+  std::uint64_t device = 0;
+  std::int64_t size = 0;
+  std::int64_t modifiedTime = 0;  // nanoseconds since the epoch, exact
+  // Moves with every change of content, attributes, owner or links (ctime on
+  // POSIX); a copy never changes it on its source.
+  std::int64_t statusChangeTime = 0;
+  std::uint32_t permissions = 0;  // the mode's permission bits (07777 on POSIX)
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
 };
 
 // One entry of a directory listing, with its kind as stat() would give it.
@@ -60,7 +75,8 @@ class Host {
   // Flushes a file or a directory to stable storage.
   virtual int sync(const std::string& path) = 0;
   // Copies a regular file's bytes and modification time to a new path that
-  // must not exist; a failure leaves nothing at `to`. Returns 0 or an errno value.
+  // must not exist; a failure leaves nothing at `to`. Returns 0 or an errno
+  // value, sourceChangedDuringCopy when the source changed while it was read.
   virtual int copy_file_no_replace(const std::string& from, const std::string& to) = 0;
 
   virtual HostDate local_date() = 0;

@@ -29,8 +29,12 @@ constexpr std::int64_t nanosPerSecond = 1000000000;
 // changes within its step apart: report such a stamp at the end of its step.
 constexpr std::int64_t wholeSecondSlack = 2 * nanosPerSecond - 1;
 
+std::int64_t nanoseconds_of(const struct timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * nanosPerSecond + t.tv_nsec;
+}
+
 std::int64_t stamp_of(const struct timespec& t) {
-  std::int64_t stamp = static_cast<std::int64_t>(t.tv_sec) * nanosPerSecond + t.tv_nsec;
+  std::int64_t stamp = nanoseconds_of(t);
   return t.tv_nsec == 0 ? stamp + wholeSecondSlack : stamp;
 }
 
@@ -128,6 +132,13 @@ int PosixHost::stat(const std::string& path, HostStat& result) {
   result.writable = (st.st_mode & S_IWUSR) != 0;
   result.changeStamp = stamp_of(st.st_mtim);
   result.identity = static_cast<std::uint64_t>(st.st_ino);
+  result.device = static_cast<std::uint64_t>(st.st_dev);
+  result.size = static_cast<std::int64_t>(st.st_size);
+  result.modifiedTime = nanoseconds_of(st.st_mtim);
+  result.statusChangeTime = nanoseconds_of(st.st_ctim);
+  result.permissions = static_cast<std::uint32_t>(st.st_mode & 07777);
+  result.owner = static_cast<std::uint32_t>(st.st_uid);
+  result.group = static_cast<std::uint32_t>(st.st_gid);
   return 0;
 }
 

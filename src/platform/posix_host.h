@@ -47,4 +47,8 @@ int rename_no_replace_at(const std::string& from, const std::string& to);
 // The fallback alone: link(2) then unlink(2); fails on an existing `to`.
 int rename_by_link(const std::string& from, const std::string& to);
 
+// Removes the hidden temporary files of killed copies from a directory: those
+// whose process is gone, and only the caller's own regular files.
+void remove_stale_temporaries(const std::string& directory);
+
 }  // namespace platform

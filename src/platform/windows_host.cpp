@@ -40,6 +40,20 @@ std::int64_t stamp_of(const FILETIME& t) {
   return ticks % fileTimeTicksPerSecond == 0 ? stamp + wholeSecondSlack : stamp;
 }
 
+std::int64_t nanoseconds_of(const FILETIME& t) {
+  return (ticks_of(t) - fileTimeTicksBefore1970) * nanosPerFileTimeTick;
+}
+
+// What a move compares between a source and its copy. Without a status
+// change time in this record, the last write time stands in for it.
+void add_file_facts(const BY_HANDLE_FILE_INFORMATION& info, HostStat& result) {
+  result.device = info.dwVolumeSerialNumber;
+  result.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
+                                          info.nFileSizeLow);
+  result.modifiedTime = nanoseconds_of(info.ftLastWriteTime);
+  result.statusChangeTime = result.modifiedTime;
+}
+
 std::string join(const std::string& dir, const std::string& name) {
   return !dir.empty() && dir.back() == '/' ? dir + name : dir + "/" + name;
 }
@@ -196,9 +210,11 @@ int WindowsHost::stat(const std::string& path, HostStat& result) {
   result.changeStamp = stamp_of(own.ftLastWriteTime);
   BY_HANDLE_FILE_INFORMATION target;
   bool opened = information_of(name, target);
-  if (opened)
+  if (opened) {
     result.identity =
         (static_cast<std::uint64_t>(target.nFileIndexHigh) << 32) | target.nFileIndexLow;
+    add_file_facts(target, result);
+  }
   DWORD attributes = own.dwFileAttributes;
   if (attributes & FILE_ATTRIBUTE_DEVICE) {
     result.kind = EntryKind::Other;
