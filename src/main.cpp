@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "platform/interruption.h"
 #include "platform/output.h"
 #ifdef _WIN32
 #include "platform/windows_host.h"
@@ -9,6 +10,7 @@
 #endif
 
 int main(int argc, char** argv) {
+  platform::defer_interruptions();
 #ifdef _WIN32
   platform::WindowsHost host;
 #else
@@ -18,5 +20,6 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   int status = cli::run(host, out, args);
   out.flush();
+  if (int signal = platform::interruption_requested()) platform::end_by_interruption(signal);
   return status;
 }

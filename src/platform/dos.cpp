@@ -401,6 +401,8 @@ int DosServices::start(std::string& problem) {
   State& s = *state_;
   s.started = false;
   s.startFailed = false;
+  problem = s.host.drive_mapping_problem();
+  if (!problem.empty()) return -1;
   if (s.ready()) return 0;
   std::string cwd = s.host.working_directory();
   problem = cwd.empty() ? std::string(noWorkingDirectory) : fill(noDriveForWorkingDirectory, {cwd});
@@ -447,7 +449,12 @@ int DosServices::exists(std::string_view path) {
   // destination) is asked name by name while a name has few spellings, so a
   // copy per file never lists the growing folder.
   bool fewSpellings = letters_in_last_component(path) <= maxProbedLetters;
-  if (s.resolve(path, target, /*probing=*/false, /*indexTarget=*/!fewSpellings) != 0) return -1;
+  if (s.resolve(path, target, /*probing=*/false, /*indexTarget=*/!fewSpellings) != 0) {
+    // A folder that may be written but not listed: the name is asked for alone.
+    if (s.resolve(path, target, /*probing=*/true) != 0 || target.endsAtDirectory) return -1;
+    auto name = has_wildcard(target.lastPart) ? std::nullopt : dos_name_of(target.lastPart);
+    return name && s.probe(target.dirHost, *name) ? 0 : -1;
+  }
   if (target.endsAtDirectory) return target.trailingSeparator && !target.isRoot ? -1 : 0;
   if (!s.dirs[target.dirId]->built) {
     if (has_wildcard(target.lastPart)) return -1;
@@ -543,6 +550,8 @@ int DosServices::flush_to_storage(std::string_view path) {
   if (locate(path, where) != 0 || !where.exists || where.kind != EntryKind::File) return -1;
   int file = state_->host.sync(where.hostPath);
   int directory = state_->host.sync(where.hostDirectory);
+  // A folder that cannot be read cannot be flushed alone; its file system can.
+  if (directory != 0) directory = state_->host.sync_file_system(where.hostPath);
   return file == 0 && directory == 0 ? 0 : -1;
 }
 

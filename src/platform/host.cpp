@@ -16,4 +16,8 @@ int Host::list_entries(const std::string& dir, std::vector<HostEntry>& entries) 
   return 0;
 }
 
+int Host::sync_file_system(const std::string&) { return -1; }
+
+std::string Host::drive_mapping_problem() { return {}; }
+
 }  // namespace platform

@@ -74,6 +74,9 @@ class Host {
   virtual int remove_file(const std::string& path) = 0;
   // Flushes a file or a directory to stable storage.
   virtual int sync(const std::string& path) = 0;
+  // Flushes the whole file system that holds an existing file: for a
+  // directory the process may write but not read, which cannot be flushed alone.
+  virtual int sync_file_system(const std::string& file);
   // Copies a regular file's bytes and modification time to a new path that
   // must not exist; a failure leaves nothing at `to`. Returns 0 or an errno
   // value, sourceChangedDuringCopy when the source changed while it was read.
@@ -84,6 +87,9 @@ class Host {
   virtual std::string working_directory() = 0;
   // The host directory that is the root of a drive (letter 'A' to 'Z'), if mapped.
   virtual std::optional<std::string> drive_root(char letter) = 0;
+  // One line naming a drive setting that can give no drive (without a line
+  // end), or empty when every setting is sound.
+  virtual std::string drive_mapping_problem();
   // The directory holding the running program.
   virtual std::string program_directory() = 0;
   virtual bool is_runnable(const std::string& path) = 0;

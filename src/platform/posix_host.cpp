@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -62,6 +63,19 @@ EntryKind kind_of(mode_t mode) {
 
 std::string join(const std::string& dir, const char* name) {
   return dir == "/" ? dir + name : dir + "/" + name;
+}
+
+constexpr const char* driveVariablePrefix = "VORNIKAT_DRIVE_";
+
+// One line naming the variable when its value can be no drive's root.
+std::string drive_variable_problem(const std::string& name, const std::string& value) {
+  if (value.empty()) return name + " is set but empty: set it to a directory's absolute path";
+  if (value[0] != '/')
+    return name + "=" + value + " is not an absolute path: set it to a directory's absolute path";
+  struct stat st;
+  if (::stat(value.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return name + "=" + value + " names no directory";
+  return {};
 }
 
 }  // namespace
@@ -167,6 +181,15 @@ int PosixHost::rename_no_replace(const std::string& from, const std::string& to)
 
 int PosixHost::remove_file(const std::string& path) { return unlink(path.c_str()) == 0 ? 0 : -1; }
 
+int PosixHost::sync_file_system(const std::string& file) {
+  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) fd = open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  int r = syncfs(fd);
+  close(fd);
+  return r == 0 ? 0 : -1;
+}
+
 int PosixHost::sync(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
@@ -194,18 +217,28 @@ std::string PosixHost::working_directory() {
   return cwd ? std::string(cwd.get()) : std::string();
 }
 
+// A drive variable that is set must name a directory by its absolute path:
+// an empty or relative value would otherwise quietly mean some other place.
 std::optional<std::string> PosixHost::drive_root(char letter) {
-  std::string name = std::string("VORNIKAT_DRIVE_") + letter;
+  std::string name = std::string(driveVariablePrefix) + letter;
   auto value = environment(name);
-  if (!value || value->empty()) {
+  if (!value) {
     if (letter == 'C') return std::string("/");
     return std::nullopt;
   }
-  if (auto resolved = real_path(*value)) return resolved;
-  std::string root = *value;
-  if (root[0] != '/') root = join(working_directory(), root.c_str());
-  while (root.size() > 1 && root.back() == '/') root.pop_back();
-  return root;
+  if (!drive_variable_problem(name, *value).empty()) return std::nullopt;
+  return real_path(*value);
+}
+
+std::string PosixHost::drive_mapping_problem() {
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    std::string name = std::string(driveVariablePrefix) + letter;
+    auto value = environment(name);
+    if (!value) continue;
+    std::string problem = drive_variable_problem(name, *value);
+    if (!problem.empty()) return problem;
+  }
+  return {};
 }
 
 std::string PosixHost::program_directory() {
@@ -244,8 +277,18 @@ int PosixHost::run_program(const std::string& path, const std::vector<std::strin
   std::vector<char*> argv;
   for (auto& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
+  // The program ignores a broken pipe for itself; the child gets the usual action.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t usual;
+  sigemptyset(&usual);
+  sigaddset(&usual, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &usual);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t child = 0;
-  if (posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int spawned = posix_spawn(&child, path.c_str(), nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) return -1;
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return -1;

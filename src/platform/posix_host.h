@@ -7,8 +7,9 @@
 namespace platform {
 
 // The POSIX host: drives come from VORNIKAT_DRIVE_A to VORNIKAT_DRIVE_Z, and
-// drive C is the host root unless mapped (an empty value counts as unset).
-// A drive's root is taken through realpath(3) when it exists.
+// drive C is the host root unless mapped. A variable that is set must name a
+// directory by its absolute path (drive_mapping_problem says which does not);
+// a drive's root is taken through realpath(3).
 //
 // Symbolic links: a link to a regular file is seen as that file (its write
 // bit gives read-only; rename and delete act on the link itself, never on
@@ -27,11 +28,13 @@ class PosixHost : public Host {
   int rename_no_replace(const std::string& from, const std::string& to) override;
   int remove_file(const std::string& path) override;
   int sync(const std::string& path) override;
+  int sync_file_system(const std::string& file) override;
   int copy_file_no_replace(const std::string& from, const std::string& to) override;
   HostDate local_date() override;
   std::optional<std::string> environment(const std::string& name) override;
   std::string working_directory() override;
   std::optional<std::string> drive_root(char letter) override;
+  std::string drive_mapping_problem() override;
   std::string program_directory() override;
   bool is_runnable(const std::string& path) override;
   int run_program(const std::string& path, const std::vector<std::string>& args) override;
