@@ -127,7 +127,8 @@ TEST(MoveChecksItsCopy, AFileAppendedDuringItsMoveLosesNoLine) {
   Tree tree;
   tree.directory("c");
   std::string log = tree.path("c/LOG.DAT");
-  write_data_file(log, size_from_environment("VORNIKAT_APPEND_MB", 64));
+  std::size_t megabytes = size_from_environment("VORNIKAT_APPEND_MB", 64);
+  write_data_file(log, megabytes);
   std::atomic<bool> done{false};
   std::atomic<int> written{0};
   std::thread logger([&] {
@@ -152,7 +153,8 @@ TEST(MoveChecksItsCopy, AFileAppendedDuringItsMoveLosesNoLine) {
   ASSERT_TRUE(tree.exists("c/LOG.DAT"));
   std::string kept = tree.read("c/LOG.DAT");
   for (int line = 0; line < written; ++line)
-    ASSERT_NE(kept.find("line " + std::to_string(line) + "\n"), std::string::npos) << line;
+    ASSERT_NE(kept.find("line " + std::to_string(line) + "\n", megabytes << 20), std::string::npos)
+        << line;
 }
 
 struct KeptFile {
@@ -184,7 +186,8 @@ bool make_kept_file(const Tree& tree, const KeptFile& f, std::size_t sparseMegab
     close(fd);
   }
   chmod(path.c_str(), f.mode);
-  if (f.acl && std::system(("setfacl -m u:12345:rw " + single_quoted(path)).c_str()) != 0) return false;
+  if (f.acl && std::system(("setfacl -m u:12345:rw " + single_quoted(path)).c_str()) != 0)
+    return false;
   if (f.attribute && setxattr(path.c_str(), "user.note", "kept", 4, 0) != 0) return false;
   return true;
 }
@@ -294,7 +297,8 @@ TEST(Signals, ABrokenOutputFinishesTheJob) {
     tree.file("c/F" + std::to_string(i) + ".DAT", "F" + std::to_string(i) + "\n");
   RunSpec spec;
   spec.binary = "/bin/sh";
-  spec.args = {"-c", single_quoted(VORNIKAT_BINARY) + " 'F*.DAT' -f:F.[000] -v '-p:D:\\' | head -1"};
+  spec.args = {"-c",
+               single_quoted(VORNIKAT_BINARY) + " 'F*.DAT' -f:F.[000] -v '-p:D:\\' | head -1"};
   RunResult r = tree.run(spec);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, copied);
