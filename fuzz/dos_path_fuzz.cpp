@@ -17,6 +17,7 @@
 #include "platform/dos_names.h"
 #include "platform/dos_path.h"
 #include "platform/fake_host.h"
+#include "platform/host_dos.h"
 #include "platform/output.h"
 #include "platform/wildcard.h"
 
@@ -113,7 +114,7 @@ void check_parse(std::string_view path) {
   }
 }
 
-void check_locate(platform::DosServices& dos, platform::FakeHost& host, std::string_view path) {
+void check_locate(platform::HostDos& dos, platform::FakeHost& host, std::string_view path) {
   platform::DosLocation where;
   if (dos.locate(path, where) != 0) return;
   std::string root = root_of(path);
@@ -129,7 +130,7 @@ void check_locate(platform::DosServices& dos, platform::FakeHost& host, std::str
     fuzz::broken("locate tells whether the entry exists", fuzz::shown(path));
 }
 
-void check_search(platform::DosServices& dos, platform::FakeHost& host, std::string_view pattern) {
+void check_search(platform::HostDos& dos, platform::FakeHost& host, std::string_view pattern) {
   platform::SearchRecord record;
   int found = dos.find_first(pattern, record);
   for (int i = 0; found == 0 && i < 64; ++i) {
@@ -187,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::FakeHost host;
   build(host);
   platform::StringOutput out;
-  platform::DosServices dos(host, out);
+  platform::HostDos dos(host, out);
   std::string problem;
   if (dos.start(problem) != 0) fuzz::broken("the layer starts", problem);
   Tree before;

@@ -1,8 +1,8 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "platform/host_dos.h"
 #include "platform/interruption.h"
-#include "platform/output.h"
 #ifdef _WIN32
 #include "platform/windows_host.h"
 #else
@@ -13,12 +13,14 @@ int main(int argc, char** argv) {
   platform::defer_interruptions();
 #ifdef _WIN32
   platform::WindowsHost host;
+  platform::WindowsStdout out;
 #else
   platform::PosixHost host(argc > 0 ? argv[0] : "");
+  platform::PosixStdout out;
 #endif
-  platform::StdoutOutput out;
+  platform::HostDos dos(host, out);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  int status = cli::run(host, out, args);
+  int status = cli::run(dos, out, args);
   out.flush();
   if (int signal = platform::interruption_requested()) platform::end_by_interruption(signal);
   return status;

@@ -33,15 +33,15 @@ bool same_modification_time(std::int64_t source, std::int64_t copy) {
 
 }  // namespace
 
-std::string_view copy_mismatch(const platform::HostStat* found, const platform::HostStat* source,
-                               const platform::HostStat* copy) {
+std::string_view copy_mismatch(const platform::FileFacts* found, const platform::FileFacts* source,
+                               const platform::FileFacts* copy) {
   if (!found || !source || found->identity != source->identity || found->device != source->device ||
-      source->kind != platform::EntryKind::File)
+      !source->isFile)
     return sourceReplaced;
   if (found->statusChangeTime != source->statusChangeTime || found->size != source->size ||
       found->modifiedTime != source->modifiedTime)
     return sourceChanged;
-  if (!copy || copy->kind != platform::EntryKind::File) return copyMissing;
+  if (!copy || !copy->isFile) return copyMissing;
   if (copy->size != source->size) return sizeDiffers;
   if (!same_modification_time(source->modifiedTime, copy->modifiedTime)) return timeDiffers;
   if (copy->owner != source->owner || copy->group != source->group) return ownerNotKept;

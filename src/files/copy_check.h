@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/host.h"
+#include "platform/dos.h"
 
 namespace files {
 
@@ -10,7 +10,7 @@ namespace files {
 // source and the copy (each "%s"), or empty when it can. `found` is the source
 // as it was before the copy began; `source` and `copy` are as they stand now
 // (null when they could not be looked at).
-std::string_view copy_mismatch(const platform::HostStat* found, const platform::HostStat* source,
-                               const platform::HostStat* copy);
+std::string_view copy_mismatch(const platform::FileFacts* found, const platform::FileFacts* source,
+                               const platform::FileFacts* copy);
 
 }  // namespace files

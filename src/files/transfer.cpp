@@ -22,8 +22,8 @@ constexpr std::string_view processedLine = "Processed %s to %s successfully.\n";
 // interpreter reports success and the destination is there: a file that
 // appeared at the destination while a refusing COPY ran is not our copy.
 int copy_step(FileJob& job, const std::string& source, const std::string& destination) {
-  CopyCommand command = build_copy_command(source, destination);
-  bool mayRun = command.refusal == CopyRefusal::None && job.dos.exists(destination) != 0;
+  CopyCommand command = build_copy_command(source, destination, job.dos.copy_quoting());
+  bool mayRun = command.refusal == CopyRefusal::None && platform::absent(job.dos, destination);
   int status = -1;
   if (mayRun) {
     // The layer flushes our output first, so the interpreter's lines follow ours.
@@ -43,7 +43,7 @@ std::string folder_of(const std::string& path) {
 // Whether a rename failed because the destination folder lies on another
 // host file system than the source, within one drive.
 bool crosses_file_systems(FileJob& job, const std::string& source, const std::string& destination) {
-  platform::HostStat file, folder;
+  platform::FileFacts file, folder;
   return job.dos.file_facts(source, file) == 0 &&
          job.dos.file_facts(folder_of(destination), folder) == 0 && file.device != folder.device;
 }
@@ -70,8 +70,8 @@ int verify_step(FileJob& job, const std::string& source, const std::string& dest
 
 // Why the copy cannot stand in for the source as both stand now, or empty.
 std::string_view mismatch_now(FileJob& job, const std::string& source,
-                              const std::string& destination, const platform::HostStat* found) {
-  platform::HostStat now, copy;
+                              const std::string& destination, const platform::FileFacts* found) {
+  platform::FileFacts now, copy;
   bool sourceSeen = job.dos.file_facts(source, now) == 0;
   bool copySeen = job.dos.file_facts(destination, copy) == 0;
   return copy_mismatch(found, sourceSeen ? &now : nullptr, copySeen ? &copy : nullptr);
@@ -84,7 +84,7 @@ std::string_view mismatch_now(FileJob& job, const std::string& source,
 // so that only the delete itself follows the last look (and a flush that
 // failed because the copy went is reported as the copy gone).
 int delete_step(FileJob& job, const std::string& source, const std::string& destination,
-                const platform::HostStat* found) {
+                const platform::FileFacts* found) {
   std::string_view mismatch = mismatch_now(job, source, destination, found);
   bool flushed = mismatch.empty() && job.dos.flush_to_storage(destination) == 0;
   if (mismatch.empty()) mismatch = mismatch_now(job, source, destination, found);
@@ -100,7 +100,7 @@ int delete_step(FileJob& job, const std::string& source, const std::string& dest
 
 // Copy, verify, then flush, compare and delete: a move between file systems.
 int move_by_copy(FileJob& job, const std::string& source, const std::string& destination) {
-  platform::HostStat found;
+  platform::FileFacts found;
   bool known = job.dos.file_facts(source, found) == 0;
   int status = copy_step(job, source, destination);
   if (status == 0) status = verify_step(job, source, destination);

@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/copy_quoting.h"
 
 namespace platform {
 
@@ -56,14 +59,11 @@ class Host {
  public:
   virtual ~Host() = default;
 
-  // Names of the entries of a directory, without "." and "..".
-  virtual int list_directory(const std::string& dir, std::vector<std::string>& names) = 0;
   // Follows a symbolic link to a regular file; a link to a directory, a
   // dangling link and anything but files and directories give kind Other.
   virtual int stat(const std::string& path, HostStat& result) = 0;
-  // The entries of a directory with their kinds. By default list_directory
-  // and then stat on each entry; a host may do it more cheaply.
-  virtual int list_entries(const std::string& dir, std::vector<HostEntry>& entries);
+  // The entries of a directory with their kinds, without "." and "..".
+  virtual int list_entries(const std::string& dir, std::vector<HostEntry>& entries) = 0;
   // Coarsest step of changeStamp, in the stamp's units (nanoseconds).
   virtual std::int64_t change_tick() = 0;
   // The current time in changeStamp units, to tell a stamp from the same tick.
@@ -76,7 +76,7 @@ class Host {
   virtual int sync(const std::string& path) = 0;
   // Flushes the whole file system that holds an existing file: for a
   // directory the process may write but not read, which cannot be flushed alone.
-  virtual int sync_file_system(const std::string& file);
+  virtual int sync_file_system(const std::string& file) = 0;
   // Copies a regular file's bytes and modification time to a new path that
   // must not exist; a failure leaves nothing at `to`. Returns 0 or an errno
   // value, sourceChangedDuringCopy when the source changed while it was read.
@@ -89,7 +89,7 @@ class Host {
   virtual std::optional<std::string> drive_root(char letter) = 0;
   // One line naming a drive setting that can give no drive (without a line
   // end), or empty when every setting is sound.
-  virtual std::string drive_mapping_problem();
+  virtual std::string drive_mapping_problem() = 0;
   // The directory holding the running program.
   virtual std::string program_directory() = 0;
   virtual bool is_runnable(const std::string& path) = 0;
@@ -97,6 +97,13 @@ class Host {
   // standard handles, and waits for it. Its exit status, or -1 when it could
   // not be started.
   virtual int run_program(const std::string& path, const std::vector<std::string>& args) = 0;
+
+  // The character between the entries of PATH.
+  virtual char path_list_separator() = 0;
+  // The line for a working directory that lies on no drive, with %s for it.
+  virtual std::string_view unmapped_working_directory_message() = 0;
+  // How names stand in a COPY command for the interpreter this host runs.
+  virtual CopyQuoting copy_quoting() = 0;
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 
@@ -12,7 +13,7 @@
 namespace platform {
 namespace {
 
-using testing::TempTree;
+using temp_tree::TempTree;
 
 TEST(PosixHost, SeesFilesAndDirectoriesOnlyAndNeverFollowsALinkToADirectory) {
   TempTree t;
@@ -82,6 +83,12 @@ TEST(PosixHost, TheLinkFallbackNeverReplacesEither) {
   EXPECT_EQ(rename_by_link(t.path("a"), t.path("c")), 0);
   EXPECT_FALSE(t.has("a"));
   EXPECT_EQ(t.content("c"), "a");
+}
+
+TEST(PosixHost, ReportsAFullQuotaAsAFullDisk) {
+  EXPECT_EQ(folded_copy_error(EDQUOT), ENOSPC);
+  for (int error : {0, ENOSPC, EFBIG, EIO, EACCES, EEXIST})
+    EXPECT_EQ(folded_copy_error(error), error);
 }
 
 TEST(PosixHost, RemovesSyncsAndStampsDirectories) {

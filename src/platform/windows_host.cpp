@@ -158,14 +158,6 @@ WindowsHost::WindowsHost() {
   _setmode(1, _O_TEXT);
 }
 
-int WindowsHost::list_directory(const std::string& dir, std::vector<std::string>& names) {
-  std::vector<HostEntry> entries;
-  if (list_entries(dir, entries) != 0) return -1;
-  names.clear();
-  for (auto& entry : entries) names.push_back(std::move(entry.name));
-  return 0;
-}
-
 int WindowsHost::list_entries(const std::string& dir, std::vector<HostEntry>& entries) {
   std::string pattern = windows_path(dir);
   if (pattern.empty() || pattern.back() != '\\') pattern += '\\';
@@ -281,6 +273,9 @@ int WindowsHost::sync(const std::string& path) {
 
 // The bytes go to a dot-named file (hidden from the DOS view) beside the
 // destination, which is moved into place, never replacing, only when complete.
+// A directory needs no flush here (sync gives 0 for one): never asked.
+int WindowsHost::sync_file_system(const std::string&) { return -1; }
+
 int WindowsHost::copy_file_no_replace(const std::string& from, const std::string& to) {
   std::string source = windows_path(from);
   std::string destination = windows_path(to);
@@ -334,6 +329,9 @@ std::string WindowsHost::working_directory() {
   return host_path_of(std::move(cwd));
 }
 
+// Drives are the system's own letters: no setting of this program can be wrong.
+std::string WindowsHost::drive_mapping_problem() { return {}; }
+
 std::optional<std::string> WindowsHost::drive_root(char letter) {
   if (letter < 'A' || letter > 'Z') return std::nullopt;
   if ((GetLogicalDrives() & (DWORD{1} << (letter - 'A'))) == 0) return std::nullopt;
@@ -379,6 +377,25 @@ int WindowsHost::run_program(const std::string& path, const std::vector<std::str
   DWORD status = 0;
   if (!GetExitCodeProcess(child.hProcess, &status)) return -1;
   return static_cast<int>(status);
+}
+
+std::string_view WindowsHost::unmapped_working_directory_message() {
+  return "The working directory %s lies on no drive letter: map it to a drive first";
+}
+
+WindowsStdout::~WindowsStdout() { flush(); }
+
+void WindowsStdout::emit(std::string_view text) {
+  while (!text.empty()) {
+    // The C runtime writes at most an unsigned int of bytes per call; in text
+    // mode it turns each "\n" into CR LF.
+    constexpr std::size_t largestWrite = std::size_t{1} << 30;
+    auto count = static_cast<unsigned>(text.size() < largestWrite ? text.size() : largestWrite);
+    int written = ::_write(1, text.data(), count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // nowhere to report a broken standard output
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/output.h"
 
 namespace platform {
 
@@ -23,7 +24,6 @@ class WindowsHost : public Host {
  public:
   WindowsHost();
 
-  int list_directory(const std::string& dir, std::vector<std::string>& names) override;
   int list_entries(const std::string& dir, std::vector<HostEntry>& entries) override;
   int stat(const std::string& path, HostStat& result) override;
   std::int64_t change_tick() override;
@@ -31,17 +31,32 @@ class WindowsHost : public Host {
   int rename_no_replace(const std::string& from, const std::string& to) override;
   int remove_file(const std::string& path) override;
   int sync(const std::string& path) override;
+  int sync_file_system(const std::string& file) override;
   int copy_file_no_replace(const std::string& from, const std::string& to) override;
   HostDate local_date() override;
   std::optional<std::string> environment(const std::string& name) override;
   std::string working_directory() override;
   std::optional<std::string> drive_root(char letter) override;
+  std::string drive_mapping_problem() override;
   std::string program_directory() override;
   bool is_runnable(const std::string& path) override;
   // The arguments go to the program as one command tail, joined by single
   // blanks and not quoted, as DOS passes them: cmd.exe reads its "/c" text
   // raw, so the copy command's own quotes reach it unchanged.
   int run_program(const std::string& path, const std::vector<std::string>& args) override;
+  // PATH separates its entries with ';' there, as ':' follows a drive letter.
+  char path_list_separator() override { return ';'; }
+  std::string_view unmapped_working_directory_message() override;
+  CopyQuoting copy_quoting() override { return CopyQuoting::Quoted; }
+};
+
+// Writes to the process's standard output, in text mode: each line ends in CR LF.
+class WindowsStdout : public Output {
+ public:
+  ~WindowsStdout() override;
+
+ protected:
+  void emit(std::string_view text) override;
 };
 
 // A host path in the system's own form: '\' separators, and "X:\" for the
