@@ -146,7 +146,10 @@ int HostDos::find_next(SearchRecord& record) {
   if (!index) return -1;
   std::optional<std::size_t> found;
   if (record.fcbTemplate.find('?') == std::string::npos) {
-    // Without wildcards one name can match: a probe, not a walk.
+    // Without wildcards one name can match, and one file is handed off: a host
+    // entry kept aside under that name and promoted once it was freed is not
+    // the file the spec found. A probe, not a walk.
+    if (record.nextSlot > 0) return -1;
     auto slot = index->slot_of(name_of_form(record.fcbTemplate));
     if (slot && *slot >= record.nextSlot && index->at(*slot).kind == EntryKind::File) found = slot;
   } else {

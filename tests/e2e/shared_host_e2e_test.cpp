@@ -410,5 +410,42 @@ TEST(SmallerHoles, AFolderThatCanBeWrittenButNotListedReceivesMoves) {
   EXPECT_FALSE(tree.exists("c/BRAVO.DAT"));
 }
 
+// Host names that fold onto one DOS name: the view shows one, the others are
+// kept aside. A spec without wildcards names one file and hands off one,
+// whether the file is renamed or moved; the next one is promoted into the
+// freed name but stays untouched.
+TEST(CaseVariants, ASpecWithoutWildcardsTakesOneFile) {
+  VORNIKAT_REQUIRE_POSIX_HOST("host names differing only in case");
+  struct Case {
+    const char* description;
+    std::vector<std::string> args;
+    std::string out;
+    std::set<std::string> sourceAfter;
+    std::set<std::string> destinationAfter;
+  } cases[] = {
+      {"renamed in place",
+       {"ABC.DAT", "-s", "-v"},
+       "Processed ABC.DAT to ABC.000 successfully.\n",
+       {"ABC.000", "Abc.Dat", "abc.dat"},
+       {}},
+      {"moved to another drive",
+       {"ABC.DAT", "-s", "-v", "-p:D:\\"},
+       std::string(copied) + "Processed ABC.DAT to D:\\ABC.000 successfully.\n",
+       {"Abc.Dat", "abc.dat"},
+       {"ABC.000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    for (const char* name : {"ABC.DAT", "Abc.Dat", "abc.dat"})
+      tree.file(std::string("c/") + name, std::string(name) + "\n");
+    RunResult r = tree.run({.args = c.args});
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(all_names(tree.path("c")), c.sourceAfter);
+    EXPECT_EQ(all_names(tree.path("d")), c.destinationAfter);
+    EXPECT_EQ(tree.read("c/Abc.Dat"), "Abc.Dat\n");
+  }
+}
+
 }  // namespace
 }  // namespace e2e
