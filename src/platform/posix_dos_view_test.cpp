@@ -133,7 +133,9 @@ TEST(DosOnPosix, TheInterpretersChangesAreSeenAtOnce) {
   EXPECT_EQ(dos.exists("B.TXT"), 0);
   ASSERT_EQ(dos.find_next(record), 0);
   EXPECT_EQ(record.name, "B.TXT");
-  EXPECT_EQ(dos.run_interpreter(std::string(122, 'X')), -1);
+  // Handed on whole (the length limit is the copy command's); the long host
+  // name it makes stays out of the view.
+  EXPECT_EQ(dos.run_interpreter(std::string(122, 'X')), 0);
   EXPECT_EQ(dos.exists(std::string(8, 'X')), -1);
   if (old) {
     setenv("COMSPEC", saved.c_str(), 1);
