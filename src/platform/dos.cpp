@@ -104,7 +104,7 @@ struct HostDos::State {
 
   bool same_file(const DosLocation& a, const DosLocation& b);
   bool is_own_interpreter(const std::string& path);
-  int run(const std::string& interpreter, const std::vector<std::string>& args);
+  int run(HostDos& self, const std::string& interpreter, const std::vector<std::string>& args);
   bool directory_read_only(const DosLocation& where);
   int stat(const DosLocation& where, HostStat& st) {
     HostDir dir = cache.handle(where.directoryId);
@@ -137,12 +137,22 @@ bool HostDos::State::is_own_interpreter(const std::string& path) {
   return checkedIsOwn;
 }
 
-// Our own interpreter works as its process would: through a DOS view of its
-// own over the same host, printing to the same standard output.
-int HostDos::State::run(const std::string& interpreter, const std::vector<std::string>& args) {
-  if (!is_own_interpreter(interpreter)) return host.run_program(interpreter, args);
-  HostDos child(host, out);
-  int status = own->run(child, out, args);
+// Any other interpreter is someone else: while it runs, the directories the
+// layer knows may change behind its back. Our own works as its process would,
+// printing to the same standard output, but through these very services: its
+// changes are the layer's own, and its lookups ask the tables the layer holds
+// instead of listing a folder for each name (a process of its own would).
+int HostDos::State::run(HostDos& self, const std::string& interpreter,
+                        const std::vector<std::string>& args) {
+  if (!is_own_interpreter(interpreter)) {
+    cache.before_outside_changes();
+    int status = host.run_program(interpreter, args);
+    // So a large directory that copies are only read from is not listed per copy.
+    cache.note_outside_changes();
+    return status;
+  }
+  cache.watch_listed();
+  int status = own->run(self, out, args);
   out.flush();
   return status;
 }
@@ -317,10 +327,7 @@ int HostDos::run_interpreter(std::string_view commandText) {
   auto interpreter = find_interpreter(s.host);
   if (!interpreter) return -1;
   s.out.flush();
-  s.cache.before_outside_changes();
-  int status = s.run(*interpreter, {"/c", std::string(commandText)});
-  // So a large directory that copies are only read from is not listed per copy.
-  s.cache.note_outside_changes();
+  int status = s.run(*this, *interpreter, {"/c", std::string(commandText)});
   return status == 0 ? 0 : -1;
 }
 
@@ -388,7 +395,7 @@ int HostDos::locate_in_service(std::string_view path, DosLocation& where) {
   where.hostDirectory = target.dirHost;
   where.directoryId = target.dirId;
   where.dosName = *dosName;
-  auto entry = s.resolver.probe(target.dirId, *dosName);
+  auto entry = s.resolver.lookup(target.dirId, *dosName, s.service);
   where.hostName = entry ? entry->name : *dosName;
   where.hostPath = host_join(target.dirHost, where.hostName);
   where.exists = entry.has_value();

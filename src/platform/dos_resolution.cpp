@@ -187,6 +187,16 @@ std::optional<HostEntry> Resolver::probe(int dirId, const std::string& dosName) 
   return smallest_folding(listing, dosName);
 }
 
+std::optional<HostEntry> Resolver::lookup(int dirId, const std::string& dosName,
+                                          std::uint64_t service) {
+  if (!cache_.freshness(dirId).listed()) return probe(dirId, dosName);
+  DirectoryIndex* index = cache_.fresh(dirId, service);
+  if (!index) return probe(dirId, dosName);
+  auto slot = index->find(dosName);
+  if (!slot) return std::nullopt;
+  return HostEntry{slot->hostName, slot->kind};
+}
+
 bool Resolver::holds_host_name(int dirId, std::string_view typed) {
   HostDir dir = cache_.handle(dirId);
   if (dir == noHostDir) return false;

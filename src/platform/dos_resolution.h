@@ -76,6 +76,9 @@ class Resolver {
   // The entry an index of the directory would hold under dosName, found
   // without building one.
   std::optional<HostEntry> probe(int dirId, const std::string& dosName);
+  // The same entry, from the directory's table where the layer has listed the
+  // directory and the table can be brought up to date; probed otherwise.
+  std::optional<HostEntry> lookup(int dirId, const std::string& dosName, std::uint64_t service);
   // Whether the host directory holds an entry spelled as typed, case ignored.
   bool holds_host_name(int dirId, std::string_view typed);
   // The entry the target's last component names, if the view shows one; the

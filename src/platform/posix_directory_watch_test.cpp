@@ -101,5 +101,69 @@ TEST(DirectoryWatch, AnInterpreterRunCostsNoListingOfTheFoldersItLeftAlone) {
   }
 }
 
+// Past the clock's tick, so that a stamp older than this can be trusted.
+void wait_a_tick() { ::usleep(50000); }
+
+// A folder listed while the watch is on needs no listing a tick after a
+// change, its own or anyone's: the watch names what changed. Only what the
+// watch cannot vouch for is listed: a second spelling of a held name, or
+// another folder that took the folder's place.
+TEST(DirectoryWatch, AWatchedFolderTakesInChangesInsteadOfAListing) {
+  struct Case {
+    const char* description;
+    std::function<void(TempTree&, HostDos&)> change;
+    const char* askedFor;
+    int expected;   // exists() of askedFor
+    bool relisted;  // SUB listed again after the change
+  } cases[] = {
+      {"the layer's own rename",
+       [](TempTree&, HostDos& dos) { dos.rename("SUB\\HELD.TXT", "SUB\\MOVED.TXT"); },
+       "SUB\\MOVED.TXT", 0, false},
+      {"someone else's new file", [](TempTree& t, HostDos&) { t.file("c/SUB/LATE.TXT"); },
+       "SUB\\LATE.TXT", 0, false},
+      {"someone else's lower-case new file",
+       [](TempTree& t, HostDos&) { t.file("c/SUB/late.txt"); }, "SUB\\LATE.TXT", 0, false},
+      {"someone else's delete",
+       [](TempTree& t, HostDos&) { ::unlink(t.path("c/SUB/HELD.TXT").c_str()); }, "SUB\\HELD.TXT",
+       -1, false},
+      {"a second spelling of a held name", [](TempTree& t, HostDos&) { t.file("c/SUB/held.txt"); },
+       "SUB\\HELD.TXT", 0, true},
+      {"another folder in its place",
+       [](TempTree& t, HostDos&) {
+         ::rename(t.path("c/SUB").c_str(), t.path("c/OLD").c_str());
+         t.dir("c/SUB");
+         t.file("c/SUB/NEW.TXT");
+       },
+       "SUB\\HELD.TXT", -1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    TempTree t;
+    t.dir("c");
+    t.dir("c/SUB");
+    t.file("c/SUB/HELD.TXT");
+    t.map_drive('C', "c");
+    t.enter("c");
+    wait_a_tick();
+    InterpreterStandIn host;
+    host.change = [] {};
+    StringOutput out;
+    HostDos dos(host, out);
+    std::string problem;
+    ASSERT_EQ(dos.start(problem), 0);
+    ASSERT_EQ(dos.exists("SUB\\HELD.TXT"), 0);
+    ASSERT_EQ(dos.run_interpreter("COPY A B"), 0);  // sets the watch
+    t.file("c/SUB/FIRST.TXT");
+    wait_a_tick();
+    ASSERT_EQ(dos.exists("SUB\\FIRST.TXT"), 0);  // the listing under the watch
+    int listings = host.listings;
+    c.change(t, dos);
+    wait_a_tick();
+    EXPECT_EQ(dos.exists(c.askedFor), c.expected);
+    EXPECT_EQ(dos.exists("SUB\\NOTHERE.TXT"), -1);
+    EXPECT_EQ(host.listings > listings, c.relisted) << host.listings - listings << " listings";
+  }
+}
+
 }  // namespace
 }  // namespace platform
