@@ -95,8 +95,12 @@ int DirectoryCache::add(const std::string& hostPath, int parent, const std::stri
 int DirectoryCache::root_id(const std::string& rootPath) { return add(rootPath, -1, ""); }
 
 int DirectoryCache::child_id(int parent, const std::string& hostName) {
+  auto& children = dirs_[parent]->children;
+  if (auto known = children.find(hostName); known != children.end()) return known->second;
   const std::string& above = dirs_[parent]->hostPath;
-  return add(above == "/" ? above + hostName : above + "/" + hostName, parent, hostName);
+  int id = add(above == "/" ? above + hostName : above + "/" + hostName, parent, hostName);
+  children.emplace(hostName, id);
+  return id;
 }
 
 HostDir DirectoryCache::handle(int id) {
@@ -133,8 +137,8 @@ DirectoryIndex* DirectoryCache::fresh(int id, std::uint64_t service) {
   if (dir.freshness.settled_in(service)) return &dir.index;
   std::int64_t lookTime = host_.now_stamp();
   HostStat st;
-  HostDir handle = this->handle(id);
-  if (handle == noHostDir || host_.stat_directory(handle, st) != 0) {
+  bool throughHandle = false;
+  if (look_at(id, st, throughHandle) != 0) {
     dir.freshness.listing_failed();
     return nullptr;
   }
@@ -144,6 +148,12 @@ DirectoryIndex* DirectoryCache::fresh(int id, std::uint64_t service) {
       index = &dir.index;
       break;
     case DirectoryFreshness::Verdict::Relist:
+      // What is read now must be the directory that was looked at.
+      if (!throughHandle && (handle(id) == noHostDir || host_.stat_directory(dir.handle, st) != 0 ||
+                             st.kind != EntryKind::Directory)) {
+        dir.freshness.listing_failed();
+        return nullptr;
+      }
       if (bring_up_to_date(id, st)) {
         dir.freshness.listed_at(lookTime, st, host_.change_tick());
         index = &dir.index;
@@ -156,6 +166,21 @@ DirectoryIndex* DirectoryCache::fresh(int id, std::uint64_t service) {
   }
   if (index) dir.freshness.looked_in(service);
   return index;
+}
+
+// A look needs only the directory's stat: through its handle where this
+// service opened it, else by its name inside its parent's handle, which never
+// follows a link either (a link is no directory). One call instead of an
+// open, a stat and a close.
+int DirectoryCache::look_at(int id, HostStat& st, bool& throughHandle) {
+  Directory& dir = *dirs_[id];
+  throughHandle = dir.handle != noHostDir || dir.parent < 0;
+  if (throughHandle) {
+    HostDir opened = handle(id);
+    return opened == noHostDir ? -1 : host_.stat_directory(opened, st);
+  }
+  HostDir parent = handle(dir.parent);
+  return parent == noHostDir ? -1 : host_.stat(parent, dir.hostName, st);
 }
 
 DirectoryIndex* DirectoryCache::relist(Directory& dir, std::int64_t lookTime, const HostStat& st) {

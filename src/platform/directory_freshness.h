@@ -107,12 +107,14 @@ class DirectoryCache {
     DirectoryIndex index;
     DirectoryFreshness freshness;
     int watch = notWatched;
+    std::unordered_map<std::string, int> children;  // the ids met inside it, by host name
     // Listed while its watch was on: the watch's reports since then, taken
     // in, make the table whole.
     bool vouched = false;
     std::vector<std::string> reported;  // names not yet taken in
   };
   bool take_in(int id, const std::vector<std::string>& names);
+  int look_at(int id, HostStat& st, bool& throughHandle);
   // Hands the watch's reports to their directories; false, and no directory
   // watched or vouched for any longer, when the watch lost track.
   bool take_reports(DirectoryWatch& watch);

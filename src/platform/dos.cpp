@@ -258,7 +258,10 @@ int HostDos::exists(std::string_view path) {
 int HostDos::rename(std::string_view from, std::string_view to) {
   State& s = begin_service();
   Target source, destination;
-  if (s.resolve(from, source) != 0 || s.resolve(to, destination) != 0) return -1;
+  constexpr auto opened = TargetDirectory::OpenAndIndex;
+  if (s.resolve(from, source, Lookup::Indexed, opened) != 0 ||
+      s.resolve(to, destination, Lookup::Indexed, opened) != 0)
+    return -1;
   if (source.drive != destination.drive) return -1;
   std::string oldName, newName;
   auto old = s.resolver.entry_of(source, oldName);
@@ -286,7 +289,7 @@ int HostDos::rename(std::string_view from, std::string_view to) {
 int HostDos::remove(std::string_view path) {
   State& s = begin_service();
   Target target;
-  if (s.resolve(path, target) != 0) return -1;
+  if (s.resolve(path, target, Lookup::Indexed, TargetDirectory::OpenAndIndex) != 0) return -1;
   std::string dosName;
   auto entry = s.resolver.entry_of(target, dosName);
   if (!entry || entry->kind != EntryKind::File) return -1;
@@ -371,9 +374,10 @@ int HostDos::locate_in_service(std::string_view path, DosLocation& where) {
   // Probed, so that a one-shot caller (the interpreter) never lists and
   // indexes a large directory.
   if (s.resolve(path, target, Lookup::Probed) != 0) return -1;
-  const std::string root = s.resolver.root_of(target);
+  const std::string& root = s.resolver.root_of(target);
+  const std::string& dirHost = s.cache.host_path(target.dirId);
   if (target.endsAtDirectory) {
-    where.hostPath = target.dirHost;
+    where.hostPath = dirHost;
     where.exists = true;
     where.kind = EntryKind::Directory;
     if (target.isRoot) {
@@ -392,12 +396,12 @@ int HostDos::locate_in_service(std::string_view path, DosLocation& where) {
   if (has_wildcard(target.lastPart)) return -1;
   auto dosName = dos_name_of(target.lastPart);
   if (!dosName) return -1;
-  where.hostDirectory = target.dirHost;
+  where.hostDirectory = dirHost;
   where.directoryId = target.dirId;
   where.dosName = *dosName;
   auto entry = s.resolver.lookup(target.dirId, *dosName, s.service);
   where.hostName = entry ? entry->name : *dosName;
-  where.hostPath = host_join(target.dirHost, where.hostName);
+  where.hostPath = host_join(dirHost, where.hostName);
   where.exists = entry.has_value();
   if (entry) where.kind = entry->kind;
   return 0;
