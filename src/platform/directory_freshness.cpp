@@ -117,6 +117,14 @@ HostDir DirectoryCache::handle(int id) {
   return dir.handle;
 }
 
+bool DirectoryCache::reachable(int id) {
+  HostDir dir = handle(id);
+  if (dir == noHostDir) return false;
+  if (dirs_[id]->parent >= 0) return true;
+  HostStat st;
+  return host_.stat_directory(dir, st) == 0 && st.kind == EntryKind::Directory;
+}
+
 void DirectoryCache::release_handles() {
   for (int id : openedInService_) {
     host_.close_directory(dirs_[id]->handle);
@@ -201,9 +209,9 @@ DirectoryIndex* DirectoryCache::relist(Directory& dir, std::int64_t lookTime, co
 // are read now, after the look's stat, as a listing would be read after it.
 bool DirectoryCache::bring_up_to_date(int id, const HostStat& st) {
   Directory& dir = *dirs_[id];
+  if (!dir.vouched || st.identity != dir.freshness.identity()) return false;
   DirectoryWatch* watch = host_.directory_watch();
-  if (!dir.vouched || !watch || st.identity != dir.freshness.identity() || !take_reports(*watch))
-    return false;
+  if (!watch || !take_reports(*watch)) return false;
   std::vector<std::string> names;
   names.swap(dir.reported);
   return take_in(id, names);

@@ -81,6 +81,9 @@ class DirectoryCache {
   // The directory opened for this service call, or noHostDir when it cannot
   // be reached (a name on the way is gone, or is no directory but a link).
   HostDir handle(int id);
+  // Whether the directory is there: opened in this service call (only a
+  // directory can be), or a drive's root that is still a directory.
+  bool reachable(int id);
   // Closes the handles of the last service call; the roots stay open.
   void release_handles();
   // The directory's table brought up to date as cheaply as it can be, or

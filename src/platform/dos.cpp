@@ -21,10 +21,9 @@ constexpr std::string_view noWorkingDirectory = "The working directory cannot be
 // the name DOS makes of it).
 std::size_t letters_in_last_component(std::string_view path) {
   if (has_drive_prefix(path)) path.remove_prefix(2);
-  auto separator = path.find_last_of("\\/");
-  if (separator != std::string_view::npos) path.remove_prefix(separator + 1);
   std::size_t letters = 0;
-  for (char c : path) letters += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ? 1 : 0;
+  for (auto c = path.rbegin(); c != path.rend() && *c != '\\' && *c != '/'; ++c)
+    letters += (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') ? 1 : 0;
   return letters;
 }
 
@@ -101,6 +100,7 @@ struct HostDos::State {
   std::string checkedPath;
   HostStat checkedStat;
   bool checkedIsOwn = false;
+  bool inOwnRun = false;
 
   bool same_file(const DosLocation& a, const DosLocation& b);
   bool is_own_interpreter(const std::string& path);
@@ -152,7 +152,9 @@ int HostDos::State::run(HostDos& self, const std::string& interpreter,
     return status;
   }
   cache.watch_listed();
+  inOwnRun = true;
   int status = own->run(self, out, args);
+  inOwnRun = false;
   out.flush();
   return status;
 }
@@ -187,6 +189,9 @@ HostDos::State& HostDos::begin_service() {
 
 int HostDos::start(std::string& problem) {
   State& s = *state_;
+  // Our own interpreter, carried out in-process, starts within our run: the
+  // drives are the ones this run read, from the same environment.
+  if (s.inOwnRun && s.drives.ready(s.host)) return 0;
   s.drives.restart();
   problem = s.host.drive_mapping_problem();
   if (!problem.empty()) return -1;
@@ -251,8 +256,7 @@ int HostDos::exists(std::string_view path) {
     auto name = dos_name_of(target.lastPart);
     return name && s.resolver.probe(target.dirId, *name) ? 0 : -1;
   }
-  std::string dosName;
-  return s.resolver.entry_of(target, dosName) ? 0 : -1;
+  return s.resolver.holds_entry(target) ? 0 : -1;
 }
 
 int HostDos::rename(std::string_view from, std::string_view to) {

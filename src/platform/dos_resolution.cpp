@@ -169,13 +169,8 @@ int Resolver::resolve(std::string_view path, Target& target, std::uint64_t servi
   }
   target.isRoot = target.endsAtDirectory && target.dirParts.empty();
   bool listed = cache_.freshness(target.dirId).listed();
-  if (lookup == Lookup::Probed || (targetDirectory == TargetDirectory::IndexIfListed && !listed)) {
-    HostStat st;
-    HostDir dir = cache_.handle(target.dirId);
-    return dir != noHostDir && host_.stat_directory(dir, st) == 0 && st.kind == EntryKind::Directory
-               ? 0
-               : -1;
-  }
+  if (lookup == Lookup::Probed || (targetDirectory == TargetDirectory::IndexIfListed && !listed))
+    return cache_.reachable(target.dirId) ? 0 : -1;
   if (targetDirectory == TargetDirectory::OpenAndIndex && cache_.handle(target.dirId) == noHostDir)
     return -1;
   return cache_.fresh(target.dirId, service) ? 0 : -1;
@@ -233,6 +228,13 @@ std::optional<DirectoryIndex::Slot> Resolver::entry_of(const Target& target, std
   dosName = *name;
   if (!cache_.freshness(target.dirId).listed()) return std::nullopt;
   return cache_.index(target.dirId).find(dosName);
+}
+
+bool Resolver::holds_entry(const Target& target) {
+  if (target.endsAtDirectory || has_wildcard(target.lastPart)) return false;
+  if (!cache_.freshness(target.dirId).listed()) return false;
+  auto name = dos_name_of(target.lastPart);
+  return name && cache_.index(target.dirId).slot_of(*name).has_value();
 }
 
 }  // namespace platform

@@ -84,6 +84,8 @@ class Resolver {
   // The entry the target's last component names, if the view shows one; the
   // resolve() that made the target has just looked at its directory.
   std::optional<DirectoryIndex::Slot> entry_of(const Target& target, std::string& dosName);
+  // Whether it shows one, without spelling the entry out.
+  bool holds_entry(const Target& target);
   const std::string& root_of(const Target& target) const { return *drives_.root(target.drive); }
   // The cache's id of the directory the target's parts lead to.
   int directory_id(const Target& target);
