@@ -15,6 +15,7 @@ constexpr std::string_view criticalMessage = "Drive %c: %s; the call failed.\n";
 constexpr std::uint8_t breakStatus = 3;
 constexpr std::uint8_t memoryStatus = 8;
 
+constexpr std::uint16_t attributeReadOnly = 0x01;
 constexpr std::uint16_t attributeDirectory = 0x10;
 constexpr std::uint16_t attributeVolume = 0x08;
 constexpr std::uint16_t attributeDevice = 0x40;
@@ -116,6 +117,9 @@ int Int21Dos::read_found(SearchRecord& record, int status) {
     status = after_call(int21::find_next());
   if (status != 0) return -1;
   record.name.assign(&record.transferArea[foundName]);
+  // A name without an extension is "README", never "README." (as some DOS
+  // emulations give it).
+  if (!record.name.empty() && record.name.back() == '.') record.name.pop_back();
   return 0;
 }
 
@@ -159,6 +163,10 @@ int Int21Dos::rename(std::string_view from, std::string_view to) {
 int Int21Dos::remove(std::string_view path) {
   std::string text;
   if (!admit(path, int21::PathUse::Name, text)) return -1;
+  // DOS refuses to delete a read-only file; not every DOS emulation does.
+  std::uint16_t attributes = 0;
+  if (after_call(int21::get_attributes(text.c_str(), attributes)) != 0) return -1;
+  if ((attributes & (attributeReadOnly | attributeDirectory | attributeVolume)) != 0) return -1;
   return after_call(int21::remove(text.c_str())) == 0 ? 0 : -1;
 }
 
