@@ -25,6 +25,8 @@ list(FILTER windowsUnitTests EXCLUDE REGEX "/src/interpreter/")
 list(FILTER windowsUnitTests EXCLUDE REGEX "/src/platform/dos_services_test\\.cpp$")
 list(FILTER windowsUnitTests EXCLUDE REGEX "/src/files/copy_command_test\\.cpp$")
 add_executable(vornikat_tests ${windowsUnitTests} ${CMAKE_CURRENT_LIST_DIR}/windows_host_test.cpp)
+target_sources(vornikat_tests PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/int21/command_line.cpp
+                                      ${PROJECT_SOURCE_DIR}/src/platform/int21/path_rules.cpp)
 target_link_libraries(vornikat_tests PRIVATE vornikat_core gtest gtest_main)
 target_include_directories(vornikat_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 # These model the POSIX host around the fake one: its interpreter reads the

@@ -78,7 +78,7 @@ int Int21Dos::start(std::string&) { return 0; }
 bool Int21Dos::admit(std::string_view path, int21::PathUse use, std::string& text) {
   DosPath parsed = parse_dos_path(path);
   int depth = int21::needs_current_depth(parsed) ? current_depth(parsed) : 0;
-  if (path.empty() || !int21::passes_dos_rules(parsed, use, depth)) return false;
+  if (!int21::passes_dos_rules(parsed, use, depth)) return false;
   text.assign(path);
   return true;
 }

@@ -27,6 +27,7 @@ bool fits_use(const std::string& last, PathUse use) {
 
 bool passes_dos_rules(const DosPath& path, PathUse use, int startDepth) {
   if (!path.valid) return false;
+  if (!path.drive && !path.rooted && path.parts.empty()) return false;  // an empty path
   int depth = path.rooted ? 0 : startDepth;
   bool endsAtDirectory =
       path.trailingSeparator || path.parts.empty() || names_directory(path.parts.back());

@@ -15,7 +15,7 @@ enum class PathUse {
   Any,     // a name, or a path that ends at a directory (a root, "\", "." or "..")
 };
 
-// True when the path may be handed to DOS: a valid drive prefix, no empty
+// True when the path may be handed to DOS: not empty, a valid drive prefix, no empty
 // inner component, every directory component "." or ".." or a valid DOS name,
 // no ".." above the drive's root, and a last component fit for `use` (no
 // leading dot, no character DOS refuses or '+', no device name, wildcards only
