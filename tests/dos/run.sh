@@ -81,6 +81,8 @@ program_lines() {
   tr -d '\r' | grep -v -E 'File\(s\) copied|^ [^ ]+$|^(File not found|Path not found|File exists|Access denied|Cannot copy|Copy failure)' || true
 }
 
+whole_text() { tr -d '\r'; }
+
 dos_directory() {  # "c/SUB/X" gives "C:" and "\SUB\X"
   local drive=${1%%/*} rest=
   [[ "$1" == */* ]] && rest=${1#*/}
@@ -166,7 +168,11 @@ compare_case() {
       [ "$(tail -c 2 "$raw" | od -An -c | tr -d ' ')" != '\r\n' ]; then
       problems+=("the output does not end in CR LF")
     fi
-    if ! diff <(program_lines < "$lin.out") <(program_lines < "$raw") > "$dos.diff"; then
+    # Without an interpreter's line on either side the whole text must agree
+    # (so -? shows the whole manual), else the program's own lines.
+    local filter=program_lines
+    grep -q 'File(s) copied' "$lin.out" || filter=whole_text
+    if ! diff <($filter < "$lin.out") <($filter < "$raw") > "$dos.diff"; then
       problems+=("output differs:"$'\n'"$(head -20 "$dos.diff" | cut -c1-200 | sed 's/^/      /')")
     fi
   fi
@@ -264,6 +270,20 @@ check_memory() {
   fi
 }
 
+# The archive: the program as built and the manual as a DOS text file.
+check_archive() {
+  local zip=$repo/build-dos/VORNIKAT.ZIP unpacked=$work/zip
+  mkdir -p "$unpacked"
+  if unzip -q -o "$zip" -d "$unpacked" && cmp -s "$unpacked/VORNIKAT.COM" "$com" &&
+    [ "$(tr -d '\r' < "$unpacked/VORNIKAT.TXT")" = "$(cat "$repo/src/help/manual.txt")" ] &&
+    [ "$(grep -c $'\r$' "$unpacked/VORNIKAT.TXT")" = "$(wc -l < "$unpacked/VORNIKAT.TXT")" ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1)); echo "FAILED VORNIKAT.ZIP does not hold the program and the manual in CR LF"
+  fi
+}
+
 for mode in "${modes[@]}"; do run_mode "$mode"; done
+check_archive
 echo "$passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]
