@@ -31,12 +31,15 @@ dos=("$int21/calls.cpp" "$int21/command_line.cpp" "$int21/dos_main.cpp" "$int21/
      "$int21/runtime/divide.cpp" "$int21/runtime/heap.cpp" "$int21/runtime/runtime.cpp")
 
 # -Os: -O2 does not fit the segment. -march=i386: no instruction a 386 lacks.
+# Arguments in registers and a 4-byte stack alignment save about 5 KB; the
+# start-up file's functions called from C++ say that they take theirs on the
+# stack, and every other function, the runtime's included, is built here.
 # No exceptions, RTTI, unwind tables, PIC or stack protector; the runtime's
 # own mem* loops must not be turned back into calls to themselves.
 flags=(-std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti
        -fno-pic -fno-pie -fno-asynchronous-unwind-tables -fno-unwind-tables
        -fno-threadsafe-statics -fno-stack-protector -fno-tree-loop-distribute-patterns
-       -ffunction-sections -fdata-sections
+       -ffunction-sections -fdata-sections -mpreferred-stack-boundary=2 -mregparm=3
        -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror
        "-DVORNIKAT_VERSION=\"$version\"" -Isrc "-I$out/generated")
 

@@ -51,7 +51,9 @@ std::uint16_t psp_word(std::uint16_t offset);
 
 // In the start-up file: runs the program at `path` with the parameter block
 // of 4B00h, keeping SS:SP, DS and ES across the call; 0 or the DOS error code.
-extern "C" int vornikat_exec(const char* path, const void* parameterBlock);
+// Takes its arguments on the stack whatever -mregparm the build uses.
+extern "C" __attribute__((regparm(0))) int vornikat_exec(const char* path,
+                                                        const void* parameterBlock);
 // In the start-up file: the INT 23h and INT 24h handlers and what they saw.
 extern "C" void vornikat_break_handler();
 extern "C" void vornikat_critical_handler();

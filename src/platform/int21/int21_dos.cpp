@@ -248,6 +248,16 @@ CopyResult Int21Dos::copy_file(std::string_view, std::string_view) {
   return CopyResult{CopyOutcome::CreationError, {}};
 }
 
+std::optional<std::string> Int21Dos::uncut_host_component(std::string_view) {
+  return std::nullopt;
+}
+
+bool Int21Dos::climbs_above_root(std::string_view path) {
+  DosPath parsed = parse_dos_path(path);
+  int depth = int21::needs_current_depth(parsed) ? current_depth(parsed) : 0;
+  return int21::climbs_above_root(parsed, depth);
+}
+
 CopyQuoting Int21Dos::copy_quoting() { return CopyQuoting::Bare; }
 
 }  // namespace platform

@@ -34,6 +34,9 @@ class Int21Dos : public DosServices {
   int flush_to_storage(std::string_view path) override;
   // The program copies through the interpreter; DOS has no copy service.
   CopyResult copy_file(std::string_view from, std::string_view to) override;
+  // DOS shows no other names than its own 8.3 ones: nothing is ever cut onto another.
+  std::optional<std::string> uncut_host_component(std::string_view path) override;
+  bool climbs_above_root(std::string_view path) override;
   CopyQuoting copy_quoting() override;
 
  private:

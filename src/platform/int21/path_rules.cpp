@@ -39,6 +39,19 @@ bool passes_dos_rules(const DosPath& path, PathUse use, int startDepth) {
   return endsAtDirectory || fits_use(path.parts.back(), use);
 }
 
+bool climbs_above_root(const DosPath& path, int startDepth) {
+  if (!path.valid) return false;
+  int depth = path.rooted ? 0 : startDepth;
+  for (const std::string& part : path.parts) {
+    if (part == "..") {
+      if (depth-- == 0) return true;
+    } else if (part != ".") {
+      ++depth;
+    }
+  }
+  return false;
+}
+
 int depth_of(std::string_view currentDirectory) {
   if (currentDirectory.empty()) return 0;
   int depth = 1;

@@ -23,6 +23,10 @@ enum class PathUse {
 // read only for a path that does not start at the root.
 bool passes_dos_rules(const DosPath& path, PathUse use, int startDepth);
 
+// Whether the path's ".." components reach above the drive's root, counted
+// from `startDepth` for a path that does not start at the root.
+bool climbs_above_root(const DosPath& path, int startDepth);
+
 // Whether the path's components must be walked from the current directory.
 inline bool needs_current_depth(const DosPath& path) { return path.valid && !path.rooted; }
 

@@ -52,6 +52,28 @@ TEST(PassesDosRules, RefusesWhatEveryBuildRefusesBeforeDosSeesIt) {
   }
 }
 
+TEST(ClimbsAboveRoot, CountsFromTheCurrentDirectoryUnlessRooted) {
+  struct Case {
+    const char* description;
+    const char* path;
+    int startDepth;
+    bool climbs;
+  } cases[] = {
+      {"no parent", "D:\\OUT\\A.000", 0, false},
+      {"a parent from the root", "D:..\\A.000", 0, true},
+      {"a parent from one level down", "..\\A.000", 1, false},
+      {"two parents from one level down", "..\\..\\A.000", 1, true},
+      {"down and back up", "SUB\\..\\..\\A", 0, true},
+      {"a rooted path ignores the depth", "\\..\\A", 4, true},
+      {"dots alone never climb", ".\\.\\A", 0, false},
+      {"an invalid path names nothing to climb", "A\\\\..\\..", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    EXPECT_EQ(climbs_above_root(parse_dos_path(c.path), c.startDepth), c.climbs);
+  }
+}
+
 TEST(DepthOf, CountsTheComponentsOfACurrentDirectory) {
   EXPECT_EQ(depth_of(""), 0);
   EXPECT_EQ(depth_of("DATA"), 1);
