@@ -12,6 +12,8 @@
 # out), the exit status (an IF ERRORLEVEL ladder) and the resulting files must
 # agree; every line VORNIKAT.COM prints must end in CR LF. The heap and stack
 # peaks of all the runs must stay inside the reserves the link sets aside.
+# Run by tests/dos/lowmem.S with too little memory, the program must refuse
+# with its message; with less than a full segment but enough, it must work.
 #   tests/dos/run.sh [folder] [fat]      (both modes when none is named)
 # Needs dosbox and mtools; build both programs first (scripts/build-dos.sh and
 # the normal CMake build).
@@ -234,6 +236,7 @@ run_mode() {
       fi
       batch_case "$i" "$mode" "$base/dos/$i"
     done
+    [ "$mode" = folder ] && low_memory_batch
   } | sed 's/$/\r/' > "$e/RUN.BAT"
   dosbox_config "$e" > "$base/dosbox.conf"
   HOME=$base/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
@@ -249,6 +252,43 @@ run_mode() {
     compare_case "$i" "$mode" "$base/lin/$i" "$base/dos/$i"
   done
   check_memory "$mode" "$e/MEM.LOG"
+  [ "$mode" = folder ] && check_low_memory "$e"
+  return 0
+}
+
+# VORNIKAT.COM run by LOWMEM.COM with 52 KB (room for the image only) and
+# with 62 KB (enough, but less than a full segment).
+low_memory_batch() {
+  as --32 -o "$work/lowmem.o" "$here/lowmem.S"
+  ld -m elf_i386 -N -Ttext=0x100 -e _start --no-warn-rwx-segments -o "$work/lowmem.elf" "$work/lowmem.o"
+  objcopy -O binary "$work/lowmem.elf" "$e/LOWMEM.COM"
+  echo "e:"
+  echo "LOWMEM L -? > E:\\OUT\\LOWL.OUT"
+  echo "call E:\\STATUS.BAT LOWL"
+  echo "LOWMEM H -? > E:\\OUT\\LOWH.OUT"
+  echo "call E:\\STATUS.BAT LOWH"
+}
+
+check_low_memory() {
+  local e=$1 help=$work/help
+  mkdir -p "$help/c" "$help/d"
+  (cd "$help/c" && env -i PATH=/usr/bin:/bin "VORNIKAT_DRIVE_C=$help/c" "$linux" -? > "$help.out") || true
+  local lowStatus highStatus
+  lowStatus=$(tr -d '\r ' < "$e/OUT/LOWL.RC" 2> /dev/null || echo none)
+  highStatus=$(tr -d '\r ' < "$e/OUT/LOWH.RC" 2> /dev/null || echo none)
+  if [ "$lowStatus" = 8 ] && [ "$(head -c 28 "$e/OUT/LOWL.OUT")" = "VORNIKAT: not enough memory." ] &&
+    [ "$(wc -l < "$e/OUT/LOWL.OUT")" = 2 ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED [folder] 52 KB of memory: status $lowStatus, output: $(head -c 300 "$e/OUT/LOWL.OUT" 2> /dev/null)"
+  fi
+  if [ "$highStatus" = 1 ] && diff -q "$help.out" <(tr -d '\r' < "$e/OUT/LOWH.OUT") > /dev/null; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED [folder] 62 KB of memory: status $highStatus, or -? did not print the whole manual"
+  fi
 }
 
 reserve() { echo $(( 16#$(nm "$elf" | awk -v name="$1" '$3 == name { print $1 }') )); }
