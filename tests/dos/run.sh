@@ -236,7 +236,7 @@ run_mode() {
       fi
       batch_case "$i" "$mode" "$base/dos/$i"
     done
-    [ "$mode" = folder ] && low_memory_batch
+    if [ "$mode" = folder ]; then low_memory_batch; fi
   } | sed 's/$/\r/' > "$e/RUN.BAT"
   dosbox_config "$e" > "$base/dosbox.conf"
   HOME=$base/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
@@ -252,8 +252,7 @@ run_mode() {
     compare_case "$i" "$mode" "$base/lin/$i" "$base/dos/$i"
   done
   check_memory "$mode" "$e/MEM.LOG"
-  [ "$mode" = folder ] && check_low_memory "$e"
-  return 0
+  if [ "$mode" = folder ]; then check_low_memory "$e"; fi
 }
 
 # VORNIKAT.COM run by LOWMEM.COM with 52 KB (room for the image only) and

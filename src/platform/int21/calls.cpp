@@ -19,8 +19,7 @@ int simple(std::uint16_t ax, const void* dx) {
 bool call(Registers& r) {
   std::uint8_t carry;
   asm volatile("int $0x21\n\tsetc %6"
-               : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di),
-                 "=m"(carry)
+               : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di), "=m"(carry)
                :
                : "cc", "memory");
   return carry != 0;

@@ -15,10 +15,6 @@
 extern "C" void (*__init_array_start[])();
 extern "C" void (*__init_array_end[])();
 
-namespace platform::int21 {
-void mark_stack_space();
-}
-
 namespace {
 
 constexpr std::uint16_t pspEnvironment = 0x2C;
@@ -43,7 +39,8 @@ std::string read_command_tail() {
   std::uint8_t length = platform::int21::peek(segment, pspTail);
   std::string tail;
   for (std::uint16_t i = 0; i < length && i < 127; ++i) {
-    char c = static_cast<char>(platform::int21::peek(segment, static_cast<std::uint16_t>(pspTail + 1 + i)));
+    char c = static_cast<char>(
+        platform::int21::peek(segment, static_cast<std::uint16_t>(pspTail + 1 + i)));
     if (c == '\r') break;
     tail.push_back(c);
   }

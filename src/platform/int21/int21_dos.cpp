@@ -87,8 +87,8 @@ int Int21Dos::after_call(int status) {
   if (!vornikat_critical_seen) return status;
   vornikat_critical_seen = 0;
   char drive = static_cast<char>('A' + vornikat_critical_drive);
-  out_.write(fill(criticalMessage, {std::string_view(&drive, 1),
-                                    critical_text(vornikat_critical_code)}));
+  out_.write(
+      fill(criticalMessage, {std::string_view(&drive, 1), critical_text(vornikat_critical_code)}));
   return status == 0 ? -1 : status;
 }
 
@@ -248,9 +248,7 @@ CopyResult Int21Dos::copy_file(std::string_view, std::string_view) {
   return CopyResult{CopyOutcome::CreationError, {}};
 }
 
-std::optional<std::string> Int21Dos::uncut_host_component(std::string_view) {
-  return std::nullopt;
-}
+std::optional<std::string> Int21Dos::uncut_host_component(std::string_view) { return std::nullopt; }
 
 bool Int21Dos::climbs_above_root(std::string_view path) {
   DosPath parsed = parse_dos_path(path);

@@ -30,7 +30,9 @@ std::uint64_t magnitude(std::int64_t value) {
 
 extern "C" {
 
-std::uint64_t __udivmoddi4(std::uint64_t n, std::uint64_t d, std::uint64_t* r) { return divide(n, d, r); }
+std::uint64_t __udivmoddi4(std::uint64_t n, std::uint64_t d, std::uint64_t* r) {
+  return divide(n, d, r);
+}
 std::uint64_t __udivdi3(std::uint64_t n, std::uint64_t d) { return divide(n, d, nullptr); }
 
 std::uint64_t __umoddi3(std::uint64_t n, std::uint64_t d) {

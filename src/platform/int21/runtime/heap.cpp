@@ -28,7 +28,9 @@ char* heapBreak = nullptr;
 std::uint32_t peakBytes = 0;
 bool reserveUsed = false;
 
-std::uint32_t address(const void* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)); }
+std::uint32_t address(const void* p) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
+}
 Word& header(char* block) { return *reinterpret_cast<Word*>(block); }
 Word size_of(char* block) { return static_cast<Word>(header(block) & ~usedBit); }
 bool in_use(char* block) { return (header(block) & usedBit) != 0; }

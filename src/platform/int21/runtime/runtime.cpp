@@ -12,11 +12,6 @@
 // ABI hooks, and the throw hooks of a build without exceptions, which end the
 // program with a message.
 
-namespace platform::int21 {
-std::uint32_t heap_peak();
-std::uint32_t heap_peak_end();
-}  // namespace platform::int21
-
 namespace {
 
 constexpr std::uint8_t internalErrorStatus = 255;
@@ -34,11 +29,9 @@ std::size_t exitHandlerCount = 0;
 const char* memoryLog = nullptr;
 std::uint32_t stackFloor = 0;  // where the stack pattern begins
 
-std::uint32_t address(const void* p) {
-  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
+char* at(std::uint32_t offset) {
+  return reinterpret_cast<char*>(static_cast<std::uintptr_t>(offset));
 }
-
-char* at(std::uint32_t offset) { return reinterpret_cast<char*>(static_cast<std::uintptr_t>(offset)); }
 
 std::uint32_t stack_pointer() {
   std::uint32_t sp;
@@ -92,10 +85,8 @@ namespace platform::int21 {
 
 void set_memory_log(const char* path) { memoryLog = path; }
 
-// Fills the free space between the heap and the stack with a pattern, so that
-// the stack's peak can be read at the end.
 void mark_stack_space() {
-  std::uint32_t from = address(at(heap_peak_end()));
+  std::uint32_t from = heap_peak_end();
   std::uint32_t to = stack_pointer() - 64;
   stackFloor = from;
   for (std::uint32_t p = from; p < to; ++p) *at(p) = static_cast<char>(stackPattern);
@@ -129,7 +120,9 @@ int __cxa_atexit(void (*function)(void*), void* argument, void*) {
   return 0;
 }
 
-void __cxa_pure_virtual() { fail("Internal error: a pure virtual function was called.", internalErrorStatus); }
+void __cxa_pure_virtual() {
+  fail("Internal error: a pure virtual function was called.", internalErrorStatus);
+}
 
 void* memcpy(void* destination, const void* source, std::size_t size) {
   auto* to = static_cast<unsigned char*>(destination);
@@ -182,13 +175,23 @@ long long llabs(long long value) { return value < 0 ? -value : value; }
 namespace std {
 
 void __throw_bad_alloc() { fail("Out of memory: the run ends here.", outOfMemoryStatus); }
-void __throw_length_error(const char*) { fail("Internal error: a text grew too long.", internalErrorStatus); }
-void __throw_logic_error(const char*) { fail("Internal error: a logic error.", internalErrorStatus); }
+void __throw_length_error(const char*) {
+  fail("Internal error: a text grew too long.", internalErrorStatus);
+}
+void __throw_logic_error(const char*) {
+  fail("Internal error: a logic error.", internalErrorStatus);
+}
 void __throw_out_of_range_fmt(const char*, ...) {
   fail("Internal error: an index out of range.", internalErrorStatus);
 }
-void __throw_out_of_range(const char*) { fail("Internal error: an index out of range.", internalErrorStatus); }
-void __throw_bad_array_new_length() { fail("Out of memory: the run ends here.", outOfMemoryStatus); }
-void __throw_bad_optional_access() { fail("Internal error: an empty optional was read.", internalErrorStatus); }
+void __throw_out_of_range(const char*) {
+  fail("Internal error: an index out of range.", internalErrorStatus);
+}
+void __throw_bad_array_new_length() {
+  fail("Out of memory: the run ends here.", outOfMemoryStatus);
+}
+void __throw_bad_optional_access() {
+  fail("Internal error: an empty optional was read.", internalErrorStatus);
+}
 
 }  // namespace std

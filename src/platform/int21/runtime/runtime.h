@@ -10,6 +10,14 @@ namespace platform::int21 {
 // should end before the next file.
 bool memory_reserve_used();
 
+// The heap's peak in bytes, and the offset just past it.
+std::uint32_t heap_peak();
+std::uint32_t heap_peak_end();
+
+// Fills the free space between the heap and the stack with a pattern, so that
+// the stack's peak can be read at the end; called once at start.
+void mark_stack_space();
+
 // Where the heap and stack peaks are appended at the end ("heap N stack N"),
 // or nullptr; for measuring the reserves the build sets aside.
 void set_memory_log(const char* path);
