@@ -14,6 +14,8 @@
 # peaks of all the runs must stay inside the reserves the link sets aside.
 # Run by tests/dos/lowmem.S with too little memory, the program must refuse
 # with its message; with less than a full segment but enough, it must work.
+# With Ctrl-Break pressed during a run (tests/dos/breakin.S) it must stop
+# between two files.
 #   tests/dos/run.sh [folder] [fat]      (both modes when none is named)
 # Needs dosbox and mtools; build both programs first (scripts/build-dos.sh and
 # the normal CMake build).
@@ -236,7 +238,7 @@ run_mode() {
       fi
       batch_case "$i" "$mode" "$base/dos/$i"
     done
-    if [ "$mode" = folder ]; then low_memory_batch; fi
+    if [ "$mode" = folder ]; then low_memory_batch; break_batch "$base/break"; fi
   } | sed 's/$/\r/' > "$e/RUN.BAT"
   dosbox_config "$e" > "$base/dosbox.conf"
   HOME=$base/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
@@ -252,20 +254,69 @@ run_mode() {
     compare_case "$i" "$mode" "$base/lin/$i" "$base/dos/$i"
   done
   check_memory "$mode" "$e/MEM.LOG"
-  if [ "$mode" = folder ]; then check_low_memory "$e"; fi
+  if [ "$mode" = folder ]; then check_low_memory "$e"; check_break "$e" "$base/break"; fi
 }
 
 # VORNIKAT.COM run by LOWMEM.COM with 52 KB (room for the image only) and
 # with 62 KB (enough, but less than a full segment).
 low_memory_batch() {
-  as --32 -o "$work/lowmem.o" "$here/lowmem.S"
-  ld -m elf_i386 -N -Ttext=0x100 -e _start --no-warn-rwx-segments -o "$work/lowmem.elf" "$work/lowmem.o"
-  objcopy -O binary "$work/lowmem.elf" "$e/LOWMEM.COM"
+  helper lowmem
   echo "e:"
   echo "LOWMEM L -? > E:\\OUT\\LOWL.OUT"
   echo "call E:\\STATUS.BAT LOWL"
   echo "LOWMEM H -? > E:\\OUT\\LOWH.OUT"
   echo "call E:\\STATUS.BAT LOWH"
+}
+
+# A helper as DOS assembles it: tests/dos/NAME.S into E:\NAME.COM.
+helper() {
+  as --32 -o "$work/$1.o" "$here/$1.S"
+  ld -m elf_i386 -N -Ttext=0x100 -e _start --no-warn-rwx-segments -o "$work/$1.elf" "$work/$1.o"
+  objcopy -O binary "$work/$1.elf" "$e/${1^^}.COM"
+}
+
+# 500 copies with Ctrl-Break pressed by BREAKIN.COM as soon as the run is under way.
+break_batch() {
+  local root=$1 n
+  mkdir -p "$root/c" "$root/d"
+  for ((n = 100; n < 600; n++)); do printf 'file %d' $n > "$root/c/A$n.DAT"; done
+  helper breakin
+  echo "mount -u c > NUL"
+  echo "mount c $root/c > NUL"
+  echo "mount -u d > NUL"
+  echo "mount d $root/d > NUL"
+  echo "c:"
+  echo "cd \\"
+  echo "E:\\BREAKIN.COM *.DAT -s -c -v > E:\\OUT\\BREAK.OUT"
+  echo "call E:\\STATUS.BAT BREAK"
+  echo "e:"
+}
+
+# The run ended between two files: every file it reports is copied whole,
+# nothing else was made, and the last line says why it stopped.
+check_break() {
+  local e=$1 root=$2 problems=() copies processed line
+  local out=$work/break.out
+  tr -d '\r' < "$e/OUT/BREAK.OUT" > "$out" 2> /dev/null || true
+  [ "$(tr -d '\r ' < "$e/OUT/BREAK.RC" 2> /dev/null)" = 3 ] || problems+=("status not 3")
+  [ "$(tail -n 1 "$out")" = "Ctrl-Break: the run ends before the next file." ] ||
+    problems+=("last line: $(tail -n 1 "$out")")
+  copies=$(ls "$root/c" | grep -vc '\.DAT$' || true)
+  processed=$(grep -c '^Processed ' "$out" || true)
+  [ "$copies" -gt 0 ] && [ "$copies" -lt 500 ] || problems+=("$copies copies: the break came before or after the run")
+  [ "$copies" = "$processed" ] || problems+=("$copies copies but $processed reported")
+  while read -r line; do
+    set -- $line
+    cmp -s "$root/c/$2" "$root/c/$4" || problems+=("$4 is not a whole copy of $2")
+  done < <(grep '^Processed ' "$out")
+  if [ ${#problems[@]} -eq 0 ]; then
+    passed=$((passed + 1))
+    echo "[folder] Ctrl-Break ended the run after $copies of 500 copies"
+  else
+    failed=$((failed + 1))
+    echo "FAILED [folder] Ctrl-Break between two files:"
+    printf '    %s\n' "${problems[@]}"
+  fi
 }
 
 check_low_memory() {

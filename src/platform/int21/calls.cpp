@@ -167,6 +167,22 @@ void set_vector(std::uint8_t number, void (*handler)()) {
   call(r);
 }
 
+void get_far_vector(std::uint8_t number, std::uint16_t& segment, std::uint16_t& offset) {
+  std::uint16_t ax = static_cast<std::uint16_t>(0x3500 | number);
+  asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %0\n\tpopw %%es"
+               : "=r"(segment), "=b"(offset), "+a"(ax)
+               :
+               : "cc", "memory");
+}
+
+void set_far_vector(std::uint8_t number, std::uint16_t segment, std::uint16_t offset) {
+  std::uint16_t ax = static_cast<std::uint16_t>(0x2500 | number);
+  asm volatile("pushw %%ds\n\tmovw %1, %%ds\n\tint $0x21\n\tpopw %%ds"
+               : "+a"(ax)
+               : "r"(segment), "d"(offset)
+               : "cc", "memory");
+}
+
 int child_status() {
   Registers r;
   r.ax = 0x4D00;

@@ -39,8 +39,11 @@ int open_for_writing(const char* path, std::uint16_t& handle);          // 3D01h
 void seek_to_end(std::uint16_t handle);                                 // 4202h
 void check_break();                                                     // 0Bh
 void set_vector(std::uint8_t number, void (*handler)());                // 25h
-int child_status();                                                     // 4Dh: AH type, AL code
-[[noreturn]] void terminate(std::uint8_t status);                       // 4Ch
+// A vector as a far address, read (35h) and set back (25h).
+void get_far_vector(std::uint8_t number, std::uint16_t& segment, std::uint16_t& offset);
+void set_far_vector(std::uint8_t number, std::uint16_t segment, std::uint16_t offset);
+int child_status();                                // 4Dh: AH type, AL code
+[[noreturn]] void terminate(std::uint8_t status);  // 4Ch
 
 // The byte at segment:offset outside the program's segment (the environment).
 std::uint8_t peek(std::uint16_t segment, std::uint16_t offset);
@@ -54,7 +57,8 @@ std::uint16_t psp_word(std::uint16_t offset);
 // Takes its arguments on the stack whatever -mregparm the build uses.
 extern "C" __attribute__((regparm(0))) int vornikat_exec(const char* path,
                                                          const void* parameterBlock);
-// In the start-up file: the INT 23h and INT 24h handlers and what they saw.
+// In the start-up file: the INT 1Bh, 23h and 24h handlers and what they saw.
+extern "C" void vornikat_bios_break_handler();
 extern "C" void vornikat_break_handler();
 extern "C" void vornikat_critical_handler();
 extern "C" volatile std::uint8_t vornikat_break_seen;

@@ -51,8 +51,7 @@ std::string read_command_tail() {
 
 extern "C" [[noreturn]] void vornikat_dos_main() {
   for (auto* init = __init_array_start; init < __init_array_end; ++init) (*init)();
-  platform::int21::set_vector(0x23, vornikat_break_handler);
-  platform::int21::set_vector(0x24, vornikat_critical_handler);
+  platform::int21::install_handlers();
   platform::int21::mark_stack_space();
   std::vector<std::string> args = platform::int21::split_command_tail(read_command_tail());
   std::string environment = read_environment();

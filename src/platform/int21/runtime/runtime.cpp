@@ -27,6 +27,9 @@ struct ExitHandler {
 ExitHandler exitHandlers[maxExitHandlers];
 std::size_t exitHandlerCount = 0;
 const char* memoryLog = nullptr;
+bool biosBreakSaved = false;
+std::uint16_t biosBreakSegment = 0, biosBreakOffset = 0;
+constexpr std::uint8_t biosBreak = 0x1B, dosBreak = 0x23, criticalError = 0x24;
 std::uint32_t stackFloor = 0;  // where the stack pattern begins
 
 char* at(std::uint32_t offset) {
@@ -92,7 +95,16 @@ void mark_stack_space() {
   for (std::uint32_t p = from; p < to; ++p) *at(p) = static_cast<char>(stackPattern);
 }
 
+void install_handlers() {
+  get_far_vector(biosBreak, biosBreakSegment, biosBreakOffset);
+  biosBreakSaved = true;
+  set_vector(biosBreak, vornikat_bios_break_handler);
+  set_vector(dosBreak, vornikat_break_handler);
+  set_vector(criticalError, vornikat_critical_handler);
+}
+
 void end_program(std::uint8_t status) {
+  if (biosBreakSaved) set_far_vector(biosBreak, biosBreakSegment, biosBreakOffset);
   while (exitHandlerCount > 0) {
     ExitHandler& handler = exitHandlers[--exitHandlerCount];
     handler.function(handler.argument);

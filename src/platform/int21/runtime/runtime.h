@@ -18,6 +18,10 @@ std::uint32_t heap_peak_end();
 // the stack's peak can be read at the end; called once at start.
 void mark_stack_space();
 
+// Installs the Ctrl-Break (INT 1Bh, 23h) and critical-error (24h) handlers;
+// end_program() puts the BIOS's 1Bh back, which DOS does not restore.
+void install_handlers();
+
 // Where the heap and stack peaks are appended at the end ("heap N stack N"),
 // or nullptr; for measuring the reserves the build sets aside.
 void set_memory_log(const char* path);

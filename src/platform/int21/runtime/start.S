@@ -46,7 +46,13 @@ _start:
         movw    $0x4C08, %ax
         int     $0x21
 
-# INT 23h, Ctrl-Break: note it and let DOS go on; the run stops between two files.
+# INT 1Bh, the BIOS's Ctrl-Break: noted at once, whatever DOS's BREAK setting.
+        .globl  vornikat_bios_break_handler
+vornikat_bios_break_handler:
+        movb    $1, %cs:vornikat_break_seen
+        iret
+
+# INT 23h, DOS's Ctrl-C: note it and let DOS go on; the run stops between two files.
         .globl  vornikat_break_handler
 vornikat_break_handler:
         movb    $1, %cs:vornikat_break_seen
