@@ -1,7 +1,7 @@
 # LOWMEM.COM, a test helper: runs VORNIKAT.COM from the current directory
 # with less memory than DOS would give it. "LOWMEM L args" leaves 52 KB for
 # it (room for the image, too little for its data, heap and stack: it must
-# refuse with its message), "LOWMEM H args" 62 KB
+# refuse with its message), "LOWMEM H args" 63.5 KB
 # (enough, but less than a full segment: the stack sits lower). The rest of
 # the tail goes to VORNIKAT.COM; the exit status is its status.
         .code16
@@ -15,7 +15,7 @@ _start:
         movw    $0x0D00, %di            # L: 52 KB
         cmpb    $'H', 0x82
         jne     1f
-        movw    $0x0F80, %di            # H: 62 KB
+        movw    $0x0FE0, %di            # H: 63.5 KB
 1:      movb    $0x48, %ah
         movw    $0xFFFF, %bx
         int     $0x21                   # fails, and gives the largest block in BX

@@ -258,7 +258,7 @@ run_mode() {
 }
 
 # VORNIKAT.COM run by LOWMEM.COM with 52 KB (room for the image only) and
-# with 62 KB (enough, but less than a full segment).
+# with 63.5 KB (enough, but less than a full segment).
 low_memory_batch() {
   helper lowmem
   echo "e:"
@@ -337,7 +337,7 @@ check_low_memory() {
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
-    echo "FAILED [folder] 62 KB of memory: status $highStatus, or -? did not print the whole manual"
+    echo "FAILED [folder] 63.5 KB of memory: status $highStatus, or -? did not print the whole manual"
   fi
 }
 

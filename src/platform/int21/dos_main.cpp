@@ -8,6 +8,7 @@
 #include "platform/int21/dos_stdout.h"
 #include "platform/int21/int21_dos.h"
 #include "platform/int21/runtime/runtime.h"
+#include "platform/interruption.h"
 
 // The program on DOS: reached from the start-up code with the bss zeroed and
 // the stack in place; never returns.
@@ -51,7 +52,7 @@ std::string read_command_tail() {
 
 extern "C" [[noreturn]] void vornikat_dos_main() {
   for (auto* init = __init_array_start; init < __init_array_end; ++init) (*init)();
-  platform::int21::install_handlers();
+  platform::defer_interruptions();
   platform::int21::mark_stack_space();
   std::vector<std::string> args = platform::int21::split_command_tail(read_command_tail());
   std::string environment = read_environment();
@@ -61,5 +62,6 @@ extern "C" [[noreturn]] void vornikat_dos_main() {
   if (memoryLog) platform::int21::set_memory_log(memoryLog->c_str());
   int status = cli::run(dos, out, args);
   out.flush();
+  if (int request = platform::interruption_requested()) platform::end_by_interruption(request);
   platform::int21::end_program(static_cast<std::uint8_t>(status));
 }

@@ -9,17 +9,18 @@ namespace platform {
 
 namespace {
 
-constexpr std::string_view breakMessage = "Ctrl-Break: the run ends before the next file.\n";
 constexpr std::string_view memoryMessage = "Out of memory: the run ends before the next file.\n";
 constexpr std::string_view criticalMessage = "Drive %c: %s; the call failed.\n";
-constexpr std::uint8_t breakStatus = 3;
 constexpr std::uint8_t memoryStatus = 8;
 
 constexpr std::uint16_t attributeReadOnly = 0x01;
+constexpr std::uint16_t attributeHidden = 0x02;
+constexpr std::uint16_t attributeSystem = 0x04;
 constexpr std::uint16_t attributeDirectory = 0x10;
 constexpr std::uint16_t attributeVolume = 0x08;
 constexpr std::uint16_t attributeDevice = 0x40;
 constexpr std::size_t foundAttribute = 0x15;
+constexpr std::size_t foundSize = 0x1A;
 constexpr std::size_t foundName = 0x1E;
 constexpr int invalidFunction = 1;
 
@@ -93,21 +94,10 @@ int Int21Dos::after_call(int status) {
 }
 
 void Int21Dos::stop_if_asked() {
-  int21::check_break();
-  std::string_view message;
-  std::uint8_t status = 0;
-  if (vornikat_break_seen) {
-    message = breakMessage;
-    status = breakStatus;
-  } else if (int21::memory_reserve_used()) {
-    message = memoryMessage;
-    status = memoryStatus;
-  } else {
-    return;
-  }
-  out_.write(message);
+  if (!int21::memory_reserve_used()) return;
+  out_.write(memoryMessage);
   out_.flush();
-  int21::end_program(status);
+  int21::end_program(memoryStatus);
 }
 
 int Int21Dos::read_found(SearchRecord& record, int status) {
@@ -242,6 +232,27 @@ int Int21Dos::flush_to_storage(std::string_view path) {
   // Before DOS 3.3 there is no commit; a disk reset writes every buffer.
   int21::reset_disk();
   return committed == 0 || committed == invalidFunction ? 0 : -1;
+}
+
+int Int21Dos::file_facts(std::string_view path, FileFacts& facts) {
+  facts = FileFacts{};
+  if (exists(path) != 0) return -1;
+  DosPath parsed = parse_dos_path(path);
+  facts.device =
+      static_cast<std::uint64_t>(parsed.drive ? parsed.drive - 'A' + 1 : current_drive());
+  std::string text(path);
+  if (!is_file(text)) return 0;
+  // The size from a search of the name alone, in a transfer area of its own.
+  std::array<char, 43> area{};
+  int21::set_transfer_area(area.data());
+  if (after_call(int21::find_first(text.c_str(), attributeHidden | attributeSystem)) != 0)
+    return -1;
+  facts.isFile = true;
+  std::uint32_t size = 0;
+  for (int i = 3; i >= 0; --i)
+    size = (size << 8) | static_cast<unsigned char>(area[foundSize + static_cast<std::size_t>(i)]);
+  facts.size = size;
+  return 0;
 }
 
 CopyResult Int21Dos::copy_file(std::string_view, std::string_view) {

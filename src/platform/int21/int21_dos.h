@@ -32,6 +32,9 @@ class Int21Dos : public DosServices {
   // COMSPEC, else COMMAND.COM in the working directory, else along PATH.
   int run_interpreter(std::string_view commandText) override;
   int flush_to_storage(std::string_view path) override;
+  // Whether it is a file, its size and its drive. Not its time: the COPY of
+  // some interpreters (DOSBox's) gives the copy the time it was made.
+  int file_facts(std::string_view path, FileFacts& facts) override;
   // The program copies through the interpreter; DOS has no copy service.
   CopyResult copy_file(std::string_view from, std::string_view to) override;
   // DOS shows no other names than its own 8.3 ones: nothing is ever cut onto another.
