@@ -52,7 +52,8 @@ int current_depth(const DosPath& path) {
   return int21::depth_of(directory);
 }
 
-bool names_root(const DosPath& path) { return path.rooted && path.parts.empty(); }
+// A drive's root ("C:\", "\") or a drive alone ("D:", its current directory).
+bool names_drive_directory(const DosPath& path) { return path.parts.empty(); }
 
 std::uint16_t code_segment() {
   std::uint16_t segment;
@@ -133,7 +134,7 @@ int Int21Dos::exists(std::string_view path) {
   std::string text;
   if (!admit(path, int21::PathUse::Any, text)) return -1;
   DosPath parsed = parse_dos_path(path);
-  if (names_root(parsed)) {
+  if (names_drive_directory(parsed)) {
     char directory[64];
     int drive = parsed.drive ? parsed.drive - 'A' + 1 : 0;
     return after_call(int21::current_directory(drive, directory)) == 0 ? 0 : -1;
