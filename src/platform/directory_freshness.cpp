@@ -244,9 +244,9 @@ bool DirectoryCache::take_reports(DirectoryWatch& watch) {
 void DirectoryCache::watch_listed() {
   DirectoryWatch* watch = host_.directory_watch();
   if (!watch) return;
-  for (auto& dir : dirs_) {
-    if (dir->freshness.listed() && dir->watch == notWatched)
-      dir->watch = watch->watch(dir->hostPath);
+  for (int id = 0; id < static_cast<int>(dirs_.size()); ++id) {
+    Directory* dir = dirs_[id].get();
+    if (dir->freshness.listed() && dir->watch == notWatched) dir->watch = watch->watch(handle(id));
   }
   take_reports(*watch);
 }

@@ -1,5 +1,6 @@
 #include "platform/posix_directory_watch.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,17 +16,47 @@ namespace {
 
 using temp_tree::TempTree;
 
+// A directory opened as the host opens one.
+struct Opened {
+  explicit Opened(const std::string& path) : fd(::open(path.c_str(), O_PATH | O_DIRECTORY)) {}
+  ~Opened() { close(); }
+  void close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  int fd;
+};
+
+TEST(PosixDirectoryWatch, WatchesTheOpenedDirectoryNotWhatItsPathNamesNow) {
+  TempTree t;
+  t.dir("A");
+  Opened opened(t.path("A"));
+  ASSERT_EQ(::rename(t.path("A").c_str(), t.path("MOVED").c_str()), 0);
+  t.dir("A");
+  PosixDirectoryWatch watch;
+  int w = watch.watch(opened.fd);
+  ASSERT_GE(w, 0);
+  t.file("A/IMPOSTOR.TXT");
+  t.file("MOVED/REAL.TXT");
+  std::vector<WatchedChange> changes;
+  ASSERT_TRUE(watch.take_changes(changes));
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].watch, w);
+  EXPECT_EQ(changes[0].name, "REAL.TXT");
+}
+
 TEST(PosixDirectoryWatch, ReportsEachChangedNameOfItsDirectoryOnly) {
   TempTree t;
   t.dir("A");
   t.dir("B");
   t.file("A/OLD.TXT");
   PosixDirectoryWatch watch;
-  int a = watch.watch(t.path("A"));
-  int b = watch.watch(t.path("B"));
+  Opened openA(t.path("A")), openB(t.path("B"));
+  int a = watch.watch(openA.fd);
+  int b = watch.watch(openB.fd);
   ASSERT_GE(a, 0);
   ASSERT_GE(b, 0);
-  EXPECT_EQ(watch.watch(t.path("A")), a);
+  EXPECT_EQ(watch.watch(openA.fd), a);
   t.file("A/NEW.TXT", "x");
   ASSERT_EQ(::rename(t.path("A/OLD.TXT").c_str(), t.path("A/MOVED.TXT").c_str()), 0);
   ASSERT_EQ(::unlink(t.path("A/NEW.TXT").c_str()), 0);
@@ -39,7 +70,9 @@ TEST(PosixDirectoryWatch, ReportsEachChangedNameOfItsDirectoryOnly) {
   EXPECT_EQ(names, (std::vector<std::string>{"NEW.TXT", "OLD.TXT", "MOVED.TXT", "NEW.TXT"}));
   ASSERT_TRUE(watch.take_changes(changes));
   EXPECT_TRUE(changes.empty());
-  // A watched directory that goes away leaves the watch unable to vouch.
+  // A watched directory that goes away leaves the watch unable to vouch (once
+  // no descriptor holds it: the layer closes its own at the next service).
+  openB.close();
   ASSERT_EQ(::rmdir(t.path("B").c_str()), 0);
   EXPECT_FALSE(watch.take_changes(changes));
 }
