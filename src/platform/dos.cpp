@@ -29,6 +29,33 @@ constexpr std::string_view noDriveForWorkingDirectory =
     "(or another of VORNIKAT_DRIVE_A to VORNIKAT_DRIVE_Z) to a directory above it";
 #endif
 constexpr std::string_view noWorkingDirectory = "The working directory cannot be read";
+// Where an installed program keeps its interpreter, from the program's folder.
+constexpr std::string_view installedInterpreterFolder = "../libexec/vornikat";
+
+// Whether a host path names its place without the working directory.
+bool is_absolute_host_path(std::string_view path) {
+#ifdef _WIN32
+  bool driveRooted = path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+  bool unc = path.size() >= 2 && (path[0] == '\\' || path[0] == '/') &&
+             (path[1] == '\\' || path[1] == '/');
+  return driveRooted || unc;
+#else
+  return path.starts_with('/');
+#endif
+}
+
+// The entries of a PATH value that are absolute, in their order.
+std::vector<std::string> absolute_path_entries(std::string_view path) {
+  std::vector<std::string> entries;
+  while (true) {
+    auto end = path.find(pathListSeparator);
+    std::string_view entry = path.substr(0, end);
+    if (is_absolute_host_path(entry)) entries.emplace_back(entry);
+    if (end == std::string_view::npos) break;
+    path.remove_prefix(end + 1);
+  }
+  return entries;
+}
 
 struct Drive {
   std::optional<std::string> root;
@@ -369,22 +396,22 @@ const DirectoryIndex::Slot* DosServices::State::entry_of(const Target& target,
   return dir.built ? dir.index.find(dosName) : nullptr;
 }
 
+// COMSPEC, then the absolute entries of PATH, then the interpreter shipped
+// with the program: beside it in the build tree, or in its private folder
+// when installed. Never the working directory, nor a relative or empty PATH
+// entry, which means it: the folders this program works in hold files that
+// others sent, and a command.com planted there would run as the user.
 std::optional<std::string> DosServices::State::find_interpreter() {
-  if (auto comspec = host.environment("COMSPEC"); comspec && !comspec->empty()) {
+  if (auto comspec = host.environment("COMSPEC"); comspec && is_absolute_host_path(*comspec)) {
     if (host.is_runnable(*comspec)) return *comspec;
   }
-  std::vector<std::string> places{host.working_directory()};
-  if (auto path = host.environment("PATH")) {
-    std::string_view rest = *path;
-    while (true) {
-      auto end = rest.find(pathListSeparator);
-      std::string entry(rest.substr(0, end));
-      places.push_back(entry.empty() ? host.working_directory() : entry);
-      if (end == std::string_view::npos) break;
-      rest.remove_prefix(end + 1);
-    }
+  std::vector<std::string> places;
+  if (auto path = host.environment("PATH")) places = absolute_path_entries(*path);
+  std::string programDirectory = host.program_directory();
+  if (is_absolute_host_path(programDirectory)) {
+    places.push_back(programDirectory);
+    places.push_back(host_join(programDirectory, installedInterpreterFolder));
   }
-  places.push_back(host.program_directory());
   for (const auto& place : places) {
     for (const char* name : {"command.com", "COMMAND.COM"}) {
       std::string candidate = host_join(place, name);
