@@ -54,4 +54,6 @@ inline constexpr const char* manPagePath = \"${helpManPage}\";
 }  // namespace help
 ")
 
-install(FILES ${helpManPage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(NOT WIN32)
+  install(FILES ${helpManPage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
