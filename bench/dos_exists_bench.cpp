@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/host_dos.h"
 #include "platform/output.h"
 #include "platform/posix_host.h"
 
@@ -96,7 +97,7 @@ void DosExists(benchmark::State& state, Probe probe) {
   enter_directory(entries);
   platform::PosixHost host("dos_exists_bench");
   platform::StringOutput out;
-  platform::DosServices dos(host, out);
+  platform::HostDos dos(host, out);
   std::string problem;
   if (dos.start(problem) != 0) {
     state.SkipWithError(problem.c_str());
@@ -142,7 +143,7 @@ void FirstLook(benchmark::State& state) {
   const std::string name = file_name(entries / 2, "DAT");
   for (auto _ : state) {
     state.PauseTiming();
-    auto dos = std::make_unique<platform::DosServices>(host, out);
+    auto dos = std::make_unique<platform::HostDos>(host, out);
     state.ResumeTiming();
     if (dos->exists(name) != 0) state.SkipWithError("a file of the directory was not found");
   }

@@ -15,11 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/run_options.h"
 #include "naming/naming.h"
 #include "platform/dos.h"
+#include "platform/host_dos.h"
 #include "platform/output.h"
 #include "platform/posix_host.h"
+#include "settings/run_options.h"
 
 namespace {
 
@@ -64,8 +65,8 @@ BenchTree* benchTree = nullptr;
 struct RealRun {
   platform::PosixHost host{"naming_bench"};
   platform::StringOutput out;
-  platform::DosServices dos{host, out};
-  cli::RunOptions options;
+  platform::HostDos dos{host, out};
+  settings::RunOptions options;
   naming::NamingPlan plan;
   naming::SequenceState sequence;
 

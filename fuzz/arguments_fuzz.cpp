@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::StringOutput out;
   std::optional<int> status = cli::read_command_line(args, line, debugInEnvironment, out);
   const std::string& text = out.text();
-  const cli::RunOptions& options = line.options;
+  const settings::RunOptions& options = line.options;
 
   if (status && *status != 1) fuzz::broken("a run that ends here ends with status 1", shownArgs);
   if (status && text.empty()) fuzz::broken("a run never ends without saying why", shownArgs);
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::broken("a run goes on only with a naming switch", shownArgs);
     if (options.highestScan && !options.sequenceMode)
       fuzz::broken("-h goes on only with -s", shownArgs);
-    if (options.destinationPath.size() > cli::maxPathText)
+    if (options.destinationPath.size() > settings::maxPathText)
       fuzz::broken("a destination path longer than 143 characters never goes on", shownArgs);
   }
   if (!options.destinationPath.empty() && options.destinationPath.back() != '\\')

@@ -17,6 +17,7 @@
 #include "platform/dos_names.h"
 #include "platform/dos_path.h"
 #include "platform/fake_host.h"
+#include "platform/host_dos.h"
 #include "platform/output.h"
 #include "platform/wildcard.h"
 
@@ -187,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::FakeHost host;
   build(host);
   platform::StringOutput out;
-  platform::DosServices dos(host, out);
+  platform::HostDos dos(host, out);
   std::string problem;
   if (dos.start(problem) != 0) fuzz::broken("the layer starts", problem);
   Tree before;

@@ -11,14 +11,15 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/run_options.h"
 #include "fuzz_support.h"
 #include "naming/naming.h"
 #include "platform/dos.h"
 #include "platform/dos_names.h"
 #include "platform/dos_path.h"
 #include "platform/fake_host.h"
+#include "platform/host_dos.h"
 #include "platform/output.h"
+#include "settings/run_options.h"
 
 namespace {
 
@@ -87,11 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.add_file("/outside/KEEP.DAT", "outside");
   host.set_working_directory("/c/src");
   platform::StringOutput out;
-  platform::DosServices dos(host, out);
+  platform::HostDos dos(host, out);
   std::string problem;
   if (dos.start(problem) != 0) fuzz::broken("the layer starts", problem);
 
-  cli::RunOptions options;
+  settings::RunOptions options;
   options.templateMode = true;
   options.debugTrace = (pathChoice & 0x80) != 0;
   options.destinationPath = destination_path(pathChoice, parts[4]);

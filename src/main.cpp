@@ -1,7 +1,7 @@
 #include <vector>
 
 #include "cli/cli.h"
-#include "platform/output.h"
+#include "platform/host_dos.h"
 #ifdef _WIN32
 #include "platform/windows_host.h"
 #else
@@ -11,12 +11,14 @@
 int main(int argc, char** argv) {
 #ifdef _WIN32
   platform::WindowsHost host;
+  platform::WindowsStdout out;
 #else
   platform::PosixHost host(argc > 0 ? argv[0] : "");
+  platform::PosixStdout out;
 #endif
-  platform::StdoutOutput out;
+  platform::HostDos dos(host, out);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  int status = cli::run(host, out, args);
+  int status = cli::run(dos, out, args);
   out.flush();
   return status;
 }

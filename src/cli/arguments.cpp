@@ -3,7 +3,8 @@
 #include <string_view>
 
 #include "cli/cli.h"
-#include "naming/fold.h"
+#include "help/help.h"
+#include "platform/dos_names.h"
 
 namespace cli {
 
@@ -11,7 +12,6 @@ namespace {
 
 constexpr std::string_view illegalSwitch = "A001:- Illegal switch: '%s'";
 constexpr std::string_view tooManySpecs = "W002:- 10 filenames already listed -- ignoring '%s'\n";
-constexpr std::string_view helpRequested = "Extended help information:";
 constexpr std::string_view noFiles = "A003:- No files specified.";
 constexpr std::string_view noNamingSwitch =
     "A004:- No date, format or sequence format switch.  Use -d, -f, -j or -s";
@@ -95,7 +95,7 @@ bool apply_flag_switch(char letter, RunOptions& options, bool debugInEnvironment
 SwitchOutcome apply_switch(const std::string& argument, CommandLine& line,
                            bool debugInEnvironment) {
   if (argument.size() < 2) return SwitchOutcome::Illegal;
-  char letter = naming::fold_lower(argument[1]);
+  char letter = platform::dos_lower(argument[1]);
   if (letter == '?') return SwitchOutcome::Help;
   if (apply_flag_switch(letter, line.options, debugInEnvironment)) return SwitchOutcome::Read;
   if (apply_value_switch(letter, switch_value(argument), line)) return SwitchOutcome::Read;
@@ -147,7 +147,7 @@ std::optional<int> read_arguments(const std::vector<std::string>& args, CommandL
       case SwitchOutcome::Read:
         break;
       case SwitchOutcome::Help:
-        show_usage(out, std::string(helpRequested), Help::Yes);
+        show_usage(out, std::string(help::manualHeading), Help::Yes);
         return abortStatus;
       case SwitchOutcome::Illegal:
         return abort_with(out, platform::fill(illegalSwitch, {argument}));

@@ -4,11 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "cli/run_options.h"
 #include "naming/naming.h"
 #include "platform/output.h"
+#include "settings/run_options.h"
 
 namespace cli {
+
+using settings::maxFileSpecs;
+using settings::maxPathText;
+using settings::RunOptions;
 
 // Everything the arguments fill: the run's settings and what the naming
 // switches built. `plan.date` must hold the run's date before reading starts.

@@ -40,12 +40,11 @@ void show_usage(platform::Output& out, const std::string& message, Help withHelp
   if (withHelp == Help::Yes) help::print_extended_help(out);
 }
 
-int run(platform::Host& host, platform::Output& out, const std::vector<std::string>& args) {
-  platform::DosServices dos(host, out);
+int run(platform::DosServices& dos, platform::Output& out, const std::vector<std::string>& args) {
   CommandLine line;
   // One date for the whole run; -d, -f and -j use it while the arguments are read.
   line.plan.date = naming::read_date_fields(dos);
-  bool debugInEnvironment = host.environment("DEBUG").has_value();
+  bool debugInEnvironment = dos.environment("DEBUG").has_value();
   if (auto status = read_command_line(args, line, debugInEnvironment, out)) return *status;
 
   std::string problem;

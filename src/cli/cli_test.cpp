@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/fake_host.h"
+#include "platform/host_dos.h"
 #include "platform/output.h"
 
 namespace cli {
@@ -16,9 +17,10 @@ using Args = std::vector<std::string>;
 struct Driver {
   platform::FakeHost host;
   platform::StringOutput out;
+  platform::HostDos dos{host, out};
 
   int go(const Args& args) {
-    int status = run(host, out, args);
+    int status = run(dos, out, args);
     out.flush();
     return status;
   }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/dos_names.h"
+#include "platform/dos_path.h"
 
 namespace files {
 
@@ -37,7 +38,7 @@ std::string with_backslashes(std::string_view path) {
 // very file the program then verifies. Nothing when a component is no DOS name.
 std::optional<std::string> dos_form(std::string_view path) {
   std::string result;
-  if (path.size() >= 2 && path[1] == ':') {
+  if (platform::has_drive_prefix(path)) {
     result.append(path.substr(0, 2));
     path.remove_prefix(2);
   }

@@ -4,10 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/copy_quoting.h"
+#include "platform/dos.h"
+
 namespace files {
 
-// The longest command text the interpreter takes after "/c".
-constexpr std::size_t maxCommandText = 121;
+using platform::CopyQuoting;
+using platform::maxCommandText;
 
 enum class CopyRefusal {
   None,
@@ -20,19 +23,6 @@ struct CopyCommand {
   CopyRefusal refusal = CopyRefusal::None;
 };
 
-// How the names stand in the command: Bare for the DOS interpreter, which
-// takes no quotes; Quoted for cmd.exe, which reads a name in double quotes as
-// one file name whatever blanks, & | < > ^ ( ) it holds, but still expands %
-// (and ! when delayed expansion is on) and cannot quote a quote.
-enum class CopyQuoting { Bare, Quoted };
-
-// The interpreter this build starts: cmd.exe on Windows, command.com elsewhere.
-#ifdef _WIN32
-inline constexpr CopyQuoting hostCopyQuoting = CopyQuoting::Quoted;
-#else
-inline constexpr CopyQuoting hostCopyQuoting = CopyQuoting::Bare;
-#endif
-
 // "COPY source destination" with every '/' turned into '\'; Quoted puts each
 // name, in its DOS form (every component cut to 8.3 and upper-cased), in
 // double quotes. Refused when a name holds a character the interpreter treats
@@ -41,9 +31,9 @@ inline constexpr CopyQuoting hostCopyQuoting = CopyQuoting::Bare;
 // hold), does not end in a file name, or when the text is longer than the
 // interpreter takes.
 CopyCommand build_copy_command(std::string_view source, std::string_view destination,
-                               CopyQuoting quoting = hostCopyQuoting);
+                               CopyQuoting quoting);
 
 // Whether a name reaches the interpreter as one file name and nothing else.
-bool is_plain_copy_operand(std::string_view name, CopyQuoting quoting = hostCopyQuoting);
+bool is_plain_copy_operand(std::string_view name, CopyQuoting quoting);
 
 }  // namespace files

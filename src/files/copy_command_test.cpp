@@ -25,7 +25,7 @@ TEST(CopyCommand, PassesPlainNamesWithBackslashSeparators) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
-    CopyCommand command = build_copy_command(c.source, c.destination);
+    CopyCommand command = build_copy_command(c.source, c.destination, CopyQuoting::Bare);
     EXPECT_EQ(command.refusal, CopyRefusal::None);
     EXPECT_EQ(command.text, c.expected);
   }
@@ -39,8 +39,10 @@ TEST(CopyCommand, RefusesANameTheInterpreterCouldReadAsMore) {
   };
   for (const std::string& name : refused) {
     SCOPED_TRACE("name: " + name);
-    EXPECT_EQ(build_copy_command(name, "D:OK.DAT").refusal, CopyRefusal::NotPlainName);
-    EXPECT_EQ(build_copy_command("OK.DAT", name).refusal, CopyRefusal::NotPlainName);
+    EXPECT_EQ(build_copy_command(name, "D:OK.DAT", CopyQuoting::Bare).refusal,
+              CopyRefusal::NotPlainName);
+    EXPECT_EQ(build_copy_command("OK.DAT", name, CopyQuoting::Bare).refusal,
+              CopyRefusal::NotPlainName);
   }
 }
 
@@ -50,16 +52,16 @@ TEST(CopyCommand, RefusesATextOverTheInterpretersLimitButBuildsItWhole) {
   const std::string fits = "D:\\" + std::string(47, 'D') + "\\A.DAT";    // 56: 121 in all
   const std::string overByOne = "D:\\" + std::string(48, 'D') + "\\A.DAT";
 
-  CopyCommand atLimit = build_copy_command(source, fits);
+  CopyCommand atLimit = build_copy_command(source, fits, CopyQuoting::Bare);
   EXPECT_EQ(atLimit.text.size(), maxCommandText);
   EXPECT_EQ(atLimit.refusal, CopyRefusal::None);
 
-  CopyCommand tooLong = build_copy_command(source, overByOne);
+  CopyCommand tooLong = build_copy_command(source, overByOne, CopyQuoting::Bare);
   EXPECT_EQ(tooLong.text, "COPY " + source + " " + overByOne);
   EXPECT_EQ(tooLong.refusal, CopyRefusal::TooLong);
 
   const std::string longest(143, 'N');
-  EXPECT_EQ(build_copy_command(longest, longest).text.size(), 292u);
+  EXPECT_EQ(build_copy_command(longest, longest, CopyQuoting::Bare).text.size(), 292u);
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "cli/run_options.h"
 #include "naming/naming.h"
 #include "platform/dos.h"
 #include "platform/output.h"
+#include "settings/run_options.h"
 
 namespace files {
 
@@ -36,7 +36,7 @@ bool same_drive(std::string_view spec, std::string_view destinationPath, int cur
 
 // What the file handling reads and changes.
 struct FileJob {
-  const cli::RunOptions& options;
+  const settings::RunOptions& options;
   naming::Namer& namer;
   platform::DosServices& dos;
   platform::Output& out;

@@ -7,17 +7,19 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/run_options.h"
 #include "files/files.h"
+#include "interpreter/interpreter.h"
 #include "naming/naming.h"
 #include "platform/dos.h"
 #include "platform/fake_host.h"
+#include "platform/host_dos.h"
 #include "platform/output.h"
+#include "settings/run_options.h"
 
 namespace files {
 
-// Output that lands in a shared console string, where the stand-in
-// interpreter also writes, so that the order of both shows.
+// Output that lands in a shared console string, where the interpreter also
+// writes, so that the order of both shows.
 class ConsoleOutput : public platform::Output {
  public:
   explicit ConsoleOutput(std::string& console) : console_(console) {}
@@ -30,16 +32,15 @@ class ConsoleOutput : public platform::Output {
 };
 
 // File handling over the in-memory host: drive C at "/c" (current), drive D
-// at "/d", and an interpreter whose COPY copies one file to a name that does
-// not exist yet, as the real one does, printing the same count lines.
+// at "/d", and the project's interpreter behind COMSPEC.
 struct FilesFixture {
   static constexpr const char* interpreterPath = "/bin/COMMAND.COM";
 
   std::string console;
   platform::FakeHost host;
   ConsoleOutput out{console};
-  platform::DosServices dos{host, out};
-  cli::RunOptions options;
+  platform::HostDos dos{host, out};
+  settings::RunOptions options;
   naming::NamingPlan plan;
   naming::SequenceState sequence;
   naming::Namer namer{options, plan, naming::NameMode::Sequence, sequence, dos, out};
@@ -89,26 +90,16 @@ struct FilesFixture {
     return text;
   }
 
-  // The stand-in interpreter works as a child process would: through a DOS
-  // view of its own, printing straight to the console.
+  // The interpreter runs as a child process would: the real interpreter code
+  // through a DOS view of its own over the same host, printing straight to
+  // the console.
   int run_copy(const std::vector<std::string>& args) {
-    std::string text = command_text(args);
-    commandsRun.push_back(text);
-    std::vector<std::string> words;
-    for (std::size_t start = 0; start <= text.size();) {
-      std::size_t blank = std::min(text.find(' ', start), text.size());
-      words.push_back(text.substr(start, blank - start));
-      start = blank + 1;
-    }
-    platform::StringOutput childOut;
-    platform::DosServices child(host, childOut);
-    std::string problem;
-    platform::DosLocation from, to;
-    bool ok = words.size() == 3 && words[0] == "COPY" && child.start(problem) == 0 &&
-              child.locate(words[1], from) == 0 && from.exists && child.locate(words[2], to) == 0 &&
-              !to.exists && host.copy_file_no_replace(from.hostPath, to.hostPath) == 0;
-    console += ok ? "        1 File(s) copied\n" : "Copy failed\n        0 File(s) copied\n";
-    return ok ? 0 : 1;
+    commandsRun.push_back(command_text(args));
+    ConsoleOutput childOut{console};
+    platform::HostDos child(host, childOut);
+    int status = interpreter::run(child, childOut, args);
+    childOut.flush();
+    return status;
   }
 };
 

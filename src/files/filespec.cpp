@@ -1,6 +1,7 @@
 #include <string>
 
 #include "files/files.h"
+#include "platform/dos_path.h"
 
 namespace files {
 
@@ -12,13 +13,11 @@ constexpr int driveLetterOffset = 64;    // drive 1 is 'A'
 
 constexpr std::string_view noFilesMatching = "W005:- No files matching '%s'\n";
 
-bool has_drive(std::string_view path) { return path.size() >= 2 && path[1] == ':'; }
-
 }  // namespace
 
 SplitPath split_path(std::string_view path) {
   SplitPath parts;
-  if (has_drive(path)) {
+  if (platform::has_drive_prefix(path)) {
     parts.drive = path.substr(0, 2);
     path.remove_prefix(2);
   }
@@ -39,7 +38,7 @@ SplitPath split_path(std::string_view path) {
 }
 
 char drive_letter_of(std::string_view path, char currentLetter) {
-  return has_drive(path) ? path[0] : currentLetter;
+  return platform::has_drive_prefix(path) ? path[0] : currentLetter;
 }
 
 bool same_drive(std::string_view spec, std::string_view destinationPath, int currentDrive) {

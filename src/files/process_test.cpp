@@ -20,11 +20,14 @@ TEST(ProcessFoundFile, ClearsTheScanFlagOnceATransferWasTried) {
   };
   const Case cases[] = {
       {"a rename that succeeds", false, true, [](FilesFixture&) {}, ""},
-      {"E009", true, true, [](FilesFixture& f) { f.host.failNext.insert("copy"); },
-       "Copy failed\n        0 File(s) copied\nE009:- Copy of THIS.DAT to THIS.000 failed.\n"},
-      {"E010", false, true, [](FilesFixture& f) { f.host.failNext.insert("rename"); },
+      {"E009", true, true, [](FilesFixture& f) { f.host.failNext.insert(platform::FakeOp::Copy); },
+       "Read or write fault\n        0 File(s) copied\nE009:- Copy of THIS.DAT to THIS.000 "
+       "failed.\n"},
+      {"E010", false, true,
+       [](FilesFixture& f) { f.host.failNext.insert(platform::FakeOp::Rename); },
        "E010:- Rename of THIS.DAT to THIS.000 failed, code -1\n"},
-      {"E011", false, true, [](FilesFixture& f) { f.host.pretendNext.insert("rename"); },
+      {"E011", false, true,
+       [](FilesFixture& f) { f.host.pretendNext.insert(platform::FakeOp::Rename); },
        "E011:- Rename of THIS.DAT to THIS.000 failed.\n"},
       {"W012", false, false, [](FilesFixture& f) { f.host.set_writable("/c/THIS.DAT", false); },
        "        1 File(s) copied\nW012:- Delete of THIS.DAT failed, code -1\n"},
@@ -114,7 +117,7 @@ TEST(ProcessFilespec, HandsOnOneMatchForANameWithoutWildcards) {
 TEST(ProcessFilespec, GoesOnWithTheNextMatchAfterAnError) {
   SpecFixture f;
   for (const char* name : {"A.DAT", "B.DAT", "C.DAT"}) f.host.add_file(std::string("/c/") + name);
-  f.host.failNext.insert("rename");
+  f.host.failNext.insert(platform::FakeOp::Rename);
   EXPECT_EQ(f.run({"*.DAT"}),
             "E010:- Rename of A.DAT to A.000 failed, code -1\n"
             "Processed B.DAT to B.001 successfully.\n"

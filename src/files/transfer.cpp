@@ -19,8 +19,8 @@ constexpr std::string_view processedLine = "Processed %s to %s successfully.\n";
 // interpreter reports success and the destination is there: a file that
 // appeared at the destination while a refusing COPY ran is not our copy.
 int copy_step(FileJob& job, const std::string& source, const std::string& destination) {
-  CopyCommand command = build_copy_command(source, destination);
-  bool mayRun = command.refusal == CopyRefusal::None && job.dos.exists(destination) != 0;
+  CopyCommand command = build_copy_command(source, destination, job.dos.copy_quoting());
+  bool mayRun = command.refusal == CopyRefusal::None && platform::absent(job.dos, destination);
   int status = -1;
   if (mayRun) {
     // The layer flushes our output first, so the interpreter's lines follow ours.

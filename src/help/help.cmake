@@ -11,12 +11,6 @@ set(helpBlob ${helpGeneratedDir}/manual_blob.inc)
 set(helpManSections ${helpSourceDir}/man_sections.roff)
 set(helpManPage ${helpGeneratedDir}/vornikat.1)
 
-# The tool's main function is picked up by the library's source glob; the
-# library must not hold it.
-get_target_property(helpCoreSources vornikat_core SOURCES)
-list(FILTER helpCoreSources EXCLUDE REGEX "/src/help/manual_tool\\.cpp$")
-set_property(TARGET vornikat_core PROPERTY SOURCES ${helpCoreSources})
-
 # Built for the build host and run during the build; it cannot link the library,
 # which needs its output.
 add_executable(help_manual_tool

@@ -2,10 +2,14 @@
 
 #include <cstddef>
 #include <span>
+#include <string_view>
 
 #include "platform/output.h"
 
 namespace help {
+
+// The heading that opens the manual, printed above it by -?.
+inline constexpr std::string_view manualHeading = "Extended help information:";
 
 // Expands the stored manual to the output, in one pass, CR dropped.
 void print_extended_help(platform::Output& out);

@@ -1,5 +1,7 @@
 #include "help/man_page.h"
 
+#include "help/help.h"
+
 namespace help {
 
 namespace {

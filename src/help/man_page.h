@@ -5,9 +5,6 @@
 
 namespace help {
 
-// The heading that opens the manual; the man page has headings of its own.
-inline constexpr std::string_view manualHeading = "Extended help information:";
-
 // Turns the manual's source text into a section 1 man page: NAME and SYNOPSIS,
 // then the manual without its heading line as DESCRIPTION, verbatim in no-fill
 // mode so that its hand-made layout survives, then `hostSections` (roff, the

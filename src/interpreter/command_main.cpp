@@ -1,14 +1,15 @@
 #include <vector>
 
 #include "interpreter/interpreter.h"
-#include "platform/output.h"
+#include "platform/host_dos.h"
 #include "platform/posix_host.h"
 
 int main(int argc, char** argv) {
   platform::PosixHost host(argc > 0 ? argv[0] : "");
-  platform::StdoutOutput out;
+  platform::PosixStdout out;
+  platform::HostDos dos(host, out);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  int status = interpreter::run(host, out, args);
+  int status = interpreter::run(dos, out, args);
   out.flush();
   return status;
 }

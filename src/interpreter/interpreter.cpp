@@ -1,6 +1,5 @@
 #include "interpreter/interpreter.h"
 
-#include <cerrno>
 #include <string>
 #include <string_view>
 
@@ -12,8 +11,7 @@ namespace interpreter {
 
 namespace {
 
-using platform::DosLocation;
-using platform::EntryKind;
+using platform::CopyOutcome;
 using platform::fill;
 
 constexpr std::string_view runSwitch = "/c";
@@ -79,111 +77,40 @@ std::string_view tail_message(TailProblem problem) {
   }
 }
 
-// Text for the failure of the host's copy, an errno value.
-std::string_view copy_error_message(int error) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-      return insufficientSpace;
-    case EFBIG:
-      return fileTooLarge;
-    case EIO:
-      return readWriteFault;
-    case EACCES:
-    case EPERM:
-    case EROFS:
+std::string_view outcome_message(platform::CopyOutcome outcome) {
+  switch (outcome) {
+    case CopyOutcome::NoDrive:
+      return invalidDrive;
+    case CopyOutcome::NoSource:
+      return fileNotFound;
+    case CopyOutcome::NoPath:
+      return pathNotFound;
+    case CopyOutcome::SameFile:
+      return ontoItself;
+    case CopyOutcome::Exists:
+      return fileExists;
+    case CopyOutcome::ReadOnlyDirectory:
+    case CopyOutcome::AccessDenied:
       return accessDenied;
+    case CopyOutcome::NoSpace:
+      return insufficientSpace;
+    case CopyOutcome::TooLarge:
+      return fileTooLarge;
+    case CopyOutcome::ReadWriteFault:
+      return readWriteFault;
     default:
       return creationError;
   }
 }
 
-struct Copy {
-  platform::Host& host;
-  platform::Output& out;
-  platform::DosServices& dos;
-};
-
-bool names_missing_drive(platform::Host& host, std::string_view path) {
-  return path.size() >= 2 && path[1] == ':' && !host.drive_root(dos_upper(path[0]));
-}
-
-bool names_directory_only(std::string_view path) {
-  return !path.empty() && (path.back() == '\\' || path.back() == ':');
-}
-
-std::string inside(std::string_view directory, std::string_view name) {
-  std::string path(directory);
-  if (!names_directory_only(directory)) path.push_back('\\');
-  return path.append(name);
-}
-
-// The source must be an existing ordinary file of the DOS view.
-int locate_source(Copy& copy, std::string_view typed, DosLocation& where) {
-  if (names_missing_drive(copy.host, typed))
-    return fail(copy.out, invalidDrive, typed.substr(0, 2));
-  if (copy.dos.locate(typed, where) != 0 || !where.exists || where.kind != EntryKind::File) {
-    return fail(copy.out, fileNotFound, typed);
-  }
-  return 0;
-}
-
-// A destination naming a directory receives the file under the source's name;
-// dosPath is the destination as shown in messages.
-int locate_destination(Copy& copy, std::string_view typed, const DosLocation& source,
-                       DosLocation& where, std::string& dosPath) {
-  if (names_missing_drive(copy.host, typed))
-    return fail(copy.out, invalidDrive, typed.substr(0, 2));
-  dosPath = typed;
-  if (copy.dos.locate(dosPath, where) != 0) return fail(copy.out, pathNotFound, typed);
-  if (!where.exists || where.kind != EntryKind::Directory) return 0;
-  dosPath = inside(typed, source.dosName);
-  if (copy.dos.locate(dosPath, where) != 0) return fail(copy.out, pathNotFound, typed);
-  return 0;
-}
-
-// Two names of one file: the same DOS path, or two drives mapped onto one
-// directory. Identities are compared only when known.
-bool same_file(platform::Host& host, const DosLocation& a, const DosLocation& b) {
-  if (a.hostPath == b.hostPath) return true;
-  platform::HostStat first, second;
-  return host.stat(a.hostPath, first) == 0 && host.stat(b.hostPath, second) == 0 &&
-         first.identity != 0 && first.identity == second.identity;
-}
-
-// Root passes access(2) checks everywhere, so the directory's own write bit decides.
-bool directory_read_only(platform::Host& host, const std::string& directory) {
-  platform::HostStat status;
-  return host.stat(directory, status) == 0 && !status.writable;
-}
-
-int copy_file(Copy& copy, const CommandTail& tail) {
-  DosLocation source;
-  if (int status = locate_source(copy, tail.source, source)) return status;
-  DosLocation target;
-  std::string targetPath;
-  if (int status = locate_destination(copy, tail.destination, source, target, targetPath)) {
-    return status;
-  }
-  if (target.exists) {
-    if (same_file(copy.host, source, target)) return fail(copy.out, ontoItself);
-    // Never replace: the caller relies on a destination that did not exist.
-    return fail(copy.out, fileExists, targetPath);
-  }
-  if (directory_read_only(copy.host, target.hostDirectory)) return fail(copy.out, accessDenied);
-  int error = copy.host.copy_file_no_replace(source.hostPath, target.hostPath);
-  if (error == EEXIST) return fail(copy.out, fileExists, targetPath);
-  if (error != 0) return fail(copy.out, copy_error_message(error));
-  copy.out.write(copied_line(1));
-  return 0;
-}
-
-int run_copy(platform::Host& host, platform::Output& out, const CommandTail& tail) {
-  platform::DosServices dos(host, out);
+int run_copy(platform::DosServices& dos, platform::Output& out, const CommandTail& tail) {
   std::string problem;
   if (dos.start(problem) != 0) return fail(out, problem + "\n");
-  Copy copy{host, out, dos};
-  return copy_file(copy, tail);
+  platform::CopyResult result = dos.copy_file(tail.source, tail.destination);
+  if (result.outcome != CopyOutcome::Copied)
+    return fail(out, outcome_message(result.outcome), result.subject);
+  out.write(copied_line(1));
+  return 0;
 }
 
 bool is_run_switch(std::string_view arg) {
@@ -202,7 +129,7 @@ std::string join_tail(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int run(platform::Host& host, platform::Output& out, const std::vector<std::string>& args) {
+int run(platform::DosServices& dos, platform::Output& out, const std::vector<std::string>& args) {
   if (args.empty() || !is_run_switch(args[0])) {
     out.write(usageLine);
     return 1;
@@ -210,7 +137,7 @@ int run(platform::Host& host, platform::Output& out, const std::vector<std::stri
   CommandTail tail = parse_command_tail(join_tail(args));
   switch (tail.problem) {
     case TailProblem::None:
-      return run_copy(host, out, tail);
+      return run_copy(dos, out, tail);
     case TailProblem::Empty:
       out.write(usageLine);
       return 1;

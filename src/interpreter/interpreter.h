@@ -3,13 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/dos.h"
 #include "platform/output.h"
 
 namespace interpreter {
 
 // The interpreter's whole run: args are its arguments without argv[0]
-// ("/c" and the command text, in one piece or several). Returns the exit status.
-int run(platform::Host& host, platform::Output& out, const std::vector<std::string>& args);
+// ("/c" and the command text, in one piece or several). Files are copied
+// through the DOS services. Returns the exit status.
+int run(platform::DosServices& dos, platform::Output& out, const std::vector<std::string>& args);
 
 }  // namespace interpreter

@@ -8,6 +8,7 @@
 
 #include "platform/dos.h"
 #include "platform/fake_host.h"
+#include "platform/host_dos.h"
 #include "platform/output.h"
 
 namespace interpreter {
@@ -28,7 +29,8 @@ class InterpreterTest : public ::testing::Test {
 
   int run_with(const std::vector<std::string>& args) {
     platform::StringOutput out;
-    int status = run(host, out, args);
+    platform::HostDos dos(host, out);
+    int status = run(dos, out, args);
     printed = out.text();
     return status;
   }
@@ -213,11 +215,12 @@ TEST(InterpreterDosView, CopiesTheEntryTheProgramSees) {
       }
     }
     platform::StringOutput out;
-    EXPECT_EQ(run(copied, out, {"/c", "COPY sub\\this.dat C:\\COPY.DAT"}), 0);
+    platform::HostDos copier(copied, out);
+    EXPECT_EQ(run(copier, out, {"/c", "COPY sub\\this.dat C:\\COPY.DAT"}), 0);
     EXPECT_EQ(out.text(), copiedOne);
     EXPECT_EQ(copied.content("/c/COPY.DAT"), c.expected);
 
-    platform::DosServices dos(renamed, out);
+    platform::HostDos dos(renamed, out);
     ASSERT_EQ(dos.rename("SUB\\THIS.DAT", "C:\\MOVED.DAT"), 0);
     EXPECT_EQ(renamed.content("/c/MOVED.DAT"), c.expected);
   }
@@ -233,7 +236,6 @@ class FailingCopyHost : public platform::FakeHost {
 TEST(InterpreterCopyFailure, NamesTheHostsReason) {
   const std::pair<int, const char*> cases[] = {
       {ENOSPC, "Insufficient disk space\n"},
-      {EDQUOT, "Insufficient disk space\n"},
       {EFBIG, "File too large\n"},
       {EIO, "Read or write fault\n"},
       {EACCES, "Access denied\n"},
@@ -248,7 +250,8 @@ TEST(InterpreterCopyFailure, NamesTheHostsReason) {
     host.add_file("/c/A.DAT", "alpha");
     host.error = error;
     platform::StringOutput out;
-    EXPECT_EQ(run(host, out, {"/c", "COPY A.DAT X.DAT"}), 1);
+    platform::HostDos dos(host, out);
+    EXPECT_EQ(run(dos, out, {"/c", "COPY A.DAT X.DAT"}), 1);
     EXPECT_EQ(out.text(), std::string(message) + copiedNone);
   }
 }

@@ -3,6 +3,7 @@
 #include "naming/naming.h"
 #include "platform/dos.h"
 #include "platform/fake_host.h"
+#include "platform/host_dos.h"
 #include "platform/output.h"
 
 namespace naming {
@@ -37,7 +38,7 @@ TEST(DateFields, FormsTheFourTextsFromTheLocalDate) {
 TEST(DateFields, ReadsTheDateOnceFromTheDosLayer) {
   platform::FakeHost host;
   platform::StringOutput out;
-  platform::DosServices dos{host, out};
+  platform::HostDos dos{host, out};
   host.set_date({2000, 1, 1, 1});
   DateFields got = read_date_fields(dos);
   EXPECT_EQ(got.year, "100");

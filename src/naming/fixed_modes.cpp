@@ -1,6 +1,7 @@
 #include "naming/fixed_modes.h"
 
-#include "naming/fold.h"
+#include "naming/destination_limit.h"
+#include "platform/dos_names.h"
 #include "platform/output.h"
 
 namespace naming {
@@ -21,7 +22,7 @@ std::string date_text(char letter, const DateFields& date) {
   return date.day;
 }
 
-bool taken(Namer& namer, const std::string& name) { return namer.dos.exists(name) == 0; }
+bool taken(Namer& namer, const std::string& name) { return platform::taken(namer.dos, name); }
 
 // Moves the counter past the highest number in use. True when the scan has
 // just seen the counter's own name free, so the search need not test it again.
@@ -42,7 +43,7 @@ void build_date_part(std::string_view value, NamingPlan& plan) {
   std::string part;
   std::string placed;
   for (char c : value) {
-    char letter = fold_lower(c);
+    char letter = platform::dos_lower(c);
     bool dateLetter = letter == 'y' || letter == 'm' || letter == 'd';
     if (!dateLetter || placed.find(letter) != std::string::npos) continue;
     placed.push_back(letter);

@@ -16,7 +16,4 @@ std::optional<std::string> sequence_name(Namer& namer, std::string_view sourcePa
 std::optional<std::string> date_letters_name(Namer& namer, std::string_view sourcePath,
                                              std::string_view extension);
 
-// False, after its message, when a destination is too long to be a DOS path here.
-bool fits_or_refuse(Namer& namer, std::string_view destination, std::string_view sourcePath);
-
 }  // namespace naming::detail

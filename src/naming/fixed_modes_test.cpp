@@ -91,7 +91,7 @@ TEST(NameModeChoice, TakesJThenSThenDThenF) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
-    cli::RunOptions options;
+    settings::RunOptions options;
     options.julianMode = c.julian;
     options.sequenceMode = c.sequence;
     options.dateMode = c.date;

@@ -1,7 +1,7 @@
 #include <string>
 
-#include "naming/fold.h"
 #include "naming/naming.h"
+#include "platform/dos_names.h"
 
 namespace naming {
 
@@ -58,7 +58,7 @@ void trace(Namer& namer, std::string_view pattern, std::initializer_list<std::st
 
 void compile_template(std::string_view value, const DateFields& date, TemplateProgram& program) {
   for (std::size_t i = 0; i < value.size() && program.ops.size() < maxTemplateOps; ++i) {
-    char letter = fold_lower(value[i]);
+    char letter = platform::dos_lower(value[i]);
     if (letter == '[') {
       std::size_t close = value.find(']', i + 1);
       if (close == std::string_view::npos) return;  // an unclosed bracket ends this value

@@ -1,32 +1,16 @@
 #include "naming/naming.h"
 
+#include "naming/destination_limit.h"
 #include "naming/fixed_modes.h"
 
 namespace naming {
 
-namespace {
-
-constexpr std::string_view destinationTooLong =
-    "E015:- Destination %s is longer than 143 characters.  Nothing done with %s\n";
-
-}  // namespace
-
-NameMode choose_name_mode(const cli::RunOptions& options) {
+NameMode choose_name_mode(const settings::RunOptions& options) {
   if (options.julianMode) return NameMode::Julian;
   if (options.sequenceMode) return NameMode::Sequence;
   if (options.dateMode) return NameMode::DateLetters;
   return NameMode::Template;
 }
-
-namespace detail {
-
-bool fits_or_refuse(Namer& namer, std::string_view destination, std::string_view sourcePath) {
-  if (destination.size() <= cli::maxPathText) return true;
-  namer.out.write(platform::fill(destinationTooLong, {destination, sourcePath}));
-  return false;
-}
-
-}  // namespace detail
 
 std::optional<std::string> make_destination_name(Namer& namer, std::string_view sourcePath,
                                                  std::string_view baseName,

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/run_options.h"
 #include "platform/dos.h"
 #include "platform/output.h"
+#include "settings/run_options.h"
 
 namespace naming {
 
@@ -36,7 +36,7 @@ constexpr int lastLetterIndex = 701;  // ZZ
 // Reads an -a value as "%3d" does; no digits leaves the counter alone.
 void take_sequence_start(std::string_view value, SequenceState& state);
 // At the start of each file spec: back to 0 unless -a or -h asked to carry on.
-void reset_for_file_spec(const cli::RunOptions& options, SequenceState& state);
+void reset_for_file_spec(const settings::RunOptions& options, SequenceState& state);
 // 0 to 701 give A to Z and AA to ZZ. Other numbers have no letters: empty text.
 std::string sequence_letters(int n);
 // n in decimal, zero-padded to three characters as "%03d" does: -5 gives -05.
@@ -46,7 +46,7 @@ std::string zero_padded(int value, std::size_t width);
 
 enum class NameMode { Julian, Sequence, DateLetters, Template };
 // The first of -j, -s, -d, -f that was given.
-NameMode choose_name_mode(const cli::RunOptions& options);
+NameMode choose_name_mode(const settings::RunOptions& options);
 
 constexpr std::size_t maxTemplateOps = 10;
 
@@ -74,7 +74,7 @@ void compile_template(std::string_view value, const DateFields& date, TemplatePr
 
 // Everything a naming decision reads or changes.
 struct Namer {
-  const cli::RunOptions& options;
+  const settings::RunOptions& options;
   const NamingPlan& plan;
   NameMode mode;
   SequenceState& sequence;
@@ -85,7 +85,7 @@ struct Namer {
 // Composes the template's name for one file, tracing each step under debugTrace.
 std::string apply_template(Namer& namer, std::string_view baseName, std::string_view extension);
 // The destination for one found file, or nothing after its message was printed.
-// A destination longer than cli::maxPathText is refused, never cut.
+// A destination longer than settings::maxPathText is refused, never cut.
 std::optional<std::string> make_destination_name(Namer& namer, std::string_view sourcePath,
                                                  std::string_view baseName,
                                                  std::string_view extension);

@@ -4,11 +4,12 @@
 
 #include <string>
 
-#include "cli/run_options.h"
 #include "naming/naming.h"
 #include "platform/dos.h"
 #include "platform/fake_host.h"
+#include "platform/host_dos.h"
 #include "platform/output.h"
+#include "settings/run_options.h"
 
 namespace naming {
 
@@ -19,8 +20,8 @@ inline DateFields christmas_1989() { return DateFields{"89", "12", "25", "358"};
 struct NamingFixture {
   platform::FakeHost host;
   platform::StringOutput out;
-  platform::DosServices dos{host, out};
-  cli::RunOptions options;
+  platform::HostDos dos{host, out};
+  settings::RunOptions options;
   NamingPlan plan;
   SequenceState sequence;
 

@@ -47,7 +47,7 @@ void take_sequence_start(std::string_view value, SequenceState& state) {
   state.sequenceCounter = negative ? -number : number;
 }
 
-void reset_for_file_spec(const cli::RunOptions& options, SequenceState& state) {
+void reset_for_file_spec(const settings::RunOptions& options, SequenceState& state) {
   if (!options.appendSequence) state.sequenceCounter = 0;
 }
 

@@ -46,7 +46,7 @@ TEST(SequenceStart, ReadsTheValueAsThreeCharacterDecimalField) {
 }
 
 TEST(SequenceStart, GoesBackToZeroAtEachFileSpecUnlessAppending) {
-  cli::RunOptions options;
+  settings::RunOptions options;
   SequenceState state{41, true};
   reset_for_file_spec(options, state);
   EXPECT_EQ(state.sequenceCounter, 0);

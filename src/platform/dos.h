@@ -1,12 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
-#include "platform/output.h"
+#include "platform/copy_quoting.h"
 
 namespace platform {
 
@@ -17,75 +17,82 @@ struct DosDate {
   int dayOfYear = 0;  // 1 to 366
 };
 
-// One find first / find next walk. The caller owns it; the layer keeps its place.
+// One find first / find next walk. The caller owns it; the services keep
+// their place in it, each platform in the fields it uses.
 struct SearchRecord {
   std::string name;  // the found entry's DOS name (8.3, upper case), no path
+  // The layer over a host: the directory walked, the next slot, the pattern.
   int directory = -1;
   std::size_t nextSlot = 0;
   std::string fcbTemplate;  // 11 bytes, blank padded
+  // Real DOS keeps its find-next state in a disk transfer area of the caller.
+  std::array<char, 43> transferArea{};
 };
 
-// Where a DOS path lands on the host, for the interpreter.
-struct DosLocation {
-  std::string hostDirectory;  // host directory holding the last component
-  std::string dosName;        // the last component as DOS stores it (8.3, upper case)
-  std::string hostPath;       // the existing entry's host path, or where a new one goes
-  bool exists = false;
-  EntryKind kind = EntryKind::Other;
-  bool readOnly = false;
+// How one COPY of a file ended, as the interpreter reports it.
+enum class CopyOutcome {
+  Copied,
+  NoDrive,            // a drive letter that is not there; subject: the drive as typed
+  NoSource,           // the source is no file of the DOS view; subject: the source as typed
+  NoPath,             // the destination's directory is not there; subject: as typed
+  SameFile,           // source and destination are one file
+  Exists,             // the destination is taken; subject: the destination as shown
+  ReadOnlyDirectory,  // the destination's directory may not be written
+  AccessDenied,       // the host refused to create or write the copy
+  NoSpace,            // the disk or the quota is full
+  TooLarge,           // the file is over the host's file-size limit
+  ReadWriteFault,     // the host could not read or write the data
+  CreationError,      // any other failure to create the copy
 };
 
-class DirectoryIndex;
+struct CopyResult {
+  CopyOutcome outcome = CopyOutcome::Copied;
+  std::string subject;
+};
 
-// The DOS services the program needs, as a DOS view of the host file system:
-// drives, paths, 8.3 names, the name rules, attributes, the live directory walk.
-// Every operation gives 0 on success and -1 on any failure. The services
-// call start() themselves when it has not been called.
+// The DOS services the program needs: drives, paths, 8.3 names, the name
+// rules, the live directory walk, the interpreter, the environment. Each
+// platform gives its own: a DOS view over a host's file system, or DOS itself.
+// Every operation gives 0 on success and -1 on any failure unless it says
+// otherwise. The services call start() themselves when it has not been called.
 class DosServices {
  public:
-  DosServices(Host& host, Output& out);
-  ~DosServices();
-  DosServices(const DosServices&) = delete;
-  DosServices& operator=(const DosServices&) = delete;
+  virtual ~DosServices() = default;
 
-  // Finds the drives and the current drive and directory. On failure (a
-  // working directory under no drive's root) gives -1 and sets `problem` to
-  // one line for the user, without a line end.
-  int start(std::string& problem);
+  // Finds the drives and the current drive and directory. On failure gives -1
+  // and sets `problem` to one line for the user, without a line end.
+  virtual int start(std::string& problem) = 0;
 
-  int find_first(std::string_view pattern, SearchRecord& record);
-  int find_next(SearchRecord& record);
-  int exists(std::string_view path);
-  int rename(std::string_view from, std::string_view to);
-  int remove(std::string_view path);
-  int current_drive() const;  // 1 for A
-  DosDate local_date();
-  // Runs "/c commandText" through the command interpreter and waits for it:
-  // COMSPEC when set and runnable, else command.com in the working directory,
-  // along PATH, then in the program's directory. Flushes the Output first.
-  // A text over 121 characters is refused (-1) and nothing runs. 0 when the
-  // interpreter ran and exited with 0, else -1. Afterwards every directory
-  // index is brought up to date on its next use.
-  int run_interpreter(std::string_view commandText);
+  virtual int find_first(std::string_view pattern, SearchRecord& record) = 0;
+  virtual int find_next(SearchRecord& record) = 0;
+  // 0 when the path names an existing entry, -1 when it does not (or cannot).
+  virtual int exists(std::string_view path) = 0;
+  virtual int rename(std::string_view from, std::string_view to) = 0;
+  virtual int remove(std::string_view path) = 0;
+  virtual int current_drive() = 0;  // 1 for A
+  virtual DosDate local_date() = 0;
+  virtual std::optional<std::string> environment(std::string_view name) = 0;
+  // Runs "/c commandText" through the command interpreter and waits for it,
+  // after flushing the program's output. A text over maxCommandText
+  // characters is refused (-1) and nothing runs. 0 when the interpreter ran
+  // and exited with 0, else -1.
+  virtual int run_interpreter(std::string_view commandText) = 0;
   // Flushes a file and its directory to stable storage; -1 when the path is
   // not an existing file or a flush fails.
-  int flush_to_storage(std::string_view path);
-  // Resolves a DOS path whose directory exists; -1 for an invalid name, a
-  // wildcard, a device name, a missing drive or directory. A path that ends at
-  // a directory (a drive's root, a trailing separator, "." or "..") gives that
-  // directory itself: exists, kind Directory, hostPath the directory,
-  // hostDirectory its parent (the root for a root), dosName its DOS name (empty
-  // for a root).
-  int locate(std::string_view path, DosLocation& where);
-  // Copies a file to a new name through Host::copy_file_no_replace: fails when
-  // the source is no file or the destination exists in the DOS view (or on the
-  // host); the new name is stored in upper case. `hostError` receives the
-  // host's errno value of a failed copy (0 otherwise) when given.
-  int copy_file(std::string_view from, std::string_view to, int* hostError = nullptr);
-
- private:
-  struct State;
-  std::unique_ptr<State> state_;
+  virtual int flush_to_storage(std::string_view path) = 0;
+  // COPY of one file as the interpreter does it: the source must be a file,
+  // a destination naming a directory receives the source's name, an existing
+  // destination is never replaced, a failure leaves nothing behind.
+  virtual CopyResult copy_file(std::string_view from, std::string_view to) = 0;
+  // How names stand in the COPY command for the interpreter this platform runs.
+  virtual CopyQuoting copy_quoting() = 0;
 };
+
+// The longest command text an interpreter takes after "/c".
+constexpr std::size_t maxCommandText = 121;
+
+// Whether a path names an entry that is there, read the right way round.
+inline bool taken(DosServices& dos, std::string_view path) { return dos.exists(path) == 0; }
+inline bool absent(DosServices& dos, std::string_view path) { return dos.exists(path) != 0; }
 
 }  // namespace platform

@@ -16,6 +16,7 @@ constexpr std::array<std::string_view, 12> deviceNames = {
 }  // namespace
 
 char dos_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char dos_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Every listing runs each host name through these rules: a table, not a search.
 constexpr std::array<bool, 256> nameCharacters = [] {

@@ -16,6 +16,8 @@ namespace platform {
 
 // Upper-cases a-z; every other byte is left as it is.
 char dos_upper(char c);
+// Lower-cases A-Z; every other byte is left as it is.
+char dos_lower(char c);
 // True for a character that may stand in a DOS name (wildcards excluded).
 bool is_name_char(char c);
 // True when the base part (before any dot, cut to 8, case ignored) is one of

@@ -8,7 +8,7 @@ bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 DosPath parse_dos_path(std::string_view path) {
   DosPath result;
-  if (path.size() >= 2 && path[1] == ':') {
+  if (has_drive_prefix(path)) {
     char letter = path[0];
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     if (letter < 'A' || letter > 'Z') return result;

@@ -19,6 +19,9 @@ struct DosPath {
 
 DosPath parse_dos_path(std::string_view path);
 
+// Whether a path begins with a drive prefix ("X:", as typed: the letter is not checked).
+inline bool has_drive_prefix(std::string_view path) { return path.size() >= 2 && path[1] == ':'; }
+
 // Joins a host directory and a name with one '/'.
 std::string host_join(std::string_view dir, std::string_view name);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake_host.h"
+#include "platform/host_dos.h"
 
 namespace platform {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 struct Fixture {
   FakeHost host;
   StringOutput out;
-  DosServices dos{host, out};
+  HostDos dos{host, out};
 
   std::vector<std::string> walk(const std::string& pattern) {
     std::vector<std::string> names;
@@ -215,7 +216,7 @@ TEST(DosInterpreter, FlushesOutputBeforeItStarts) {
     void emit(std::string_view t) override { text.append(t); }
   } out;
   FakeHost host;
-  DosServices dos(host, out);
+  HostDos dos(host, out);
   host.set_runnable("/bin/command.com");
   std::string seenAtRun;
   host.onRun = [&](const std::string&, const std::vector<std::string>&) {
@@ -233,7 +234,6 @@ TEST(DosLocate, GivesHostPlacesForTheInterpreter) {
   DosLocation where;
   ASSERT_EQ(f.dos.locate("SUB\\FILE.TXT", where), 0);
   EXPECT_TRUE(where.exists);
-  EXPECT_TRUE(where.readOnly);
   EXPECT_EQ(where.hostPath, "/c/sub/File.txt");
   EXPECT_EQ(where.hostDirectory, "/c/sub");
   EXPECT_EQ(where.dosName, "FILE.TXT");
@@ -253,10 +253,10 @@ TEST(DosCopy, CreatesUpperCaseNamesTheViewShows) {
   f.host.add_file("/c/a.txt", "data");
   f.host.map_drive('D', "/d");
   f.host.add_directory("/d");
-  EXPECT_EQ(f.dos.copy_file("A.TXT", "d:\\copy.txt"), 0);
+  EXPECT_EQ(f.dos.copy_file("A.TXT", "d:\\copy.txt").outcome, CopyOutcome::Copied);
   EXPECT_EQ(f.host.content("/d/COPY.TXT"), "data");
   EXPECT_EQ(f.dos.exists("D:\\COPY.TXT"), 0);
-  EXPECT_EQ(f.dos.copy_file("A.TXT", "D:\\COPY.TXT"), -1);
+  EXPECT_EQ(f.dos.copy_file("A.TXT", "D:\\COPY.TXT").outcome, CopyOutcome::Exists);
 }
 
 TEST(DosDate, IsTheHostsLocalDate) {

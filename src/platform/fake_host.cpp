@@ -129,32 +129,45 @@ void FakeHost::touch(const std::string& path) {
   it->second.stamp = clock_ / step * step;
 }
 
-int FakeHost::begin(const std::string& operation, const std::string& path,
-                    const std::string& second) {
+const char* name_of(FakeOp op) {
+  switch (op) {
+    case FakeOp::List:
+      return "list";
+    case FakeOp::Stat:
+      return "stat";
+    case FakeOp::Rename:
+      return "rename";
+    case FakeOp::Remove:
+      return "remove";
+    case FakeOp::Sync:
+      return "sync";
+    case FakeOp::Copy:
+      return "copy";
+    case FakeOp::Run:
+      return "run";
+  }
+  return "";
+}
+
+int FakeHost::begin(FakeOp op, const std::string& path, const std::string& second) {
   ++clock_;
+  const std::string operation = name_of(op);
   if (beforeCall) beforeCall(operation, path);
   calls.push_back(second.empty() ? operation + " " + path : operation + " " + path + " " + second);
-  if (auto it = failNext.find(operation); it != failNext.end()) {
+  if (auto it = failNext.find(op); it != failNext.end()) {
     failNext.erase(it);
     return 1;
   }
-  if (auto it = pretendNext.find(operation); it != pretendNext.end()) {
+  if (auto it = pretendNext.find(op); it != pretendNext.end()) {
     pretendNext.erase(it);
     return 2;
   }
   return 0;
 }
 
-int FakeHost::list_directory(const std::string& dir, std::vector<std::string>& names) {
-  std::string d = clean(dir);
-  if (begin("list", d) == 1 || !is_directory(d)) return -1;
-  names = children(d);
-  return 0;
-}
-
 int FakeHost::list_entries(const std::string& dir, std::vector<HostEntry>& entries) {
   std::string d = clean(dir);
-  if (begin("list", d) == 1 || !is_directory(d)) return -1;
+  if (begin(FakeOp::List, d) == 1 || !is_directory(d)) return -1;
   entries.clear();
   std::string prefix = d == "/" ? d : d + "/";
   for (auto& name : children(d)) entries.push_back(HostEntry{name, nodes_[prefix + name].kind});
@@ -163,7 +176,7 @@ int FakeHost::list_entries(const std::string& dir, std::vector<HostEntry>& entri
 
 int FakeHost::stat(const std::string& path, HostStat& result) {
   std::string p = clean(path);
-  if (begin("stat", p) == 1) return -1;
+  if (begin(FakeOp::Stat, p) == 1) return -1;
   auto it = nodes_.find(p);
   if (it == nodes_.end()) return -1;
   result.kind = it->second.kind;
@@ -178,7 +191,7 @@ std::int64_t FakeHost::now_stamp() { return ++clock_; }
 
 int FakeHost::rename_no_replace(const std::string& from, const std::string& to) {
   std::string f = clean(from), t = clean(to);
-  int mode = begin("rename", f, t);
+  int mode = begin(FakeOp::Rename, f, t);
   if (mode == 1) return -1;
   if (mode == 2) return 0;
   if (!nodes_.count(f) || nodes_.count(t) || !is_directory(parent_of(t))) return -1;
@@ -200,7 +213,7 @@ int FakeHost::rename_no_replace(const std::string& from, const std::string& to) 
 
 int FakeHost::remove_file(const std::string& path) {
   std::string p = clean(path);
-  int mode = begin("remove", p);
+  int mode = begin(FakeOp::Remove, p);
   if (mode == 1) return -1;
   if (mode == 2) return 0;
   auto it = nodes_.find(p);
@@ -212,14 +225,14 @@ int FakeHost::remove_file(const std::string& path) {
 
 int FakeHost::sync(const std::string& path) {
   std::string p = clean(path);
-  int mode = begin("sync", p);
+  int mode = begin(FakeOp::Sync, p);
   if (mode == 1) return -1;
   return mode == 2 || nodes_.count(p) ? 0 : -1;
 }
 
 int FakeHost::copy_file_no_replace(const std::string& from, const std::string& to) {
   std::string f = clean(from), t = clean(to);
-  int mode = begin("copy", f, t);
+  int mode = begin(FakeOp::Copy, f, t);
   if (mode == 1) return EIO;
   if (mode == 2) return 0;
   auto it = nodes_.find(f);
@@ -254,7 +267,7 @@ bool FakeHost::is_runnable(const std::string& path) { return runnable_.count(cle
 int FakeHost::run_program(const std::string& path, const std::vector<std::string>& args) {
   std::string joined;
   for (const auto& arg : args) joined += (joined.empty() ? "" : " ") + arg;
-  int mode = begin("run", path, joined);
+  int mode = begin(FakeOp::Run, path, joined);
   if (mode == 2) return 0;
   if (mode == 1 || !onRun) return -1;
   return onRun(path, args);

@@ -19,6 +19,10 @@ namespace platform {
 // directory with the clock rounded down to a multiple of `tick` (1 by default,
 // so every change gets a stamp of its own). A larger tick imitates coarse
 // directory timestamps: several changes then share one stamp.
+// The operations a test can make fail or pretend; each is logged under its name.
+enum class FakeOp { List, Stat, Rename, Remove, Sync, Copy, Run };
+const char* name_of(FakeOp op);
+
 class FakeHost : public Host {
  public:
   FakeHost();
@@ -42,13 +46,15 @@ class FakeHost : public Host {
   void set_program_directory(const std::string& path);
   void advance_clock(std::int64_t units);  // time passes without a call
 
-  // Every operation whose name ("list", "stat", "rename", "remove", "sync",
-  // "copy", "run") is in failNext fails once and is taken out of it.
-  std::multiset<std::string> failNext;
-  // Every operation named in pretendNext reports success once but does
-  // nothing (a copy that leaves nothing, a rename that changes nothing).
-  std::multiset<std::string> pretendNext;
-  // Called at the start of every operation named above with its name and first path.
+  // Every operation in failNext fails once and is taken out of it.
+  std::multiset<FakeOp> failNext;
+  // Every operation in pretendNext reports success once but does nothing (a
+  // copy that leaves nothing, a rename that changes nothing).
+  std::multiset<FakeOp> pretendNext;
+  // Plays the host facts of another platform (Windows: ';' and Quoted).
+  char pathListSeparator = ':';
+  CopyQuoting copyQuoting = CopyQuoting::Bare;
+  // Called at the start of every operation above with its name and first path.
   std::function<void(const std::string& operation, const std::string& path)> beforeCall;
   // What run_program does; without it, a program cannot be started (-1).
   std::function<int(const std::string& path, const std::vector<std::string>& args)> onRun;
@@ -58,7 +64,6 @@ class FakeHost : public Host {
   // The step of the directory stamps (see above).
   std::int64_t tick = 1;
 
-  int list_directory(const std::string& dir, std::vector<std::string>& names) override;
   int list_entries(const std::string& dir, std::vector<HostEntry>& entries) override;
   int stat(const std::string& path, HostStat& result) override;
   std::int64_t change_tick() override;
@@ -74,6 +79,12 @@ class FakeHost : public Host {
   std::string program_directory() override;
   bool is_runnable(const std::string& path) override;
   int run_program(const std::string& path, const std::vector<std::string>& args) override;
+  char path_list_separator() override { return pathListSeparator; }
+  bool is_absolute_path(std::string_view path) override { return path.starts_with('/'); }
+  std::string_view unmapped_working_directory_message() override {
+    return "The working directory %s lies under no drive's root";
+  }
+  CopyQuoting copy_quoting() override { return copyQuoting; }
 
  private:
   struct Node {
@@ -84,7 +95,7 @@ class FakeHost : public Host {
     std::uint64_t identity = 0;
   };
   // Logs the call and tells whether it is to fail (1), pretend (2) or run (0).
-  int begin(const std::string& operation, const std::string& path, const std::string& second = "");
+  int begin(FakeOp op, const std::string& path, const std::string& second = "");
   void touch(const std::string& path);  // stamps the parent directory of a changed entry
   void put(const std::string& path, Node node);
   std::vector<std::string> children(const std::string& dir) const;

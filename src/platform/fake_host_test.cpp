@@ -50,10 +50,10 @@ TEST(FakeHost, RenameNeverReplacesAndMovesSubtrees) {
 TEST(FakeHost, FailNextFailsOnceAndPretendNextDoesNothing) {
   FakeHost host;
   host.add_file("/c/A");
-  host.failNext.insert("remove");
+  host.failNext.insert(platform::FakeOp::Remove);
   EXPECT_EQ(host.remove_file("/c/A"), -1);
   EXPECT_TRUE(host.has("/c/A"));
-  host.pretendNext.insert("copy");
+  host.pretendNext.insert(platform::FakeOp::Copy);
   EXPECT_EQ(host.copy_file_no_replace("/c/A", "/c/B"), 0);
   EXPECT_FALSE(host.has("/c/B"));
   EXPECT_EQ(host.copy_file_no_replace("/c/A", "/c/B"), 0);

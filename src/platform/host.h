@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/copy_quoting.h"
 
 namespace platform {
 
@@ -41,14 +44,11 @@ class Host {
  public:
   virtual ~Host() = default;
 
-  // Names of the entries of a directory, without "." and "..".
-  virtual int list_directory(const std::string& dir, std::vector<std::string>& names) = 0;
   // Follows a symbolic link to a regular file; a link to a directory, a
   // dangling link and anything but files and directories give kind Other.
   virtual int stat(const std::string& path, HostStat& result) = 0;
-  // The entries of a directory with their kinds. By default list_directory
-  // and then stat on each entry; a host may do it more cheaply.
-  virtual int list_entries(const std::string& dir, std::vector<HostEntry>& entries);
+  // The entries of a directory with their kinds, without "." and "..".
+  virtual int list_entries(const std::string& dir, std::vector<HostEntry>& entries) = 0;
   // Coarsest step of changeStamp, in the stamp's units (nanoseconds).
   virtual std::int64_t change_tick() = 0;
   // The current time in changeStamp units, to tell a stamp from the same tick.
@@ -75,6 +75,15 @@ class Host {
   // standard handles, and waits for it. Its exit status, or -1 when it could
   // not be started.
   virtual int run_program(const std::string& path, const std::vector<std::string>& args) = 0;
+
+  // The character between the entries of PATH.
+  virtual char path_list_separator() = 0;
+  // Whether a path names its place without the working directory.
+  virtual bool is_absolute_path(std::string_view path) = 0;
+  // The line for a working directory that lies on no drive, with %s for it.
+  virtual std::string_view unmapped_working_directory_message() = 0;
+  // How names stand in a COPY command for the interpreter this host runs.
+  virtual CopyQuoting copy_quoting() = 0;
 };
 
 }  // namespace platform

@@ -1,22 +1,15 @@
 #include "platform/output.h"
 
-#include <cerrno>
-#include <unistd.h>
-
 namespace platform {
-
-namespace {
-constexpr std::size_t flushThreshold = 8192;
-}
 
 void Output::write(std::string_view text) {
   buffer_.append(text);
-  if (buffer_.size() >= flushThreshold) flush();
+  if (buffer_.size() >= flushThreshold_) flush();
 }
 
 void Output::write_char(char c) {
   buffer_.push_back(c);
-  if (buffer_.size() >= flushThreshold) flush();
+  if (buffer_.size() >= flushThreshold_) flush();
 }
 
 void Output::flush() {
@@ -31,25 +24,6 @@ const std::string& StringOutput::text() {
 }
 
 void StringOutput::emit(std::string_view text) { text_.append(text); }
-
-StdoutOutput::~StdoutOutput() { flush(); }
-
-void StdoutOutput::emit(std::string_view text) {
-  while (!text.empty()) {
-#ifdef _WIN32
-    // The C runtime writes at most an unsigned int of bytes per call; in text
-    // mode it turns each "\n" into CR LF.
-    constexpr std::size_t largestWrite = std::size_t{1} << 30;
-    auto count = static_cast<unsigned>(text.size() < largestWrite ? text.size() : largestWrite);
-    int written = ::write(1, text.data(), count);
-#else
-    ssize_t written = ::write(1, text.data(), text.size());
-#endif
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // nowhere to report a broken standard output
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
 
 std::string fill(std::string_view pattern, std::initializer_list<std::string_view> args) {
   std::string result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -9,8 +10,13 @@ namespace platform {
 // The one buffered output stream that every line of the program goes through.
 // Text is kept in order; flush() hands it to the sink (standard output in the
 // program, a string in tests).
+// A platform sets how much text is held before it is handed on: a small
+// real-mode program cannot hold a large buffer.
 class Output {
  public:
+  static constexpr std::size_t defaultFlushThreshold = 8192;
+  explicit Output(std::size_t flushThreshold = defaultFlushThreshold)
+      : flushThreshold_(flushThreshold) {}
   virtual ~Output() = default;
   void write(std::string_view text);
   void write_char(char c);
@@ -20,6 +26,7 @@ class Output {
   virtual void emit(std::string_view text) = 0;
 
  private:
+  std::size_t flushThreshold_;
   std::string buffer_;
 };
 
@@ -33,15 +40,6 @@ class StringOutput : public Output {
 
  private:
   std::string text_;
-};
-
-// Writes to the process's standard output (file descriptor 1).
-class StdoutOutput : public Output {
- public:
-  ~StdoutOutput() override;
-
- protected:
-  void emit(std::string_view text) override;
 };
 
 // Fills a message pattern: each %s, %d or %c takes the next argument as plain

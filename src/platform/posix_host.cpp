@@ -81,15 +81,9 @@ int rename_by_link(const std::string& from, const std::string& to) {
   return 0;
 }
 
-PosixHost::PosixHost(std::string programPath) : programPath_(std::move(programPath)) {}
+int folded_copy_error(int error) { return error == EDQUOT ? ENOSPC : error; }
 
-int PosixHost::list_directory(const std::string& dir, std::vector<std::string>& names) {
-  std::vector<HostEntry> entries;
-  if (list_entries(dir, entries) != 0) return -1;
-  names.clear();
-  for (auto& entry : entries) names.push_back(std::move(entry.name));
-  return 0;
-}
+PosixHost::PosixHost(std::string programPath) : programPath_(std::move(programPath)) {}
 
 int PosixHost::list_entries(const std::string& dir, std::vector<HostEntry>& entries) {
   std::unique_ptr<DIR, CloseDirectory> stream(opendir(dir.c_str()));
@@ -206,7 +200,7 @@ std::string PosixHost::program_directory() {
   if (auto path = environment("PATH")) {
     std::string_view rest = *path;
     while (true) {
-      auto colon = rest.find(':');
+      auto colon = rest.find(path_list_separator());
       std::string dir(rest.substr(0, colon));
       std::string candidate = join(dir.empty() ? "." : dir, programPath_.c_str());
       if (is_runnable(candidate)) {
@@ -242,6 +236,22 @@ int PosixHost::run_program(const std::string& path, const std::vector<std::strin
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
+}
+
+std::string_view PosixHost::unmapped_working_directory_message() {
+  return "The working directory %s lies under no drive's root: set VORNIKAT_DRIVE_C "
+         "(or another of VORNIKAT_DRIVE_A to VORNIKAT_DRIVE_Z) to a directory above it";
+}
+
+PosixStdout::~PosixStdout() { flush(); }
+
+void PosixStdout::emit(std::string_view text) {
+  while (!text.empty()) {
+    ssize_t written = ::write(1, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // nowhere to report a broken standard output
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/output.h"
 
 namespace platform {
 
@@ -19,7 +20,6 @@ class PosixHost : public Host {
  public:
   explicit PosixHost(std::string programPath);
 
-  int list_directory(const std::string& dir, std::vector<std::string>& names) override;
   int list_entries(const std::string& dir, std::vector<HostEntry>& entries) override;
   int stat(const std::string& path, HostStat& result) override;
   std::int64_t change_tick() override;
@@ -35,10 +35,27 @@ class PosixHost : public Host {
   std::string program_directory() override;
   bool is_runnable(const std::string& path) override;
   int run_program(const std::string& path, const std::vector<std::string>& args) override;
+  char path_list_separator() override { return ':'; }
+  bool is_absolute_path(std::string_view path) override { return path.starts_with('/'); }
+  std::string_view unmapped_working_directory_message() override;
+  CopyQuoting copy_quoting() override { return CopyQuoting::Bare; }
 
  private:
   std::string programPath_;
 };
+
+// Writes to the process's standard output (file descriptor 1).
+class PosixStdout : public Output {
+ public:
+  ~PosixStdout() override;
+
+ protected:
+  void emit(std::string_view text) override;
+};
+
+// A full quota is a full disk to the user: EDQUOT comes back as ENOSPC, so
+// the layer above needs only the errno values every host knows.
+int folded_copy_error(int error);
 
 // rename(2) that never replaces: renameat2 with RENAME_NOREPLACE, and where
 // the file system or kernel lacks it (EINVAL, ENOSYS) a link and an unlink.

@@ -144,14 +144,6 @@ WindowsHost::WindowsHost() {
   _setmode(1, _O_TEXT);
 }
 
-int WindowsHost::list_directory(const std::string& dir, std::vector<std::string>& names) {
-  std::vector<HostEntry> entries;
-  if (list_entries(dir, entries) != 0) return -1;
-  names.clear();
-  for (auto& entry : entries) names.push_back(std::move(entry.name));
-  return 0;
-}
-
 int WindowsHost::list_entries(const std::string& dir, std::vector<HostEntry>& entries) {
   std::string pattern = windows_path(dir);
   if (pattern.empty() || pattern.back() != '\\') pattern += '\\';
@@ -338,6 +330,13 @@ std::string WindowsHost::program_directory() {
   return directory_of(host_path_of(std::move(path)));
 }
 
+bool WindowsHost::is_absolute_path(std::string_view path) {
+  auto separator = [](char c) { return c == '\\' || c == '/'; };
+  bool driveRooted = path.size() >= 3 && path[1] == ':' && separator(path[2]);
+  bool unc = path.size() >= 2 && separator(path[0]) && separator(path[1]);
+  return driveRooted || unc;
+}
+
 bool WindowsHost::is_runnable(const std::string& path) {
   DWORD attributes = GetFileAttributesA(windows_path(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && is_plain_file(attributes);
@@ -363,6 +362,25 @@ int WindowsHost::run_program(const std::string& path, const std::vector<std::str
   DWORD status = 0;
   if (!GetExitCodeProcess(child.hProcess, &status)) return -1;
   return static_cast<int>(status);
+}
+
+std::string_view WindowsHost::unmapped_working_directory_message() {
+  return "The working directory %s lies on no drive letter: map it to a drive first";
+}
+
+WindowsStdout::~WindowsStdout() { flush(); }
+
+void WindowsStdout::emit(std::string_view text) {
+  while (!text.empty()) {
+    // The C runtime writes at most an unsigned int of bytes per call; in text
+    // mode it turns each "\n" into CR LF.
+    constexpr std::size_t largestWrite = std::size_t{1} << 30;
+    auto count = static_cast<unsigned>(text.size() < largestWrite ? text.size() : largestWrite);
+    int written = ::_write(1, text.data(), count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // nowhere to report a broken standard output
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
 }
 
 }  // namespace platform

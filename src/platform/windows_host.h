@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/output.h"
 
 namespace platform {
 
@@ -23,7 +24,6 @@ class WindowsHost : public Host {
  public:
   WindowsHost();
 
-  int list_directory(const std::string& dir, std::vector<std::string>& names) override;
   int list_entries(const std::string& dir, std::vector<HostEntry>& entries) override;
   int stat(const std::string& path, HostStat& result) override;
   std::int64_t change_tick() override;
@@ -42,6 +42,22 @@ class WindowsHost : public Host {
   // blanks and not quoted, as DOS passes them: cmd.exe reads its "/c" text
   // raw, so the copy command's own quotes reach it unchanged.
   int run_program(const std::string& path, const std::vector<std::string>& args) override;
+  // PATH separates its entries with ';' there, as ':' follows a drive letter.
+  char path_list_separator() override { return ';'; }
+  // A drive letter with its root ("C:\", "C:/") or a UNC path; "C:x" and "\x"
+  // depend on the current directory.
+  bool is_absolute_path(std::string_view path) override;
+  std::string_view unmapped_working_directory_message() override;
+  CopyQuoting copy_quoting() override { return CopyQuoting::Quoted; }
+};
+
+// Writes to the process's standard output, in text mode: each line ends in CR LF.
+class WindowsStdout : public Output {
+ public:
+  ~WindowsStdout() override;
+
+ protected:
+  void emit(std::string_view text) override;
 };
 
 // A host path in the system's own form: '\' separators, and "X:\" for the

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/host_dos.h"
 #include "platform/output.h"
 
 namespace platform {
@@ -335,7 +336,7 @@ TEST(WindowsHost, CarriesTheDosLayer) {
   {
     WindowsHost host;
     StringOutput out;
-    DosServices dos(host, out);
+    HostDos dos(host, out);
     std::string problem;
     ASSERT_EQ(dos.start(problem), 0) << problem;
     EXPECT_EQ(dos.current_drive(), t.root()[0] - 'A' + 1);

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
-namespace cli {
+// The run's settings, read by the command line, the naming and the file
+// handling alike: they sit below all three.
+namespace settings {
 
 constexpr std::size_t maxFileSpecs = 10;
 constexpr std::size_t maxPathText = 143;
@@ -23,4 +25,4 @@ struct RunOptions {
   std::vector<std::string> fileSpecs;
 };
 
-}  // namespace cli
+}  // namespace settings

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/directory_index.h"
+#include "platform/host.h"
+
+namespace platform {
+
+// When the slot table of one host directory may be believed without listing
+// the directory again. A directory's change stamp moves with every change of
+// its listing, but two changes within one clock tick may share a stamp: a
+// stamp is only proof once it is a tick old.
+class DirectoryFreshness {
+ public:
+  enum class State {
+    Unlisted,   // never listed
+    Stale,      // listed once, but must be listed again whatever its stamp says
+    Unsettled,  // listed while its stamp was under a tick old
+    Trusted,    // listed with a stamp a tick old: an unchanged stamp proves it current
+    OwnChange,  // the layer changed it; the next look takes over the new stamp
+    OwnDebt,    // current after the layer's own change; listed once more a tick later
+  };
+  enum class Verdict { UseIndex, Relist, Gone };
+
+  State state() const { return state_; }
+  bool listed() const { return state_ != State::Unlisted; }
+  // Whether the table holds every entry the host has (as of the last look).
+  bool consistent() const { return state_ == State::Trusted || state_ == State::OwnDebt; }
+  // Whether a look in this service call can be skipped.
+  bool settled_in(std::uint64_t service) const;
+
+  // The one guard: what a look at the directory, whose stat it was handed,
+  // must do with the table.
+  Verdict look(std::int64_t lookTime, const HostStat& st, std::int64_t tick);
+  // After a listing taken at lookTime with the directory's stat.
+  void listed_at(std::int64_t lookTime, const HostStat& st, std::int64_t tick);
+  void listing_failed();
+  void looked_in(std::uint64_t service) { lookedInService_ = service; }
+  // The layer changed the directory itself at `now` and updated the table.
+  void own_change(std::int64_t now);
+  // Someone else (the interpreter) may have changed it within a tick.
+  void outside_change_possible();
+
+ private:
+  State state_ = State::Unlisted;
+  bool consistentBeforeOwnChange_ = false;
+  bool owesListingAfterRelist_ = false;
+  std::int64_t stamp_ = 0;
+  std::uint64_t identity_ = 0;
+  std::int64_t ownChangeTime_ = 0;
+  std::uint64_t lookedInService_ = 0;
+};
+
+// The directories the layer has met, each with its slot table and freshness,
+// under ids that stay valid for the run.
+class DirectoryCache {
+ public:
+  explicit DirectoryCache(Host& host) : host_(host) {}
+
+  int id_of(const std::string& hostPath);
+  bool valid(int id) const { return id >= 0 && id < static_cast<int>(dirs_.size()); }
+  const std::string& host_path(int id) const { return dirs_[id]->hostPath; }
+  DirectoryIndex& index(int id) { return dirs_[id]->index; }
+  DirectoryFreshness& freshness(int id) { return dirs_[id]->freshness; }
+  // The directory's table brought up to date as cheaply as it can be, or
+  // nothing when the directory cannot be read. Looks once per service call.
+  DirectoryIndex* fresh(int id, std::uint64_t service);
+  void note_own_change(int id) { dirs_[id]->freshness.own_change(host_.now_stamp()); }
+  void note_outside_changes();
+
+ private:
+  struct Directory {
+    std::string hostPath;
+    DirectoryIndex index;
+    DirectoryFreshness freshness;
+  };
+  DirectoryIndex* relist(Directory& dir, std::int64_t lookTime, const HostStat& st);
+
+  Host& host_;
+  std::vector<std::unique_ptr<Directory>> dirs_;
+  std::unordered_map<std::string, int> ids_;
+};
+
+}  // namespace platform

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/directory_freshness.h"
+#include "platform/host.h"
+
+namespace platform {
+
+// The drives as the host maps them, and the current drive and directory.
+class DriveTable {
+ public:
+  // Reads the drive roots and places the working directory under the deepest
+  // root that holds it; false when none does. Reads the host once per start.
+  bool ready(Host& host);
+  void restart() { started_ = false, failed_ = false; }
+  int current_drive() const { return currentDrive_; }
+  const std::optional<std::string>& root(char letter) const { return drives_[letter - 'A'].root; }
+  const std::vector<std::string>& current_parts(char letter) const {
+    return drives_[letter - 'A'].current;
+  }
+
+ private:
+  struct Drive {
+    std::optional<std::string> root;
+    std::vector<std::string> current;  // host names below the root
+  };
+  bool started_ = false;
+  bool failed_ = false;
+  int currentDrive_ = 3;
+  std::array<Drive, 26> drives_;
+};
+
+// A DOS path resolved down to the directory that holds its last component.
+struct Target {
+  char drive = 0;
+  std::vector<std::string> dirParts;  // host names below the drive's root
+  std::string dirHost;
+  int dirId = -1;
+  std::string lastPart;          // the last component as typed; empty at a directory
+  bool endsAtDirectory = false;  // root, trailing separator, "." or ".."
+  bool trailingSeparator = false;
+  bool isRoot = false;
+};
+
+// Up to this many letters a name is probed spelling by spelling (2^n stats).
+constexpr std::size_t maxProbedLetters = 3;
+
+// How the directories on the way are read.
+enum class Lookup {
+  Indexed,  // through the cache's slot tables
+  Probed,   // each name alone, nothing indexed: for a caller that looks up a few names once
+};
+// What is done with the directory that holds the last component.
+enum class TargetDirectory {
+  Index,          // brought up to date in the cache
+  IndexIfListed,  // only tested for being there while it was never listed
+};
+
+// Turns DOS paths into host directories and entries.
+class Resolver {
+ public:
+  Resolver(Host& host, DriveTable& drives, DirectoryCache& cache)
+      : host_(host), drives_(drives), cache_(cache) {}
+
+  int resolve(std::string_view path, Target& target, std::uint64_t service,
+              Lookup lookup = Lookup::Indexed,
+              TargetDirectory targetDirectory = TargetDirectory::Index);
+  // The entry an index of the directory would hold under dosName, found
+  // without building one.
+  std::optional<HostEntry> probe(const std::string& dirHost, const std::string& dosName);
+  // The entry the target's last component names, if the view shows one; the
+  // resolve() that made the target has just looked at its directory.
+  const DirectoryIndex::Slot* entry_of(const Target& target, std::string& dosName);
+  std::string root_of(const Target& target) const { return *drives_.root(target.drive); }
+
+ private:
+  int enter(Target& target, const std::string& part, Lookup lookup, std::uint64_t service);
+
+  Host& host_;
+  DriveTable& drives_;
+  DirectoryCache& cache_;
+};
+
+// A host directory and the host names below it, joined with '/'.
+std::string join_parts(const std::string& root, const std::vector<std::string>& parts);
+
+}  // namespace platform
