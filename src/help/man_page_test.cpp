@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "help/manual_files.h"
@@ -121,17 +122,26 @@ TEST(GeneratedManPage, RendersTheManualLineForLine) {
   }
 }
 
-// Every message code that the programs' sources print, as "A016:-".
+bool is_message_code(std::string_view text) {
+  return text.size() == 6 && (text[0] == 'A' || text[0] == 'E' || text[0] == 'W') &&
+         std::isdigit(static_cast<unsigned char>(text[1])) &&
+         std::isdigit(static_cast<unsigned char>(text[2])) &&
+         std::isdigit(static_cast<unsigned char>(text[3])) && text.substr(4) == ":-";
+}
+
+// Every message code that the programs' sources print, as "A016:-"; the
+// sources are the folder above the manual's.
 std::set<std::string> message_codes_in_sources() {
   std::set<std::string> codes;
-  const std::regex code("[AEW][0-9]{3}:-");
-  for (const auto& entry :
-       std::filesystem::recursive_directory_iterator(std::string(VORNIKAT_SOURCE_DIR) + "/src")) {
+  auto sources = std::filesystem::path(manualSourcePath).parent_path().parent_path();
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(sources)) {
     std::string name = entry.path().filename().string();
     if (!name.ends_with(".cpp") || name.ends_with("_test.cpp")) continue;
-    std::string text = read_file(entry.path().c_str());
-    for (std::sregex_iterator it(text.begin(), text.end(), code), end; it != end; ++it)
-      codes.insert(it->str());
+    std::string text = read_file(entry.path().string().c_str());
+    for (auto at = text.find(":-"); at != std::string::npos; at = text.find(":-", at + 1)) {
+      if (at >= 4 && is_message_code(std::string_view(text).substr(at - 4, 6)))
+        codes.insert(text.substr(at - 4, 6));
+    }
   }
   return codes;
 }
