@@ -1,10 +1,12 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "interpreter/interpreter.h"
 #include "platform/host_dos.h"
 #ifdef _WIN32
 #include "platform/windows_host.h"
 #else
+#include "own_interpreter.h"
 #include "platform/posix_host.h"
 #endif
 
@@ -12,11 +14,13 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
   platform::WindowsHost host;
   platform::WindowsStdout out;
+  platform::HostDos dos(host, out);
 #else
   platform::PosixHost host(argc > 0 ? argv[0] : "");
   platform::PosixStdout out;
-#endif
   platform::HostDos dos(host, out);
+  dos.carry_out_in_process({ownInterpreterFingerprint, interpreter::run});
+#endif
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   int status = cli::run(dos, out, args);
   out.flush();

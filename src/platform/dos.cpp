@@ -74,7 +74,15 @@ struct HostDos::State {
   bool names_missing_drive(std::string_view path) {
     return has_drive_prefix(path) && drives.ready(host) && !drives.root(dos_upper(path[0]));
   }
+  std::optional<OwnInterpreter> own;
+  // The last file checked for being our own interpreter, and the answer.
+  std::string checkedPath;
+  HostStat checkedStat;
+  bool checkedIsOwn = false;
+
   bool same_file(const DosLocation& a, const DosLocation& b);
+  bool is_own_interpreter(const std::string& path);
+  int run(const std::string& interpreter, const std::vector<std::string>& args);
   bool directory_read_only(const std::string& directory);
   void note_copy(const DosLocation& destination);
 };
@@ -86,6 +94,31 @@ bool HostDos::State::same_file(const DosLocation& a, const DosLocation& b) {
   HostStat first, second;
   return host.stat(a.hostPath, first) == 0 && host.stat(b.hostPath, second) == 0 &&
          first.identity != 0 && first.identity == second.identity;
+}
+
+// The file's bytes are read once; a later run needs only a stat to show the
+// file is still the one that was read.
+bool HostDos::State::is_own_interpreter(const std::string& path) {
+  if (!own) return false;
+  HostStat st;
+  if (host.stat(path, st) != 0) return false;
+  if (path == checkedPath && st.identity == checkedStat.identity &&
+      st.changeStamp == checkedStat.changeStamp)
+    return checkedIsOwn;
+  checkedPath = path;
+  checkedStat = st;
+  checkedIsOwn = host.file_fingerprint(path) == own->fingerprint;
+  return checkedIsOwn;
+}
+
+// Our own interpreter works as its process would: through a DOS view of its
+// own over the same host, printing to the same standard output.
+int HostDos::State::run(const std::string& interpreter, const std::vector<std::string>& args) {
+  if (!is_own_interpreter(interpreter)) return host.run_program(interpreter, args);
+  HostDos child(host, out);
+  int status = own->run(child, out, args);
+  out.flush();
+  return status;
 }
 
 // Root passes access(2) checks everywhere, so the directory's own write bit decides.
@@ -232,6 +265,8 @@ std::optional<std::string> HostDos::environment(std::string_view name) {
   return state_->host.environment(std::string(name));
 }
 
+void HostDos::carry_out_in_process(OwnInterpreter own) { state_->own = std::move(own); }
+
 CopyQuoting HostDos::copy_quoting() { return state_->host.copy_quoting(); }
 
 int HostDos::run_interpreter(std::string_view commandText) {
@@ -240,7 +275,7 @@ int HostDos::run_interpreter(std::string_view commandText) {
   auto interpreter = find_interpreter(s.host);
   if (!interpreter) return -1;
   s.out.flush();
-  int status = s.host.run_program(*interpreter, {"/c", std::string(commandText)});
+  int status = s.run(*interpreter, {"/c", std::string(commandText)});
   // So a large directory that copies are only read from is not listed per copy.
   s.cache.note_outside_changes();
   return status == 0 ? 0 : -1;

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/fake_host.h"
+#include "platform/fingerprint.h"
 #include "platform/host_dos.h"
 
 namespace platform {
@@ -226,6 +229,43 @@ TEST(DosInterpreter, FlushesOutputBeforeItStarts) {
   out.write("line\n");
   dos.run_interpreter("COPY A B");
   EXPECT_EQ(seenAtRun, "line\n");
+}
+
+TEST(DosInterpreter, CarriesOutOnlyItsOwnBuildInProcess) {
+  struct Case {
+    const char* description;
+    const char* interpreterBytes;
+    bool inProcess;
+  } cases[] = {
+      {"the very build: in-process", "our build", true},
+      {"another build under the same name: its process", "our build!", false},
+      {"a file of another program: its process", "other", false},
+  };
+  Fingerprint ours;
+  ours.add("our build");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    Fixture f;
+    f.host.add_file("/bin/command.com", c.interpreterBytes);
+    f.host.set_runnable("/bin/command.com");
+    f.host.onRun = [](const std::string&, const std::vector<std::string>&) { return 3; };
+    std::vector<std::string> seen;
+    f.dos.carry_out_in_process(
+        {ours.value(), [&](DosServices& child, Output& out, const std::vector<std::string>& args) {
+           seen = args;
+           out.write("copied\n");
+           return child.current_drive() == 3 ? 0 : 1;
+         }});
+    f.out.write("before\n");
+    int status = f.dos.run_interpreter("COPY A.DAT B.DAT");
+    bool started = std::any_of(f.host.calls.begin(), f.host.calls.end(),
+                               [](const std::string& call) { return call.rfind("run ", 0) == 0; });
+    EXPECT_EQ(started, !c.inProcess);
+    EXPECT_EQ(status, c.inProcess ? 0 : -1);
+    using Args = std::vector<std::string>;
+    EXPECT_EQ(seen, (c.inProcess ? Args{"/c", "COPY A.DAT B.DAT"} : Args{}));
+    EXPECT_EQ(f.out.text(), c.inProcess ? "before\ncopied\n" : "before\n");
+  }
 }
 
 TEST(DosLocate, GivesHostPlacesForTheInterpreter) {

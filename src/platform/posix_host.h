@@ -34,6 +34,7 @@ class PosixHost : public Host {
   std::optional<std::string> drive_root(char letter) override;
   std::string program_directory() override;
   bool is_runnable(const std::string& path) override;
+  std::optional<std::uint64_t> file_fingerprint(const std::string& path) override;
   int run_program(const std::string& path, const std::vector<std::string>& args) override;
   char path_list_separator() override { return ':'; }
   bool is_absolute_path(std::string_view path) override { return path.starts_with('/'); }
