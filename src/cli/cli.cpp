@@ -19,7 +19,21 @@ constexpr std::string_view usageLines =
     "       Switches: -d:ymd -s -p:path -j -c -v -a:nnn -h -f:xxxxxxxx.xxx\n"
     "       Use VORNIKAT -? for extensive help (redirection suggested)\n";
 
+constexpr std::string_view destinationHostName =
+    "A017:- '%s' in the destination path is a host name, not a DOS name the program can see";
+
 constexpr int startFailedStatus = 1;
+constexpr int abortStatus = 1;
+
+// A -p component that DOS would cut onto another directory ends the run
+// before any file is touched: the files would go elsewhere than named.
+bool destination_is_seen(const RunOptions& options, platform::DosServices& dos,
+                         platform::Output& out) {
+  auto hostName = dos.uncut_host_component(options.destinationPath);
+  if (!hostName) return true;
+  show_usage(out, platform::fill(destinationHostName, {*hostName}), Help::No);
+  return false;
+}
 
 void process_all(CommandLine& line, platform::DosServices& dos, platform::Output& out) {
   naming::Namer namer{line.options,  line.plan, naming::choose_name_mode(line.options),
@@ -53,6 +67,7 @@ int run(platform::DosServices& dos, platform::Output& out, const std::vector<std
     if (problem.empty() || problem.back() != '\n') out.write("\n");
     return startFailedStatus;
   }
+  if (!destination_is_seen(line.options, dos, out)) return abortStatus;
   process_all(line, dos, out);
   return 0;
 }

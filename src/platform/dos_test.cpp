@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/fake_host.h"
 #include "platform/fingerprint.h"
@@ -90,7 +91,7 @@ TEST(DosWalk, OwnChangesRightAfterAForeignChangeDoNotListForEachFile) {
   EXPECT_EQ(f.walk("*.DAT").size(), 50u);
 }
 
-TEST(DosInterpreter, RefusesLongTextsAndFindsTheInterpreter) {
+TEST(DosInterpreter, HandsOnTheTextWholeAndFindsTheInterpreter) {
   Fixture f;
   std::vector<std::string> ran;
   f.host.onRun = [&](const std::string& path, const std::vector<std::string>& args) {
@@ -102,10 +103,10 @@ TEST(DosInterpreter, RefusesLongTextsAndFindsTheInterpreter) {
   f.host.set_runnable("/bin/command.com");
   EXPECT_EQ(f.dos.exists("COPY.OUT"), -1);
   f.out.write("before");
-  EXPECT_EQ(f.dos.run_interpreter(std::string(122, 'x')), -1);
-  EXPECT_TRUE(ran.empty());
-  EXPECT_EQ(f.dos.run_interpreter(std::string(121, 'x')), 0);
-  EXPECT_EQ(ran.back(), "/bin/command.com|/c|" + std::string(121, 'x'));
+  // The length limit is the copy command's, measured before quoting: the
+  // layer hands on a quoted text longer than 121 characters whole.
+  EXPECT_EQ(f.dos.run_interpreter(std::string(125, 'x')), 0);
+  EXPECT_EQ(ran.back(), "/bin/command.com|/c|" + std::string(125, 'x'));
   EXPECT_EQ(f.dos.exists("COPY.OUT"), 0);  // the index is brought up to date
 }
 
@@ -316,6 +317,69 @@ TEST(DosFlush, SyncsTheFileAndItsDirectory) {
   EXPECT_EQ(f.host.calls[f.host.calls.size() - 2], "sync /c/A.TXT");
   EXPECT_EQ(f.host.calls.back(), "sync /c");
   EXPECT_EQ(f.dos.flush_to_storage("B.TXT"), -1);
+}
+
+// DOS cuts a typed component to 8.3; where the host holds the component as
+// typed, the cut would find another entry or none.
+TEST(DosLongNames, FindsATypedComponentThatNamesAHostEntry) {
+  struct Case {
+    const char* description;
+    const char* path;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"a long file name held in another case", "REPORT_FINAL.TXT", "REPORT_FINAL.TXT"},
+      {"a long directory on the way", "d:\\Archive2024\\X.DAT", "Archive2024"},
+      {"a long name below an 8.3 directory", "SUB\\longextension.text", "longextension.text"},
+      {"an extension over three characters", "NOTES.TEXT", "NOTES.TEXT"},
+      {"a long name the host does not hold is cut as DOS cuts it", "REPORT_OTHER.TXT",
+       std::nullopt},
+      {"an 8.3 name is never looked for", "REPORT_F.TXT", std::nullopt},
+      {"a wildcard is a pattern, not a name", "report_final*.txt", std::nullopt},
+      {"below a missing directory nothing is held", "NOSUCH\\longextension.text", std::nullopt},
+      {"a path above the root names nothing", "..\\C\\report_final.txt", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Fixture f;
+    f.host.add_file("/c/report_final.txt");
+    f.host.add_file("/c/REPORT_F.TXT");
+    f.host.add_file("/c/notes.text");
+    f.host.add_file("/c/sub/LongExtension.Text");
+    f.host.add_directory("/d/archive2024");
+    f.host.map_drive('D', "/d");
+    EXPECT_EQ(f.dos.uncut_host_component(c.path), c.expected);
+  }
+}
+
+TEST(DosLongNames, ListsNoDirectoryForShortNames) {
+  Fixture f;
+  f.host.add_file("/c/report_final.txt");
+  f.host.calls.clear();
+  EXPECT_EQ(f.dos.uncut_host_component("SUB\\REPORT_F.TXT"), std::nullopt);
+  EXPECT_TRUE(f.host.calls.empty());
+}
+
+TEST(DosPaths, KnowsAPathThatClimbsAboveItsDrivesRoot) {
+  struct Case {
+    const char* path;
+    bool climbs;
+  };
+  // The working directory is C:\\SUB; every other drive stands at its root.
+  const Case cases[] = {
+      {"D:..\\..", true},         {"D:..\\X.DAT", true},   {"D:\\..\\X.DAT", true},
+      {"D:/A/../../X.DAT", true}, {"..\\..\\X.DAT", true}, {"D:A\\..\\X.DAT", false},
+      {"..\\X.DAT", false},       {"D:.\\X.DAT", false},   {"\\SUB\\..\\X.DAT", false},
+      {"C:..\\..\\X.DAT", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Fixture f;
+    f.host.add_directory("/c/sub");
+    f.host.map_drive('D', "/d");
+    f.host.set_working_directory("/c/sub");
+    EXPECT_EQ(f.dos.climbs_above_root(c.path), c.climbs);
+  }
 }
 
 }  // namespace

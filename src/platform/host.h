@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/copy_quoting.h"
+#include "platform/directory_watch.h"
 
 namespace platform {
 
@@ -37,31 +38,50 @@ struct HostDate {
   int dayOfYear = 0;  // 1 to 366
 };
 
+// An open host directory, owned by the host that opened it. Operations on
+// entries take such a directory and one name in it, so that the directory
+// checked is the directory used, whatever happens to the path meanwhile.
+using HostDir = int;
+constexpr HostDir noHostDir = -1;
+
 // The only seam to the operating system. Paths here are host paths
-// ('/'-separated on POSIX). Every operation gives 0 on success and -1 on
-// failure unless it says otherwise. Handed to the logic, never global.
+// ('/'-separated on POSIX); names are single entries of a directory. Every
+// operation gives 0 on success and -1 on failure unless it says otherwise.
+// Handed to the logic, never global.
 class Host {
  public:
   virtual ~Host() = default;
 
+  // Opens a drive's root (a path the user configured), or noHostDir.
+  virtual HostDir open_root(const std::string& path) = 0;
+  // Opens a directory inside `parent` without following a symbolic link at
+  // `name`; a link, a missing entry or anything but a directory gives noHostDir.
+  virtual HostDir open_directory(HostDir parent, const std::string& name) = 0;
+  virtual void close_directory(HostDir dir) = 0;
+
+  // The directory itself, as it is now (wherever it has been moved to).
+  virtual int stat_directory(HostDir dir, HostStat& result) = 0;
   // Follows a symbolic link to a regular file; a link to a directory, a
   // dangling link and anything but files and directories give kind Other.
-  virtual int stat(const std::string& path, HostStat& result) = 0;
+  virtual int stat(HostDir dir, const std::string& name, HostStat& result) = 0;
   // The entries of a directory with their kinds, without "." and "..".
-  virtual int list_entries(const std::string& dir, std::vector<HostEntry>& entries) = 0;
+  virtual int list_entries(HostDir dir, std::vector<HostEntry>& entries) = 0;
   // Coarsest step of changeStamp, in the stamp's units (nanoseconds).
   virtual std::int64_t change_tick() = 0;
   // The current time in changeStamp units, to tell a stamp from the same tick.
   virtual std::int64_t now_stamp() = 0;
 
   // Never replaces an existing entry, also against a race.
-  virtual int rename_no_replace(const std::string& from, const std::string& to) = 0;
-  virtual int remove_file(const std::string& path) = 0;
-  // Flushes a file or a directory to stable storage.
-  virtual int sync(const std::string& path) = 0;
-  // Copies a regular file's bytes and modification time to a new path that
+  virtual int rename_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
+                                const std::string& to) = 0;
+  virtual int remove_file(HostDir dir, const std::string& name) = 0;
+  // Flushes a file, or a directory itself, to stable storage.
+  virtual int sync(HostDir dir, const std::string& name) = 0;
+  virtual int sync_directory(HostDir dir) = 0;
+  // Copies a regular file's bytes and modification time to a new name that
   // must not exist; a failure leaves nothing at `to`. Returns 0 or an errno value.
-  virtual int copy_file_no_replace(const std::string& from, const std::string& to) = 0;
+  virtual int copy_file_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
+                                   const std::string& to) = 0;
 
   virtual HostDate local_date() = 0;
   virtual std::optional<std::string> environment(const std::string& name) = 0;
@@ -77,6 +97,9 @@ class Host {
   // standard handles, and waits for it. Its exit status, or -1 when it could
   // not be started.
   virtual int run_program(const std::string& path, const std::vector<std::string>& args) = 0;
+
+  // The host's watch over directories, or nothing where it has none.
+  virtual DirectoryWatch* directory_watch() { return nullptr; }
 
   // The character between the entries of PATH.
   virtual char path_list_separator() = 0;

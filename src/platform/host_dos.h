@@ -18,6 +18,8 @@ struct DosLocation {
   std::string hostDirectory;  // host directory holding the last component
   std::string dosName;        // the last component as DOS stores it (8.3, upper case)
   std::string hostPath;       // the existing entry's host path, or where a new one goes
+  int directoryId = -1;       // the layer's id of hostDirectory
+  std::string hostName;       // the last component of hostPath
   bool exists = false;
   EntryKind kind = EntryKind::Other;
 };
@@ -54,6 +56,8 @@ class HostDos : public DosServices {
   int flush_to_storage(std::string_view path) override;
   CopyResult copy_file(std::string_view from, std::string_view to) override;
   CopyQuoting copy_quoting() override;
+  std::optional<std::string> uncut_host_component(std::string_view path) override;
+  bool climbs_above_root(std::string_view path) override;
 
   // Resolves a DOS path whose directory exists, looking up each name alone;
   // -1 for an invalid name, a wildcard, a device name, a missing drive or
@@ -71,6 +75,7 @@ class HostDos : public DosServices {
  private:
   struct State;
   State& begin_service();
+  int locate_in_service(std::string_view path, DosLocation& where);
   std::unique_ptr<State> state_;
 };
 

@@ -28,12 +28,13 @@ constexpr off_t sequentialHintBytes = off_t{1} << 20;
 
 // What the signal handler needs, in plain static storage: it may neither
 // allocate nor take locks.
-char temporaryPath[4096];
+int temporaryDirectory = -1;
+char temporaryName[64];
 volatile sig_atomic_t temporaryExists = 0;
 struct sigaction previousActions[cleanupSignalCount];
 
 extern "C" void remove_temporary_and_reraise(int signal) {
-  if (temporaryExists) unlink(temporaryPath);
+  if (temporaryExists) unlinkat(temporaryDirectory, temporaryName, 0);
   for (int i = 0; i < cleanupSignalCount; ++i) {
     if (cleanupSignals[i] == signal) sigaction(signal, &previousActions[i], nullptr);
   }
@@ -71,31 +72,27 @@ class CleanupOnSignal {
   struct sigaction previousFileSize_ {};
 };
 
-std::string directory_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Opens a new dot-named file (hidden from the DOS view) in the destination's
 // directory. The signals are held while it is created, so that the handler
 // knows of every temporary file and of nobody else's.
-int create_temporary(const std::string& to, mode_t mode, int& error) {
-  std::string directory = directory_of(to);
+int create_temporary(int directory, mode_t mode, int& error) {
   sigset_t held, previous;
   sigemptyset(&held);
   for (int signal : cleanupSignals) sigaddset(&held, signal);
   for (int attempt = 0; attempt < createAttempts; ++attempt) {
-    int length = std::snprintf(temporaryPath, sizeof temporaryPath, "%s/.vornikat-copy-%ld-%d",
-                               directory.c_str(), static_cast<long>(getpid()), attempt);
-    if (length < 0 || static_cast<std::size_t>(length) >= sizeof temporaryPath) {
+    int length = std::snprintf(temporaryName, sizeof temporaryName, ".vornikat-copy-%ld-%d",
+                               static_cast<long>(getpid()), attempt);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof temporaryName) {
       error = ENAMETOOLONG;
       return -1;
     }
     sigprocmask(SIG_BLOCK, &held, &previous);
-    int fd = open(temporaryPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    int fd = openat(directory, temporaryName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     error = fd < 0 ? errno : 0;
-    if (fd >= 0) temporaryExists = 1;
+    if (fd >= 0) {
+      temporaryDirectory = directory;
+      temporaryExists = 1;
+    }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (fd >= 0 || error != EEXIST) return fd;
   }
@@ -104,7 +101,7 @@ int create_temporary(const std::string& to, mode_t mode, int& error) {
 }
 
 void discard_temporary() {
-  if (temporaryExists) unlink(temporaryPath);
+  if (temporaryExists) unlinkat(temporaryDirectory, temporaryName, 0);
   temporaryExists = 0;
 }
 
@@ -171,19 +168,20 @@ int keep_modification_time(int out, const struct stat& source) {
 
 // Puts the finished temporary file at `to` without replacing anything there.
 int link_into_place(const std::string& to) {
-  if (renameat2(AT_FDCWD, temporaryPath, AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+  int dir = temporaryDirectory;
+  if (renameat2(dir, temporaryName, dir, to.c_str(), RENAME_NOREPLACE) == 0) {
     temporaryExists = 0;
     return 0;
   }
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
   // linkat fails with EEXIST rather than replace; the temporary name is removed afterwards.
-  return linkat(AT_FDCWD, temporaryPath, AT_FDCWD, to.c_str(), 0) == 0 ? 0 : errno;
+  return linkat(dir, temporaryName, dir, to.c_str(), 0) == 0 ? 0 : errno;
 }
 
-int copy_through_temporary(int in, const struct stat& source, const std::string& to) {
+int copy_through_temporary(int in, const struct stat& source, int toDir, const std::string& to) {
   CleanupOnSignal cleanup;
   int error = 0;
-  int out = create_temporary(to, source.st_mode & 0777, error);
+  int out = create_temporary(toDir, source.st_mode & 0777, error);
   if (out < 0) return error;
   error = copy_bytes(in, out, source.st_size);
   if (error == 0) error = keep_modification_time(out, source);
@@ -196,13 +194,17 @@ int copy_through_temporary(int in, const struct stat& source, const std::string&
 
 }  // namespace
 
-int PosixHost::copy_file_no_replace(const std::string& from, const std::string& to) {
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+// Both names are single entries of directories the layer opened: the copy is
+// made in the directory that was checked, whatever its path leads to now.
+int PosixHost::copy_file_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
+                                    const std::string& to) {
+  if (from.find('/') != std::string::npos || to.find('/') != std::string::npos) return EINVAL;
+  int in = openat(fromDir, from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (in < 0) return errno;
   struct stat source;
   int error = fstat(in, &source) == 0 ? 0 : errno;
   if (error == 0 && !S_ISREG(source.st_mode)) error = S_ISDIR(source.st_mode) ? EISDIR : EINVAL;
-  if (error == 0) error = copy_through_temporary(in, source, to);
+  if (error == 0) error = copy_through_temporary(in, source, toDir, to);
   close(in);
   return folded_copy_error(error);
 }

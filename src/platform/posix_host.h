@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/host.h"
 #include "platform/output.h"
+#include "platform/posix_directory_watch.h"
 
 namespace platform {
 
@@ -16,18 +18,32 @@ namespace platform {
 // its target); a link to a directory, a dangling link and every other kind
 // of entry are EntryKind::Other, so that no DOS path can leave a drive's root
 // through a link.
+//
+// A HostDir is a file descriptor opened with O_PATH: a drive's root by its
+// path, every directory below it inside its parent with openat2's
+// RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS (openat with O_NOFOLLOW where the
+// kernel lacks openat2), and every operation is relative to such descriptors.
+// A directory swapped for a link after it was opened is therefore never
+// followed: the operations act on the directory that was opened.
 class PosixHost : public Host {
  public:
   explicit PosixHost(std::string programPath);
 
-  int list_entries(const std::string& dir, std::vector<HostEntry>& entries) override;
-  int stat(const std::string& path, HostStat& result) override;
+  HostDir open_root(const std::string& path) override;
+  HostDir open_directory(HostDir parent, const std::string& name) override;
+  void close_directory(HostDir dir) override;
+  int stat_directory(HostDir dir, HostStat& result) override;
+  int stat(HostDir dir, const std::string& name, HostStat& result) override;
+  int list_entries(HostDir dir, std::vector<HostEntry>& entries) override;
   std::int64_t change_tick() override;
   std::int64_t now_stamp() override;
-  int rename_no_replace(const std::string& from, const std::string& to) override;
-  int remove_file(const std::string& path) override;
-  int sync(const std::string& path) override;
-  int copy_file_no_replace(const std::string& from, const std::string& to) override;
+  int rename_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
+                        const std::string& to) override;
+  int remove_file(HostDir dir, const std::string& name) override;
+  int sync(HostDir dir, const std::string& name) override;
+  int sync_directory(HostDir dir) override;
+  int copy_file_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
+                           const std::string& to) override;
   HostDate local_date() override;
   std::optional<std::string> environment(const std::string& name) override;
   std::string working_directory() override;
@@ -40,9 +56,12 @@ class PosixHost : public Host {
   bool is_absolute_path(std::string_view path) override { return path.starts_with('/'); }
   std::string_view unmapped_working_directory_message() override;
   CopyQuoting copy_quoting() override { return CopyQuoting::Bare; }
+  // Made on first use: a run that starts no interpreter never needs one.
+  DirectoryWatch* directory_watch() override;
 
  private:
   std::string programPath_;
+  std::unique_ptr<PosixDirectoryWatch> watch_;
 };
 
 // Writes to the process's standard output (file descriptor 1).
@@ -58,11 +77,16 @@ class PosixStdout : public Output {
 // the layer above needs only the errno values every host knows.
 int folded_copy_error(int error);
 
-// rename(2) that never replaces: renameat2 with RENAME_NOREPLACE, and where
+// renameat(2) that never replaces: renameat2 with RENAME_NOREPLACE, and where
 // the file system or kernel lacks it (EINVAL, ENOSYS) a link and an unlink.
 // 0, or -1 with errno set.
-int rename_no_replace_at(const std::string& from, const std::string& to);
-// The fallback alone: link(2) then unlink(2); fails on an existing `to`.
-int rename_by_link(const std::string& from, const std::string& to);
+int rename_no_replace_at(int fromDir, const std::string& from, int toDir, const std::string& to);
+// The fallback alone: linkat(2) then unlinkat(2); fails on an existing `to`.
+int rename_by_link(int fromDir, const std::string& from, int toDir, const std::string& to);
+// The directory `name` inside `parent`, opened with O_PATH without following
+// a link at it (nor "..", nor a name with a '/'); -1 with errno set.
+int open_directory_beneath(int parent, const std::string& name);
+// The same with openat and O_NOFOLLOW alone, for kernels without openat2.
+int open_directory_nofollow(int parent, const std::string& name);
 
 }  // namespace platform

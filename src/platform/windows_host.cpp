@@ -144,6 +144,81 @@ WindowsHost::WindowsHost() {
   _setmode(1, _O_TEXT);
 }
 
+HostDir WindowsHost::open_path(const std::string& path) {
+  HostStat st;
+  if (stat(path, st) != 0 || st.kind != EntryKind::Directory) return noHostDir;
+  HostDir dir = nextHandle_++;
+  open_[dir] = path;
+  return dir;
+}
+
+HostDir WindowsHost::open_root(const std::string& path) { return open_path(path); }
+
+HostDir WindowsHost::open_directory(HostDir parent, const std::string& name) {
+  std::string above = path_of(parent);
+  bool single = !name.empty() && name != "." && name != ".." &&
+                name.find_first_of("/\\:") == std::string::npos;
+  if (above.empty() || !single) return noHostDir;
+  return open_path(join(above, name));
+}
+
+void WindowsHost::close_directory(HostDir dir) { open_.erase(dir); }
+
+std::string WindowsHost::path_of(HostDir dir) const {
+  auto it = open_.find(dir);
+  return it == open_.end() ? std::string() : it->second;
+}
+
+// A name with a separator or a drive would leave the directory.
+std::string WindowsHost::entry_path(HostDir dir, const std::string& name) const {
+  std::string above = path_of(dir);
+  if (above.empty() || name.empty() || name.find_first_of("/\\:") != std::string::npos)
+    return std::string();
+  return join(above, name);
+}
+
+int WindowsHost::stat_directory(HostDir dir, HostStat& result) {
+  std::string path = path_of(dir);
+  return path.empty() ? -1 : stat(path, result);
+}
+
+int WindowsHost::stat(HostDir dir, const std::string& name, HostStat& result) {
+  std::string path = entry_path(dir, name);
+  return path.empty() ? -1 : stat(path, result);
+}
+
+int WindowsHost::list_entries(HostDir dir, std::vector<HostEntry>& entries) {
+  std::string path = path_of(dir);
+  return path.empty() ? -1 : list_entries(path, entries);
+}
+
+int WindowsHost::rename_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
+                                   const std::string& to) {
+  std::string source = entry_path(fromDir, from), target = entry_path(toDir, to);
+  return source.empty() || target.empty() ? -1 : rename_no_replace(source, target);
+}
+
+int WindowsHost::remove_file(HostDir dir, const std::string& name) {
+  std::string path = entry_path(dir, name);
+  return path.empty() ? -1 : remove_file(path);
+}
+
+int WindowsHost::sync(HostDir dir, const std::string& name) {
+  std::string path = entry_path(dir, name);
+  return path.empty() ? -1 : sync(path);
+}
+
+int WindowsHost::sync_directory(HostDir dir) {
+  std::string path = path_of(dir);
+  return path.empty() ? -1 : sync(path);
+}
+
+int WindowsHost::copy_file_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
+                                      const std::string& to) {
+  std::string source = entry_path(fromDir, from), target = entry_path(toDir, to);
+  return source.empty() || target.empty() ? EINVAL : copy_file_no_replace(source, target);
+}
+
 int WindowsHost::list_entries(const std::string& dir, std::vector<HostEntry>& entries) {
   std::string pattern = windows_path(dir);
   if (pattern.empty() || pattern.back() != '\\') pattern += '\\';

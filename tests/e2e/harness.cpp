@@ -452,7 +452,7 @@ RunResult Tree::run(const RunSpec& spec) const {
   if (spec.fakeDate) {
     std::string faketime = faketime_path();
     if (faketime.empty()) ADD_FAILURE() << "faketime is not installed";
-    argv = {faketime, fakeDateText, spec.binary};
+    argv = {faketime, spec.fakeDateAt, spec.binary};
     allow_preload(env);
   }
   argv.insert(argv.end(), spec.args.begin(), spec.args.end());
