@@ -3,6 +3,7 @@
 #include "cli/cli.h"
 #include "interpreter/interpreter.h"
 #include "platform/host_dos.h"
+#include "platform/interruption.h"
 #ifdef _WIN32
 #include "platform/windows_host.h"
 #else
@@ -11,6 +12,7 @@
 #endif
 
 int main(int argc, char** argv) {
+  platform::defer_interruptions();
 #ifdef _WIN32
   platform::WindowsHost host;
   platform::WindowsStdout out;
@@ -24,5 +26,6 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   int status = cli::run(dos, out, args);
   out.flush();
+  if (int signal = platform::interruption_requested()) platform::end_by_interruption(signal);
   return status;
 }

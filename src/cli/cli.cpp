@@ -7,6 +7,7 @@
 #include "help/help.h"
 #include "naming/naming.h"
 #include "platform/dos.h"
+#include "platform/interruption.h"
 
 namespace cli {
 
@@ -39,7 +40,10 @@ void process_all(CommandLine& line, platform::DosServices& dos, platform::Output
   naming::Namer namer{line.options,  line.plan, naming::choose_name_mode(line.options),
                       line.sequence, dos,       out};
   files::FileJob job{line.options, namer, dos, out};
-  for (const std::string& spec : line.options.fileSpecs) files::process_filespec(job, spec);
+  for (const std::string& spec : line.options.fileSpecs) {
+    if (platform::interruption_requested()) return;
+    files::process_filespec(job, spec);
+  }
 }
 
 }  // namespace

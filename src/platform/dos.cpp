@@ -38,6 +38,8 @@ CopyOutcome outcome_of_host_error(int error) {
       return CopyOutcome::TooLarge;
     case EIO:
       return CopyOutcome::ReadWriteFault;
+    case sourceChangedDuringCopy:
+      return CopyOutcome::SourceChanged;
     case EACCES:
     case EPERM:
     case EROFS:
@@ -176,6 +178,8 @@ HostDos::State& HostDos::begin_service() {
 int HostDos::start(std::string& problem) {
   State& s = *state_;
   s.drives.restart();
+  problem = s.host.drive_mapping_problem();
+  if (!problem.empty()) return -1;
   if (s.drives.ready(s.host)) return 0;
   std::string cwd = s.host.working_directory();
   problem = cwd.empty() ? std::string(noWorkingDirectory)
@@ -202,7 +206,10 @@ int HostDos::find_next(SearchRecord& record) {
   if (!index) return -1;
   std::optional<std::size_t> found;
   if (record.fcbTemplate.find('?') == std::string::npos) {
-    // Without wildcards one name can match: a probe, not a walk.
+    // Without wildcards one name can match, and one file is handed off: a host
+    // entry kept aside under that name and promoted once it was freed is not
+    // the file the spec found. A probe, not a walk.
+    if (record.nextSlot > 0) return -1;
     auto slot = index->slot_of(name_of_form(record.fcbTemplate));
     if (slot && *slot >= record.nextSlot && index->at(*slot).kind == EntryKind::File) found = slot;
   } else {
@@ -222,7 +229,12 @@ int HostDos::exists(std::string_view path) {
   // copy per file never lists the growing folder.
   bool fewSpellings = letters_in_last_component(path) <= maxProbedLetters;
   auto targetDirectory = fewSpellings ? TargetDirectory::IndexIfListed : TargetDirectory::Index;
-  if (s.resolve(path, target, Lookup::Indexed, targetDirectory) != 0) return -1;
+  if (s.resolve(path, target, Lookup::Indexed, targetDirectory) != 0) {
+    // A folder that may be written but not listed: the name is asked for alone.
+    if (s.resolve(path, target, Lookup::Probed) != 0 || target.endsAtDirectory) return -1;
+    auto name = has_wildcard(target.lastPart) ? std::nullopt : dos_name_of(target.lastPart);
+    return name && s.resolver.probe(target.dirId, *name) ? 0 : -1;
+  }
   if (target.endsAtDirectory) return target.trailingSeparator && !target.isRoot ? -1 : 0;
   if (!s.cache.freshness(target.dirId).listed()) {
     if (has_wildcard(target.lastPart)) return -1;
@@ -321,7 +333,21 @@ int HostDos::flush_to_storage(std::string_view path) {
   if (dir == noHostDir) return -1;
   int file = state_->host.sync(dir, where.hostName);
   int directory = state_->host.sync_directory(dir);
+  // A folder that cannot be read cannot be flushed alone; its file system can.
+  if (directory != 0) directory = state_->host.sync_file_system(dir, where.hostName);
   return file == 0 && directory == 0 ? 0 : -1;
+}
+
+int HostDos::file_facts(std::string_view path, FileFacts& facts) {
+  DosLocation where;
+  HostStat st;
+  if (locate(path, where) != 0 || !where.exists) return -1;
+  HostDir dir = state_->cache.handle(where.directoryId);
+  if (dir == noHostDir || state_->host.stat(dir, where.hostName, st) != 0) return -1;
+  facts =
+      FileFacts{st.kind == EntryKind::File, st.device,      st.identity, st.size, st.modifiedTime,
+                st.statusChangeTime,        st.permissions, st.owner,    st.group};
+  return 0;
 }
 
 int HostDos::locate(std::string_view path, DosLocation& where) {

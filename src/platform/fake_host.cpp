@@ -217,6 +217,7 @@ int FakeHost::stat_path(FakeOp op, const std::string& p, HostStat& result) {
   result.writable = it->second.writable;
   result.changeStamp = it->second.stamp;
   result.identity = it->second.identity;
+  result.size = static_cast<std::int64_t>(it->second.content.size());
   return 0;
 }
 
@@ -277,6 +278,9 @@ int FakeHost::sync_path(const std::string& p) {
   return mode == 2 || nodes_.count(p) ? 0 : -1;
 }
 
+// The fake's directories are always readable: a flush of one never needs this.
+int FakeHost::sync_file_system(HostDir, const std::string&) { return -1; }
+
 int FakeHost::sync(HostDir dir, const std::string& name) {
   return sync_path(entry_path(dir, name));
 }
@@ -308,6 +312,8 @@ std::optional<std::string> FakeHost::environment(const std::string& name) {
   if (it == environment_.end()) return std::nullopt;
   return it->second;
 }
+
+std::string FakeHost::drive_mapping_problem() { return {}; }
 
 std::string FakeHost::working_directory() { return workingDirectory_; }
 

@@ -80,6 +80,7 @@ class FakeHost : public Host {
   int remove_file(HostDir dir, const std::string& name) override;
   int sync(HostDir dir, const std::string& name) override;
   int sync_directory(HostDir dir) override;
+  int sync_file_system(HostDir dir, const std::string& name) override;
   int copy_file_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
                            const std::string& to) override;
   // Directories opened and not yet closed (a test of the layer's handles).
@@ -88,6 +89,7 @@ class FakeHost : public Host {
   std::optional<std::string> environment(const std::string& name) override;
   std::string working_directory() override;
   std::optional<std::string> drive_root(char letter) override;
+  std::string drive_mapping_problem() override;
   std::string program_directory() override;
   bool is_runnable(const std::string& path) override;
   std::optional<std::uint64_t> file_fingerprint(const std::string& path) override;

@@ -11,6 +11,10 @@
 
 namespace platform {
 
+// What Host::copy_file_no_replace gives when the source changed meanwhile:
+// no errno value of any host.
+inline constexpr int sourceChangedDuringCopy = 1 << 20;
+
 // What a host entry is, as the DOS view cares: ordinary files and directories
 // are seen; everything else (fifos, sockets, devices, dangling links) never is.
 enum class EntryKind { File, Directory, Other };
@@ -23,6 +27,17 @@ struct HostStat {
   std::int64_t changeStamp = 0;
   // Tells one entry from another that took its path (an inode number on POSIX).
   std::uint64_t identity = 0;
+  // The file system holding the entry: two entries with different devices
+  // cannot be renamed into one another.
+  std::uint64_t device = 0;
+  std::int64_t size = 0;
+  std::int64_t modifiedTime = 0;  // nanoseconds since the epoch, exact
+  // Moves with every change of content, attributes, owner or links (ctime on
+  // POSIX); a copy never changes it on its source.
+  std::int64_t statusChangeTime = 0;
+  std::uint32_t permissions = 0;  // the mode's permission bits (07777 on POSIX)
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
 };
 
 // One entry of a directory listing, with its kind as stat() would give it.
@@ -78,8 +93,12 @@ class Host {
   // Flushes a file, or a directory itself, to stable storage.
   virtual int sync(HostDir dir, const std::string& name) = 0;
   virtual int sync_directory(HostDir dir) = 0;
+  // Flushes the whole file system that holds an existing file: for a
+  // directory the process may write but not read, which cannot be flushed alone.
+  virtual int sync_file_system(HostDir dir, const std::string& name) = 0;
   // Copies a regular file's bytes and modification time to a new name that
-  // must not exist; a failure leaves nothing at `to`. Returns 0 or an errno value.
+  // must not exist; a failure leaves nothing at `to`. Returns 0 or an errno
+  // value, sourceChangedDuringCopy when the source changed while it was read.
   virtual int copy_file_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
                                    const std::string& to) = 0;
 
@@ -88,6 +107,9 @@ class Host {
   virtual std::string working_directory() = 0;
   // The host directory that is the root of a drive (letter 'A' to 'Z'), if mapped.
   virtual std::optional<std::string> drive_root(char letter) = 0;
+  // One line naming a drive setting that can give no drive (without a line
+  // end), or empty when every setting is sound.
+  virtual std::string drive_mapping_problem() = 0;
   // The directory holding the running program.
   virtual std::string program_directory() = 0;
   virtual bool is_runnable(const std::string& path) = 0;

@@ -54,6 +54,7 @@ class HostDos : public DosServices {
   // directory it may have changed is brought up to date on its next use.
   int run_interpreter(std::string_view commandText) override;
   int flush_to_storage(std::string_view path) override;
+  int file_facts(std::string_view path, FileFacts& facts) override;
   CopyResult copy_file(std::string_view from, std::string_view to) override;
   CopyQuoting copy_quoting() override;
   std::optional<std::string> uncut_host_component(std::string_view path) override;

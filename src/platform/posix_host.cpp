@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -36,8 +37,12 @@ constexpr std::int64_t nanosPerSecond = 1000000000;
 // changes within its step apart: report such a stamp at the end of its step.
 constexpr std::int64_t wholeSecondSlack = 2 * nanosPerSecond - 1;
 
+std::int64_t nanoseconds_of(const struct timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * nanosPerSecond + t.tv_nsec;
+}
+
 std::int64_t stamp_of(const struct timespec& t) {
-  std::int64_t stamp = static_cast<std::int64_t>(t.tv_sec) * nanosPerSecond + t.tv_nsec;
+  std::int64_t stamp = nanoseconds_of(t);
   return t.tv_nsec == 0 ? stamp + wholeSecondSlack : stamp;
 }
 
@@ -72,12 +77,32 @@ bool single_name(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
+constexpr const char* driveVariablePrefix = "VORNIKAT_DRIVE_";
+
+// One line naming the variable when its value can be no drive's root.
+std::string drive_variable_problem(const std::string& name, const std::string& value) {
+  if (value.empty()) return name + " is set but empty: set it to a directory's absolute path";
+  if (value[0] != '/')
+    return name + "=" + value + " is not an absolute path: set it to a directory's absolute path";
+  struct stat st;
+  if (::stat(value.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return name + "=" + value + " names no directory";
+  return {};
+}
+
 HostStat stat_of(const struct stat& st) {
   HostStat result;
   result.kind = kind_of(st.st_mode);
   result.writable = (st.st_mode & S_IWUSR) != 0;
   result.changeStamp = stamp_of(st.st_mtim);
   result.identity = static_cast<std::uint64_t>(st.st_ino);
+  result.device = static_cast<std::uint64_t>(st.st_dev);
+  result.size = static_cast<std::int64_t>(st.st_size);
+  result.modifiedTime = nanoseconds_of(st.st_mtim);
+  result.statusChangeTime = nanoseconds_of(st.st_ctim);
+  result.permissions = static_cast<std::uint32_t>(st.st_mode & 07777);
+  result.owner = static_cast<std::uint32_t>(st.st_uid);
+  result.group = static_cast<std::uint32_t>(st.st_gid);
   return result;
 }
 
@@ -247,6 +272,17 @@ int PosixHost::sync(HostDir dir, const std::string& name) {
   return r == 0 ? 0 : -1;
 }
 
+// A file that may be written but not read is still opened, for writing.
+int PosixHost::sync_file_system(HostDir dir, const std::string& name) {
+  if (!single_name(name)) return -1;
+  int fd = openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) fd = openat(dir, name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  int r = syncfs(fd);
+  close(fd);
+  return r == 0 ? 0 : -1;
+}
+
 int PosixHost::sync_directory(HostDir dir) {
   int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -1;
@@ -274,18 +310,28 @@ std::string PosixHost::working_directory() {
   return cwd ? std::string(cwd.get()) : std::string();
 }
 
+// A drive variable that is set must name a directory by its absolute path:
+// an empty or relative value would otherwise quietly mean some other place.
 std::optional<std::string> PosixHost::drive_root(char letter) {
-  std::string name = std::string("VORNIKAT_DRIVE_") + letter;
+  std::string name = std::string(driveVariablePrefix) + letter;
   auto value = environment(name);
-  if (!value || value->empty()) {
+  if (!value) {
     if (letter == 'C') return std::string("/");
     return std::nullopt;
   }
-  if (auto resolved = real_path(*value)) return resolved;
-  std::string root = *value;
-  if (root[0] != '/') root = join(working_directory(), root.c_str());
-  while (root.size() > 1 && root.back() == '/') root.pop_back();
-  return root;
+  if (!drive_variable_problem(name, *value).empty()) return std::nullopt;
+  return real_path(*value);
+}
+
+std::string PosixHost::drive_mapping_problem() {
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    std::string name = std::string(driveVariablePrefix) + letter;
+    auto value = environment(name);
+    if (!value) continue;
+    std::string problem = drive_variable_problem(name, *value);
+    if (!problem.empty()) return problem;
+  }
+  return {};
 }
 
 std::string PosixHost::program_directory() {
@@ -340,8 +386,18 @@ int PosixHost::run_program(const std::string& path, const std::vector<std::strin
   std::vector<char*> argv;
   for (auto& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
+  // The program ignores a broken pipe for itself; the child gets the usual action.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t usual;
+  sigemptyset(&usual);
+  sigaddset(&usual, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &usual);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t child = 0;
-  if (posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int spawned = posix_spawn(&child, path.c_str(), nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) return -1;
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return -1;

@@ -10,8 +10,9 @@
 namespace platform {
 
 // The POSIX host: drives come from VORNIKAT_DRIVE_A to VORNIKAT_DRIVE_Z, and
-// drive C is the host root unless mapped (an empty value counts as unset).
-// A drive's root is taken through realpath(3) when it exists.
+// drive C is the host root unless mapped. A variable that is set must name a
+// directory by its absolute path (drive_mapping_problem says which does not);
+// a drive's root is taken through realpath(3).
 //
 // Symbolic links: a link to a regular file is seen as that file (its write
 // bit gives read-only; rename and delete act on the link itself, never on
@@ -42,12 +43,14 @@ class PosixHost : public Host {
   int remove_file(HostDir dir, const std::string& name) override;
   int sync(HostDir dir, const std::string& name) override;
   int sync_directory(HostDir dir) override;
+  int sync_file_system(HostDir dir, const std::string& name) override;
   int copy_file_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
                            const std::string& to) override;
   HostDate local_date() override;
   std::optional<std::string> environment(const std::string& name) override;
   std::string working_directory() override;
   std::optional<std::string> drive_root(char letter) override;
+  std::string drive_mapping_problem() override;
   std::string program_directory() override;
   bool is_runnable(const std::string& path) override;
   std::optional<std::uint64_t> file_fingerprint(const std::string& path) override;
@@ -88,5 +91,9 @@ int rename_by_link(int fromDir, const std::string& from, int toDir, const std::s
 int open_directory_beneath(int parent, const std::string& name);
 // The same with openat and O_NOFOLLOW alone, for kernels without openat2.
 int open_directory_nofollow(int parent, const std::string& name);
+
+// Removes the hidden temporary files of killed copies from a directory: those
+// whose process is gone, and only the caller's own regular files.
+void remove_stale_temporaries(int directory);
 
 }  // namespace platform

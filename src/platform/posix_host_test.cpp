@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -205,8 +206,59 @@ TEST(PosixHost, DriveRootsComeFromTheEnvironment) {
   std::free(real);
   t.map_drive('C', "d");
   EXPECT_NE(host.drive_root('C'), "/");
-  setenv("VORNIKAT_DRIVE_C", "", 1);
-  EXPECT_EQ(host.drive_root('C'), "/");
+  EXPECT_EQ(host.drive_mapping_problem(), "");
+}
+
+// A variable that is set but can name no root maps no drive (drive C does not
+// fall back to the host root) and is named in one line.
+TEST(PosixHost, ADriveVariableThatNamesNoDirectoryIsAProblem) {
+  TempTree t;
+  t.file("plain");
+  PosixHost host("");
+  struct Case {
+    const char* description;
+    std::string value;
+    std::string problem;
+  } cases[] = {
+      {"empty", "", "VORNIKAT_DRIVE_C is set but empty: set it to a directory's absolute path"},
+      {"relative", "c/work",
+       "VORNIKAT_DRIVE_C=c/work is not an absolute path: set it to a directory's absolute path"},
+      {"missing", t.path("missing"),
+       "VORNIKAT_DRIVE_C=" + t.path("missing") + " names no directory"},
+      {"a file", t.path("plain"), "VORNIKAT_DRIVE_C=" + t.path("plain") + " names no directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    setenv("VORNIKAT_DRIVE_C", c.value.c_str(), 1);
+    EXPECT_EQ(host.drive_root('C'), std::nullopt);
+    EXPECT_EQ(host.drive_mapping_problem(), c.problem);
+  }
+}
+
+// The hidden temporary files of killed copies go; those of a live process,
+// other names and other kinds of entry stay.
+TEST(PosixHost, RemovesOnlyTheTemporaryFilesOfProcessesThatAreGone) {
+  TempTree t;
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  std::string dead = std::to_string(gone), alive = std::to_string(getpid());
+  t.file(".vornikat-copy-" + dead + "-0", "partial");
+  t.file(".vornikat-copy-" + dead + "-7", "partial");
+  t.file(".vornikat-copy-" + alive + "-0", "running");
+  t.file(".vornikat-copy-" + dead + "-x", "not ours");
+  t.file("KEEP.DAT", "data");
+  t.dir(".vornikat-copy-" + dead + "-1");
+  int directory = open(t.root().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(directory, 0);
+  remove_stale_temporaries(directory);
+  close(directory);
+  EXPECT_FALSE(t.has(".vornikat-copy-" + dead + "-0"));
+  EXPECT_FALSE(t.has(".vornikat-copy-" + dead + "-7"));
+  EXPECT_TRUE(t.has(".vornikat-copy-" + alive + "-0"));
+  EXPECT_TRUE(t.has(".vornikat-copy-" + dead + "-x"));
+  EXPECT_TRUE(t.has("KEEP.DAT"));
+  EXPECT_TRUE(t.has(".vornikat-copy-" + dead + "-1"));
 }
 
 TEST(PosixHost, RunsAProgramAndWaitsForIt) {

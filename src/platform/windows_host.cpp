@@ -40,6 +40,20 @@ std::int64_t stamp_of(const FILETIME& t) {
   return ticks % fileTimeTicksPerSecond == 0 ? stamp + wholeSecondSlack : stamp;
 }
 
+std::int64_t nanoseconds_of(const FILETIME& t) {
+  return (ticks_of(t) - fileTimeTicksBefore1970) * nanosPerFileTimeTick;
+}
+
+// What a move compares between a source and its copy. Without a status
+// change time in this record, the last write time stands in for it.
+void add_file_facts(const BY_HANDLE_FILE_INFORMATION& info, HostStat& result) {
+  result.device = info.dwVolumeSerialNumber;
+  result.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
+                                          info.nFileSizeLow);
+  result.modifiedTime = nanoseconds_of(info.ftLastWriteTime);
+  result.statusChangeTime = result.modifiedTime;
+}
+
 std::string join(const std::string& dir, const std::string& name) {
   return !dir.empty() && dir.back() == '/' ? dir + name : dir + "/" + name;
 }
@@ -263,9 +277,11 @@ int WindowsHost::stat(const std::string& path, HostStat& result) {
   result.changeStamp = stamp_of(own.ftLastWriteTime);
   BY_HANDLE_FILE_INFORMATION target;
   bool opened = information_of(name, target);
-  if (opened)
+  if (opened) {
     result.identity =
         (static_cast<std::uint64_t>(target.nFileIndexHigh) << 32) | target.nFileIndexLow;
+    add_file_facts(target, result);
+  }
   DWORD attributes = own.dwFileAttributes;
   if (attributes & FILE_ATTRIBUTE_DEVICE) {
     result.kind = EntryKind::Other;
@@ -332,6 +348,9 @@ int WindowsHost::sync(const std::string& path) {
 
 // The bytes go to a dot-named file (hidden from the DOS view) beside the
 // destination, which is moved into place, never replacing, only when complete.
+// A directory needs no flush here (sync gives 0 for one): never asked.
+int WindowsHost::sync_file_system(HostDir, const std::string&) { return -1; }
+
 int WindowsHost::copy_file_no_replace(const std::string& from, const std::string& to) {
   std::string source = windows_path(from);
   std::string destination = windows_path(to);
@@ -384,6 +403,9 @@ std::string WindowsHost::working_directory() {
   cwd.resize(length);
   return host_path_of(std::move(cwd));
 }
+
+// Drives are the system's own letters: no setting of this program can be wrong.
+std::string WindowsHost::drive_mapping_problem() { return {}; }
 
 std::optional<std::string> WindowsHost::drive_root(char letter) {
   if (letter < 'A' || letter > 'Z') return std::nullopt;

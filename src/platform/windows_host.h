@@ -43,6 +43,7 @@ class WindowsHost : public Host {
   int remove_file(HostDir dir, const std::string& name) override;
   int sync(HostDir dir, const std::string& name) override;
   int sync_directory(HostDir dir) override;
+  int sync_file_system(HostDir dir, const std::string& name) override;
   int copy_file_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
                            const std::string& to) override;
 
@@ -58,6 +59,7 @@ class WindowsHost : public Host {
   std::optional<std::string> environment(const std::string& name) override;
   std::string working_directory() override;
   std::optional<std::string> drive_root(char letter) override;
+  std::string drive_mapping_problem() override;
   std::string program_directory() override;
   bool is_runnable(const std::string& path) override;
   std::optional<std::uint64_t> file_fingerprint(const std::string& path) override;
