@@ -125,6 +125,8 @@ class Host {
 
   // The character between the entries of PATH.
   virtual char path_list_separator() = 0;
+  // Whether a path names its place without the working directory.
+  virtual bool is_absolute_path(std::string_view path) = 0;
   // The line for a working directory that lies on no drive, with %s for it.
   virtual std::string_view unmapped_working_directory_message() = 0;
   // How names stand in a COPY command for the interpreter this host runs.
