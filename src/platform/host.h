@@ -110,7 +110,7 @@ class Host {
   // One line naming a drive setting that can give no drive (without a line
   // end), or empty when every setting is sound.
   virtual std::string drive_mapping_problem() = 0;
-  // The directory holding the running program.
+  // The directory holding the running program; empty when it cannot be found.
   virtual std::string program_directory() = 0;
   virtual bool is_runnable(const std::string& path) = 0;
   // The Fingerprint of a file's bytes; nothing when it cannot be read.
