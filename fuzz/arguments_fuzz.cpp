@@ -97,8 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (options.destinationPath.size() > settings::maxPathText)
       fuzz::broken("a destination path longer than 143 characters never goes on", shownArgs);
   }
-  if (!options.destinationPath.empty() && options.destinationPath.back() != '\\')
-    fuzz::broken("a destination path ends in a backslash", shownArgs);
+  if (!options.destinationPath.empty() && options.destinationPath.back() != '\\' &&
+      options.destinationPath.back() != '/')
+    fuzz::broken("a destination path ends in a separator", shownArgs);
   if (options.debugTrace && !debugInEnvironment)
     fuzz::broken("the trace needs DEBUG in the environment", shownArgs);
   if (line.plan.program.ops.size() > naming::maxTemplateOps)

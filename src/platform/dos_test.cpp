@@ -269,6 +269,19 @@ TEST(DosInterpreter, CarriesOutOnlyItsOwnBuildInProcess) {
   }
 }
 
+TEST(DosCopy, ATypedDriveThatIsNoLetterIsAMissingDrive) {
+  for (const char* typed : {"\x81:A.TXT", "1:A.TXT", "?:A.TXT"}) {
+    SCOPED_TRACE(typed);
+    Fixture f;
+    f.host.add_file("/c/A.TXT", "a");
+    CopyResult from = f.dos.copy_file(typed, "B.TXT");
+    EXPECT_EQ(from.outcome, CopyOutcome::NoDrive);
+    EXPECT_EQ(from.subject, std::string(typed).substr(0, 2));
+    EXPECT_EQ(f.dos.copy_file("A.TXT", typed).outcome, CopyOutcome::NoDrive);
+    EXPECT_FALSE(f.host.has("/c/B.TXT"));
+  }
+}
+
 TEST(DosLocate, GivesHostPlacesForTheInterpreter) {
   Fixture f;
   f.host.add_file("/c/sub/File.txt", "", false);
