@@ -2,6 +2,8 @@
 
 #include "cli/cli.h"
 #include "platform/host_dos.h"
+#include "platform/host_files.h"
+#include "preview/preview_host.h"
 #ifdef _WIN32
 #include "platform/windows_host.h"
 #else
@@ -17,8 +19,11 @@ int main(int argc, char** argv) {
   platform::PosixStdout out;
 #endif
   platform::HostDos dos(host, out);
+  preview::PreviewHost overlay(host);
+  platform::HostDos previewDos(overlay, out);
+  platform::HostFiles files(host);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  int status = cli::run(dos, out, args);
+  int status = cli::run(cli::Services{dos, &previewDos, &files}, out, args);
   out.flush();
   return status;
 }

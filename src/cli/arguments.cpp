@@ -22,7 +22,14 @@ constexpr std::string_view destinationTooLong =
 constexpr std::string_view severalModes =
     "W014:- More than one of -j, -s, -d and -f was used.\n       **  Only -%c will be active.";
 
+constexpr std::string_view undoStandsAlone =
+    "--undo takes a journal back and stands alone: no filenames, --preview or --journal";
+constexpr std::string_view previewKeepsNoJournal =
+    "--preview changes nothing and keeps no journal: use --preview or --journal";
+constexpr std::string_view versionLine = "VORNIKAT " VORNIKAT_VERSION "\n";
+
 constexpr int abortStatus = 1;
+constexpr int answeredStatus = 0;
 
 enum class SwitchOutcome { Read, Help, Illegal };
 
@@ -134,11 +141,42 @@ int abort_with(platform::Output& out, const std::string& message) {
   return abortStatus;
 }
 
+// A long option ends the reading at once, as a switch does, or is read.
+std::optional<int> apply_long_option(const std::string& argument, CommandLine& line,
+                                     platform::Output& out) {
+  switch (read_long_option(argument, line.longOptions)) {
+    case LongOutcome::Read:
+      return std::nullopt;
+    case LongOutcome::Help:
+      show_usage(out, std::string(help::manualHeading), Help::Yes);
+      return answeredStatus;
+    case LongOutcome::Version:
+      out.write(versionLine);
+      return answeredStatus;
+    case LongOutcome::Illegal:
+      break;
+  }
+  return abort_with(out, platform::fill(illegalSwitch, {argument}));
+}
+
+std::optional<int> check_long_options(const CommandLine& line, platform::Output& out) {
+  const LongOptions& options = line.longOptions;
+  if (options.undo && (!line.options.fileSpecs.empty() || options.preview || options.journal))
+    return abort_with(out, std::string(undoStandsAlone));
+  if (options.preview && options.journal)
+    return abort_with(out, std::string(previewKeepsNoJournal));
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<int> read_arguments(const std::vector<std::string>& args, CommandLine& line,
                                   bool debugInEnvironment, platform::Output& out) {
   for (const std::string& argument : args) {
+    if (is_long_option(argument)) {
+      if (auto status = apply_long_option(argument, line, out)) return status;
+      continue;
+    }
     if (!is_switch(argument)) {
       store_file_spec(argument, line.options, out);
       continue;
@@ -156,7 +194,10 @@ std::optional<int> read_arguments(const std::vector<std::string>& args, CommandL
   return std::nullopt;
 }
 
-std::optional<int> check_arguments(const RunOptions& options, platform::Output& out) {
+std::optional<int> check_arguments(const CommandLine& line, platform::Output& out) {
+  if (auto status = check_long_options(line, out)) return status;
+  if (line.longOptions.undo) return std::nullopt;
+  const RunOptions& options = line.options;
   if (options.fileSpecs.empty()) return abort_with(out, std::string(noFiles));
   if (naming_switch_count(options) == 0) return abort_with(out, std::string(noNamingSwitch));
   if (options.highestScan && !options.sequenceMode) {
@@ -176,7 +217,7 @@ std::optional<int> check_arguments(const RunOptions& options, platform::Output& 
 std::optional<int> read_command_line(const std::vector<std::string>& args, CommandLine& line,
                                      bool debugInEnvironment, platform::Output& out) {
   if (auto status = read_arguments(args, line, debugInEnvironment, out)) return status;
-  return check_arguments(line.options, out);
+  return check_arguments(line, out);
 }
 
 }  // namespace cli

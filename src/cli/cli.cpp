@@ -5,8 +5,11 @@
 #include "cli/arguments.h"
 #include "files/files.h"
 #include "help/help.h"
+#include "journal/journal_writer.h"
+#include "journal/undo.h"
 #include "naming/naming.h"
 #include "platform/dos.h"
+#include "preview/preview_report.h"
 
 namespace cli {
 
@@ -19,13 +22,58 @@ constexpr std::string_view usageLines =
     "       Switches: -d:ymd -s -p:path -j -c -v -a:nnn -h -f:xxxxxxxx.xxx\n"
     "       Use VORNIKAT -? for extensive help (redirection suggested)\n";
 
-constexpr int startFailedStatus = 1;
+constexpr std::string_view notInThisBuild = "%s is not available in this build.\n";
 
-void process_all(CommandLine& line, platform::DosServices& dos, platform::Output& out) {
+constexpr int startFailedStatus = 1;
+constexpr int journalFailedStatus = 1;
+
+void process_all(CommandLine& line, platform::DosServices& dos, platform::Output& out,
+                 files::TransferWatcher* watcher) {
   naming::Namer namer{line.options,  line.plan, naming::choose_name_mode(line.options),
                       line.sequence, dos,       out};
-  files::FileJob job{line.options, namer, dos, out};
+  files::FileJob job{line.options, namer, dos, out, watcher};
   for (const std::string& spec : line.options.fileSpecs) files::process_filespec(job, spec);
+}
+
+int start(platform::DosServices& dos, platform::Output& out) {
+  std::string problem;
+  if (dos.start(problem) == 0) return 0;
+  out.write(problem);
+  if (problem.empty() || problem.back() != '\n') out.write("\n");
+  return startFailedStatus;
+}
+
+// Every file spec over the services the options choose, told to the preview
+// or the journal when asked for.
+int process(const Services& services, CommandLine& line, platform::Output& out) {
+  const LongOptions& options = line.longOptions;
+  platform::DosServices& dos = options.preview ? *services.preview : services.dos;
+  if (int status = start(dos, out)) return status;
+  if (options.preview) {
+    preview::PreviewReport report(out);
+    process_all(line, dos, out, &report);
+    return 0;
+  }
+  if (!options.journal) {
+    process_all(line, dos, out, nullptr);
+    return 0;
+  }
+  auto file = journal::open_journal(*services.files, *options.journal, out);
+  if (!file) return journalFailedStatus;
+  journal::JournalWatcher watcher(*file, *options.journal, dos, out);
+  process_all(line, dos, out, &watcher);
+  return watcher.failed() ? journalFailedStatus : 0;
+}
+
+std::optional<int> refused_in_this_build(const Services& services, const LongOptions& options,
+                                         platform::Output& out) {
+  std::string_view missing;
+  if (options.preview && !services.preview) missing = "--preview";
+  if (options.journal && !services.files) missing = "--journal";
+  if (options.undo && !services.files) missing = "--undo";
+  if (missing.empty()) return std::nullopt;
+  out.write(platform::fill(notInThisBuild, {missing}));
+  return startFailedStatus;
 }
 
 }  // namespace
@@ -40,21 +88,19 @@ void show_usage(platform::Output& out, const std::string& message, Help withHelp
   if (withHelp == Help::Yes) help::print_extended_help(out);
 }
 
-int run(platform::DosServices& dos, platform::Output& out, const std::vector<std::string>& args) {
+int run(const Services& services, platform::Output& out, const std::vector<std::string>& args) {
   CommandLine line;
   // One date for the whole run; -d, -f and -j use it while the arguments are read.
-  line.plan.date = naming::read_date_fields(dos);
-  bool debugInEnvironment = dos.environment("DEBUG").has_value();
+  line.plan.date = naming::read_date_fields(services.dos);
+  bool debugInEnvironment = services.dos.environment("DEBUG").has_value();
   if (auto status = read_command_line(args, line, debugInEnvironment, out)) return *status;
+  if (auto status = refused_in_this_build(services, line.longOptions, out)) return *status;
+  if (line.longOptions.undo) return journal::undo(*services.files, out, *line.longOptions.undo);
+  return process(services, line, out);
+}
 
-  std::string problem;
-  if (dos.start(problem) != 0) {
-    out.write(problem);
-    if (problem.empty() || problem.back() != '\n') out.write("\n");
-    return startFailedStatus;
-  }
-  process_all(line, dos, out);
-  return 0;
+int run(platform::DosServices& dos, platform::Output& out, const std::vector<std::string>& args) {
+  return run(Services{dos}, out, args);
 }
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/host_files.h"
 #include "platform/output.h"
 
 namespace cli {
@@ -13,8 +14,19 @@ enum class Help { No, Yes };
 // The banner block, then the message, then the manual when asked for.
 void show_usage(platform::Output& out, const std::string& message, Help withHelp);
 
-// The whole run over the platform's DOS services: reads the arguments (argv[0]
-// excluded), checks them, processes every file spec. Returns the exit status.
+// What a platform gives a run: its DOS services and, where it has them, the
+// same services over an overlay that keeps every change in memory (for
+// --preview) and the host's own files (for --journal and --undo).
+struct Services {
+  platform::DosServices& dos;
+  platform::DosServices* preview = nullptr;
+  platform::HostFiles* files = nullptr;
+};
+
+// The whole run: reads the arguments (argv[0] excluded), checks them,
+// processes every file spec, or takes a journal back. Returns the exit status.
+int run(const Services& services, platform::Output& out, const std::vector<std::string>& args);
+// A run on a platform with neither a preview nor a journal.
 int run(platform::DosServices& dos, platform::Output& out, const std::vector<std::string>& args);
 
 }  // namespace cli

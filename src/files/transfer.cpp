@@ -55,17 +55,29 @@ int delete_step(FileJob& job, const std::string& source, const std::string& dest
   return status;
 }
 
+TransferMethod method_of(const FileJob& job, bool sameDrive) {
+  if (job.options.copyOnly) return TransferMethod::Copy;
+  return sameDrive ? TransferMethod::Rename : TransferMethod::Move;
+}
+
 }  // namespace
 
 void transfer_file(FileJob& job, const std::string& sourcePath, const std::string& destination,
                    bool sameDrive) {
-  bool copies = job.options.copyOnly || !sameDrive;
+  Transfer transfer{method_of(job, sameDrive), sourcePath, destination};
+  if (job.watcher && !job.watcher->starting(transfer)) return;
+  bool copies = transfer.method != TransferMethod::Rename;
   int status =
       copies ? copy_step(job, sourcePath, destination) : rename_step(job, sourcePath, destination);
   if (status == 0) status = verify_step(job, sourcePath, destination);
-  bool moves = !job.options.copyOnly && !sameDrive;
-  if (status == 0 && moves) status = delete_step(job, sourcePath, destination);
-  if (status == 0 && job.options.verbose)
+  TransferEnd end = status == 0 ? TransferEnd::Done : TransferEnd::NotMade;
+  if (status == 0 && transfer.method == TransferMethod::Move) {
+    status = delete_step(job, sourcePath, destination);
+    if (status != 0) end = TransferEnd::SourceKept;
+  }
+  if (job.watcher) job.watcher->finished(transfer, end);
+  bool toldByWatcher = job.watcher && job.watcher->tells_each_transfer();
+  if (status == 0 && job.options.verbose && !toldByWatcher)
     job.out.write(platform::fill(processedLine, {sourcePath, destination}));
 }
 

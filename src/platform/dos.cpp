@@ -105,6 +105,8 @@ void HostDos::State::note_copy(const DosLocation& destination) {
   cache.note_own_change(id);
 }
 
+int DosServices::host_facts(std::string_view, HostFacts&) { return -1; }
+
 HostDos::HostDos(Host& host, Output& out) : state_(std::make_unique<State>(host, out)) {}
 HostDos::~HostDos() = default;
 
@@ -317,6 +319,21 @@ CopyResult HostDos::copy_file(std::string_view from, std::string_view to) {
   if (error != 0) return refused(outcome_of_host_error(error), shownPath);
   s.note_copy(target);
   return CopyResult{};
+}
+
+int HostDos::host_facts(std::string_view path, HostFacts& facts) {
+  DosLocation where;
+  facts = HostFacts{};
+  if (locate(path, where) != 0) return -1;
+  facts.hostPath = where.hostPath;
+  HostStat st;
+  if (!where.exists || where.kind != EntryKind::File || state_->host.stat(where.hostPath, st) != 0)
+    return 0;
+  facts.isFile = st.kind == EntryKind::File;
+  facts.size = st.size;
+  facts.modified = st.modified;
+  facts.identity = st.identity;
+  return 0;
 }
 
 }  // namespace platform

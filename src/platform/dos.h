@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,16 @@ struct CopyResult {
   std::string subject;
 };
 
+// Where a DOS path lands on the host and, when it names a file, that file's
+// facts: enough to find the file again and to tell whether it changed since.
+struct HostFacts {
+  std::string hostPath;
+  bool isFile = false;
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;  // nanoseconds, as the host keeps the time
+  std::uint64_t identity = 0;
+};
+
 // The DOS services the program needs: drives, paths, 8.3 names, the name
 // rules, the live directory walk, the interpreter, the environment. Each
 // platform gives its own: a DOS view over a host's file system, or DOS itself.
@@ -86,6 +97,9 @@ class DosServices {
   virtual CopyResult copy_file(std::string_view from, std::string_view to) = 0;
   // How names stand in the COPY command for the interpreter this platform runs.
   virtual CopyQuoting copy_quoting() = 0;
+  // The host facts of a path whose directory exists; -1 when it cannot be
+  // resolved, and on a platform that is its own host and keeps no host paths.
+  virtual int host_facts(std::string_view path, HostFacts& facts);
 };
 
 // The longest command text an interpreter takes after "/c".

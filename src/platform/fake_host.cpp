@@ -183,6 +183,8 @@ int FakeHost::stat(const std::string& path, HostStat& result) {
   result.writable = it->second.writable;
   result.changeStamp = it->second.stamp;
   result.identity = it->second.identity;
+  result.size = it->second.content.size();
+  result.modified = it->second.stamp;
   return 0;
 }
 
@@ -242,6 +244,48 @@ int FakeHost::copy_file_no_replace(const std::string& from, const std::string& t
   if (!is_directory(parent_of(t))) return ENOENT;
   put(t, Node{EntryKind::File, it->second.content, true, 0, 0});
   return 0;
+}
+
+int FakeHost::same_contents(const std::string& first, const std::string& second) {
+  auto a = nodes_.find(clean(first)), b = nodes_.find(clean(second));
+  if (a == nodes_.end() || b == nodes_.end()) return -1;
+  if (a->second.kind != EntryKind::File || b->second.kind != EntryKind::File) return -1;
+  return a->second.content == b->second.content ? 0 : -1;
+}
+
+int FakeHost::read_file(const std::string& path, std::string& bytes) {
+  auto it = nodes_.find(clean(path));
+  if (it == nodes_.end() || it->second.kind != EntryKind::File) return -1;
+  bytes = it->second.content;
+  return 0;
+}
+
+namespace {
+
+class FakeAppendFile : public AppendFile {
+ public:
+  explicit FakeAppendFile(std::function<int(std::string_view)> add) : add_(std::move(add)) {}
+  int append(std::string_view text) override { return add_(text); }
+
+ private:
+  std::function<int(std::string_view)> add_;
+};
+
+}  // namespace
+
+std::unique_ptr<AppendFile> FakeHost::open_append(const std::string& path) {
+  std::string p = clean(path);
+  if (!nodes_.count(p)) {
+    if (!is_directory(parent_of(p))) return nullptr;
+    put(p, Node{EntryKind::File, "", true, 0, 0});
+  }
+  if (nodes_[p].kind != EntryKind::File) return nullptr;
+  return std::make_unique<FakeAppendFile>([this, p](std::string_view text) {
+    auto it = nodes_.find(p);
+    if (it == nodes_.end()) return -1;
+    it->second.content.append(text);
+    return 0;
+  });
 }
 
 HostDate FakeHost::local_date() { return date_; }

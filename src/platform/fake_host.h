@@ -72,6 +72,9 @@ class FakeHost : public Host {
   int remove_file(const std::string& path) override;
   int sync(const std::string& path) override;
   int copy_file_no_replace(const std::string& from, const std::string& to) override;
+  int same_contents(const std::string& first, const std::string& second) override;
+  int read_file(const std::string& path, std::string& bytes) override;
+  std::unique_ptr<AppendFile> open_append(const std::string& path) override;
   HostDate local_date() override;
   std::optional<std::string> environment(const std::string& name) override;
   std::string working_directory() override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,16 @@ struct HostStat {
   std::int64_t changeStamp = 0;
   // Tells one entry from another that took its path (an inode number on POSIX).
   std::uint64_t identity = 0;
+  std::uint64_t size = 0;      // a file's length in bytes
+  std::int64_t modified = 0;   // the modification time as the host keeps it, in nanoseconds
+};
+
+// A file that text is only ever added to: each piece is on stable storage
+// before append() returns.
+class AppendFile {
+ public:
+  virtual ~AppendFile() = default;
+  virtual int append(std::string_view text) = 0;
 };
 
 // One entry of a directory listing, with its kind as stat() would give it.
@@ -62,6 +73,13 @@ class Host {
   // Copies a regular file's bytes and modification time to a new path that
   // must not exist; a failure leaves nothing at `to`. Returns 0 or an errno value.
   virtual int copy_file_no_replace(const std::string& from, const std::string& to) = 0;
+  // 0 when both paths are regular files holding the same bytes.
+  virtual int same_contents(const std::string& first, const std::string& second) = 0;
+  // A whole file's bytes.
+  virtual int read_file(const std::string& path, std::string& bytes) = 0;
+  // A file opened for adding text at its end, created when missing; nothing
+  // when it cannot be opened.
+  virtual std::unique_ptr<AppendFile> open_append(const std::string& path) = 0;
 
   virtual HostDate local_date() = 0;
   virtual std::optional<std::string> environment(const std::string& name) = 0;

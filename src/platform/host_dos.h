@@ -44,6 +44,7 @@ class HostDos : public DosServices {
   int flush_to_storage(std::string_view path) override;
   CopyResult copy_file(std::string_view from, std::string_view to) override;
   CopyQuoting copy_quoting() override;
+  int host_facts(std::string_view path, HostFacts& facts) override;
 
   // Resolves a DOS path whose directory exists, looking up each name alone;
   // -1 for an invalid name, a wildcard, a device name, a missing drive or

@@ -186,6 +186,8 @@ int WindowsHost::stat(const std::string& path, HostStat& result) {
   result = HostStat{};
   result.writable = (own.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
   result.changeStamp = stamp_of(own.ftLastWriteTime);
+  result.modified = (ticks_of(own.ftLastWriteTime) - fileTimeTicksBefore1970) * nanosPerFileTimeTick;
+  result.size = (static_cast<std::uint64_t>(own.nFileSizeHigh) << 32) | own.nFileSizeLow;
   BY_HANDLE_FILE_INFORMATION target;
   bool opened = information_of(name, target);
   if (opened)
@@ -202,6 +204,9 @@ int WindowsHost::stat(const std::string& path, HostStat& result) {
     if (file) {
       result.writable = (target.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
       result.changeStamp = stamp_of(target.ftLastWriteTime);
+      result.modified =
+          (ticks_of(target.ftLastWriteTime) - fileTimeTicksBefore1970) * nanosPerFileTimeTick;
+      result.size = (static_cast<std::uint64_t>(target.nFileSizeHigh) << 32) | target.nFileSizeLow;
     }
   } else {
     result.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Directory : EntryKind::File;

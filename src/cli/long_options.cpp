@@ -1,0 +1,36 @@
+#include "cli/long_options.h"
+
+namespace cli {
+
+namespace {
+
+// The value of "--word=value" when the argument is that word with a value.
+std::optional<std::string> value_of(std::string_view argument, std::string_view word) {
+  if (!argument.starts_with(word) || argument.size() <= word.size() + 1) return std::nullopt;
+  if (argument[word.size()] != '=') return std::nullopt;
+  return std::string(argument.substr(word.size() + 1));
+}
+
+}  // namespace
+
+bool is_long_option(std::string_view argument) { return argument.starts_with("--"); }
+
+LongOutcome read_long_option(std::string_view argument, LongOptions& options) {
+  if (argument == "--help") return LongOutcome::Help;
+  if (argument == "--version") return LongOutcome::Version;
+  if (argument == "--preview") {
+    options.preview = true;
+    return LongOutcome::Read;
+  }
+  if (auto path = value_of(argument, "--journal")) {
+    options.journal = std::move(path);
+    return LongOutcome::Read;
+  }
+  if (auto path = value_of(argument, "--undo")) {
+    options.undo = std::move(path);
+    return LongOutcome::Read;
+  }
+  return LongOutcome::Illegal;
+}
+
+}  // namespace cli

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+// The long options, a namespace of their own beside the DOS switches.
+struct LongOptions {
+  bool preview = false;
+  std::optional<std::string> journal;  // host path
+  std::optional<std::string> undo;     // host path
+};
+
+enum class LongOutcome { Read, Help, Version, Illegal };
+
+// Whether an argument is a long option: it begins with "--".
+bool is_long_option(std::string_view argument);
+// Reads one long option by its whole word: --help, --version, --preview,
+// --journal=FILE, --undo=FILE (FILE not empty). Anything else is Illegal.
+LongOutcome read_long_option(std::string_view argument, LongOptions& options);
+
+}  // namespace cli

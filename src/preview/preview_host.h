@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+#include <string>
+
+#include "platform/host.h"
+
+namespace preview {
+
+// A host that reads the real one and keeps every change in memory instead of
+// making it: renames, removals and copies stand as an overlay over the real
+// directories, which a DOS view over this host then sees as it would see the
+// real ones after a real run. A changed directory gets a new change stamp,
+// as a real one does. The command interpreter is not started: each COPY is
+// carried out in the overlay by the project's own interpreter, which reads
+// and refuses the command as it would in a real run (its output is not
+// shown). What the real host could only tell by trying (a full disk, a
+// permission it refuses while writing) is taken to succeed. The journal's
+// file operations are refused: a preview keeps none.
+class PreviewHost : public platform::Host {
+ public:
+  explicit PreviewHost(platform::Host& real) : real_(real) {}
+
+  int stat(const std::string& path, platform::HostStat& result) override;
+  int list_entries(const std::string& dir, std::vector<platform::HostEntry>& entries) override;
+  std::int64_t change_tick() override { return real_.change_tick(); }
+  std::int64_t now_stamp() override { return real_.now_stamp(); }
+  int rename_no_replace(const std::string& from, const std::string& to) override;
+  int remove_file(const std::string& path) override;
+  int sync(const std::string& path) override;
+  int copy_file_no_replace(const std::string& from, const std::string& to) override;
+  int same_contents(const std::string&, const std::string&) override { return -1; }
+  int read_file(const std::string&, std::string&) override { return -1; }
+  std::unique_ptr<platform::AppendFile> open_append(const std::string&) override {
+    return nullptr;
+  }
+  platform::HostDate local_date() override { return real_.local_date(); }
+  std::optional<std::string> environment(const std::string& name) override {
+    return real_.environment(name);
+  }
+  std::string working_directory() override { return real_.working_directory(); }
+  std::optional<std::string> drive_root(char letter) override { return real_.drive_root(letter); }
+  std::string program_directory() override { return real_.program_directory(); }
+  bool is_runnable(const std::string& path) override { return real_.is_runnable(path); }
+  int run_program(const std::string& path, const std::vector<std::string>& args) override;
+  char path_list_separator() override { return real_.path_list_separator(); }
+  std::string_view unmapped_working_directory_message() override {
+    return real_.unmapped_working_directory_message();
+  }
+  platform::CopyQuoting copy_quoting() override { return real_.copy_quoting(); }
+
+ private:
+  // A file the overlay put at a path: a real one renamed there, or a copy.
+  struct Placed {
+    platform::HostStat stat;
+  };
+  bool hidden(const std::string& path, const platform::HostStat& real) const;
+  void changed(const std::string& path);  // stamps the directory holding path
+
+  platform::Host& real_;
+  std::map<std::string, Placed> placed_;
+  std::set<std::string> hiddenPaths_;
+  std::set<std::uint64_t> hiddenIdentities_;
+  std::map<std::string, std::int64_t> directoryStamps_;
+  std::uint64_t nextCopyIdentity_ = std::uint64_t{1} << 63;
+};
+
+}  // namespace preview
