@@ -41,6 +41,9 @@ constexpr std::string_view deleteFailed = "Left alone: %s could not be deleted (
 constexpr std::string_view copyBackFailed =
     "Left alone: %s was copied back to %s, but %s: both are kept (line %s).\n";
 
+constexpr std::string_view onlyCopy =
+    "Left alone: %s may be the only copy left: %s is gone or differs (line %s).\n";
+
 struct Line {
   std::size_t number = 0;  // from 1
   std::optional<Record> record;
@@ -68,6 +71,11 @@ Journal split_lines(std::string_view text) {
     text.remove_prefix(end + 1);
   }
   return journal;
+}
+
+// A copy, or a move that kept its source: taken back by deleting the new file.
+bool takes_back_a_copy(const Record& end) {
+  return end.method == "copy" || end.outcome == Outcome::SourceKept;
 }
 
 class Undoing {
@@ -159,7 +167,12 @@ Record undo_end(std::size_t line, bool done) {
 void Undoing::take_back(const Record& end, std::size_t line) {
   tried_ = true;
   if (!unchanged(end, line)) return;
-  if (files_.taken(end.from)) return leave(nameTaken, {end.to, end.from, line_text(line)});
+  if (!takes_back_a_copy(end) && files_.taken(end.from))
+    return leave(nameTaken, {end.to, end.from, line_text(line)});
+  // A copy goes only while its source still holds the same bytes: else it
+  // may be the one copy left.
+  if (takes_back_a_copy(end) && files_.same_contents(end.from, end.to) != 0)
+    return leave(onlyCopy, {end.to, end.from, line_text(line)});
   if (log_.append(encode(undo_begin(end, line))) != 0) {
     stopped_ = true;
     return leave(cannotWrite, {path_});
@@ -198,7 +211,6 @@ bool Undoing::reverse(const Record& end, std::size_t line) {
     return true;
   }
   if (end.method == "move" && end.outcome == Outcome::Done) return move_back(end, n);
-  // A copy, or a move that kept its source: the new file goes.
   if (files_.remove(end.to) != 0 || files_.taken(end.to)) {
     leave(deleteFailed, {end.to, n});
     return false;
