@@ -26,8 +26,8 @@ struct CommandLine {
 
 // Reads the arguments (argv[0] excluded) from left to right into `line`,
 // printing W002 for specs past the tenth. -?, --help, --version and an
-// illegal switch or long option print their text and end the reading at once. Returns the exit status when the
-// run ends here, or nothing to go on. `debugInEnvironment` tells whether the
+// illegal switch or long option print their text and end the reading at once. Returns the exit
+// status when the run ends here, or nothing to go on. `debugInEnvironment` tells whether the
 // environment holds DEBUG, which -! needs.
 std::optional<int> read_arguments(const std::vector<std::string>& args, CommandLine& line,
                                   bool debugInEnvironment, platform::Output& out);

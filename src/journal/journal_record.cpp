@@ -18,10 +18,11 @@ constexpr unsigned escapedByteBase = 0xdc00;
 std::size_t utf8_length(std::string_view text) {
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   unsigned lead = byte(0);
-  std::size_t length = lead < 0x80 ? 1 : lead >= 0xc2 && lead <= 0xdf ? 2
-                                     : lead >= 0xe0 && lead <= 0xef ? 3
-                                     : lead >= 0xf0 && lead <= 0xf4 ? 4
-                                                                    : 0;
+  std::size_t length = lead < 0x80                    ? 1
+                       : lead >= 0xc2 && lead <= 0xdf ? 2
+                       : lead >= 0xe0 && lead <= 0xef ? 3
+                       : lead >= 0xf0 && lead <= 0xf4 ? 4
+                                                      : 0;
   if (length == 0 || text.size() < length) return 0;
   for (std::size_t i = 1; i < length; ++i)
     if ((byte(i) & 0xc0) != 0x80) return 0;
@@ -85,8 +86,7 @@ class FlatObjectReader {
   }
 
  private:
-  std::optional<Fields> finish(
-      Fields& fields) {
+  std::optional<Fields> finish(Fields& fields) {
     skip_blanks();
     if (pos_ != text_.size()) return std::nullopt;
     return std::move(fields);
@@ -188,7 +188,7 @@ std::string object(std::initializer_list<Field> fields) {
   std::string line = "{";
   for (const Field& field : fields) {
     if (line.size() > 1) line += ',';
-    line += quoted(field.key);
+    line += json_string(field.key);
     line += ':';
     line += field.value;
   }
@@ -288,7 +288,7 @@ bool read_fields(FieldReader& in, Record& r) {
 
 }  // namespace
 
-std::string quoted(std::string_view bytes) {
+std::string json_string(std::string_view bytes) {
   std::string out = "\"";
   while (!bytes.empty()) {
     auto byte = static_cast<unsigned char>(bytes.front());
@@ -322,29 +322,29 @@ bool is_header(std::string_view line) {
 }
 
 std::string encode(const Record& r) {
-  std::string kind = quoted(name_of(kindNames, r.kind));
-  std::string method = quoted(r.method);
-  std::string outcome = quoted(name_of(outcomeNames, r.outcome));
+  std::string kind = json_string(name_of(kindNames, r.kind));
+  std::string method = json_string(r.method);
+  std::string outcome = json_string(name_of(outcomeNames, r.outcome));
   switch (r.kind) {
     case RecordKind::Begin:
       return object({{"record", kind},
                      {"method", method},
-                     {"from", quoted(r.from)},
-                     {"to", quoted(r.to)},
-                     {"dos_from", quoted(r.dosFrom)},
-                     {"dos_to", quoted(r.dosTo)}});
+                     {"from", json_string(r.from)},
+                     {"to", json_string(r.to)},
+                     {"dos_from", json_string(r.dosFrom)},
+                     {"dos_to", json_string(r.dosTo)}});
     case RecordKind::End:
       if (r.outcome == Outcome::NotMade)
         return object({{"record", kind},
                        {"outcome", outcome},
                        {"method", method},
-                       {"from", quoted(r.from)},
-                       {"to", quoted(r.to)}});
+                       {"from", json_string(r.from)},
+                       {"to", json_string(r.to)}});
       return object({{"record", kind},
                      {"outcome", outcome},
                      {"method", method},
-                     {"from", quoted(r.from)},
-                     {"to", quoted(r.to)},
+                     {"from", json_string(r.from)},
+                     {"to", json_string(r.to)},
                      {"size", number(r.size)},
                      {"modified", std::to_string(r.modified)},
                      {"identity", number(r.identity)}});
@@ -352,8 +352,8 @@ std::string encode(const Record& r) {
       return object({{"record", kind},
                      {"undoes", number(r.undoes)},
                      {"method", method},
-                     {"from", quoted(r.from)},
-                     {"to", quoted(r.to)}});
+                     {"from", json_string(r.from)},
+                     {"to", json_string(r.to)}});
     case RecordKind::UndoEnd:
       return object({{"record", kind}, {"undoes", number(r.undoes)}, {"outcome", outcome}});
   }

@@ -53,6 +53,6 @@ std::string encode(const Record& record);
 std::optional<Record> decode(std::string_view line);
 
 // A JSON string literal, quotes included, holding exactly these bytes.
-std::string quoted(std::string_view bytes);
+std::string json_string(std::string_view bytes);
 
 }  // namespace journal

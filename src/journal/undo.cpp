@@ -125,8 +125,8 @@ void Undoing::take_back_all(const Journal& journal) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (!lines[i].record) continue;
     const Record& r = *lines[i].record;
-    const Record* next = i + 1 < lines.size() && lines[i + 1].record ? &*lines[i + 1].record
-                                                                     : nullptr;
+    const Record* next =
+        i + 1 < lines.size() && lines[i + 1].record ? &*lines[i + 1].record : nullptr;
     if (r.kind == RecordKind::Begin && (!next || next->kind != RecordKind::End)) {
       leave(interrupted, {r.method, r.from, r.to, line_text(lines[i].number)});
     } else if (r.kind == RecordKind::UndoBegin &&

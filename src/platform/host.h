@@ -23,8 +23,8 @@ struct HostStat {
   std::int64_t changeStamp = 0;
   // Tells one entry from another that took its path (an inode number on POSIX).
   std::uint64_t identity = 0;
-  std::uint64_t size = 0;      // a file's length in bytes
-  std::int64_t modified = 0;   // the modification time as the host keeps it, in nanoseconds
+  std::uint64_t size = 0;     // a file's length in bytes
+  std::int64_t modified = 0;  // the modification time as the host keeps it, in nanoseconds
 };
 
 // A file that text is only ever added to: each piece is on stable storage

@@ -121,7 +121,8 @@ int PosixHost::stat(const std::string& path, HostStat& result) {
   result.changeStamp = stamp_of(st.st_mtim);
   result.identity = static_cast<std::uint64_t>(st.st_ino);
   result.size = static_cast<std::uint64_t>(st.st_size);
-  result.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * nanosPerSecond + st.st_mtim.tv_nsec;
+  result.modified =
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * nanosPerSecond + st.st_mtim.tv_nsec;
   return 0;
 }
 

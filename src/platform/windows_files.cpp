@@ -104,8 +104,8 @@ int WindowsHost::read_file(const std::string& path, std::string& bytes) {
 // Open for writing, as FlushFileBuffers asks, and each piece written at the
 // end; the handle is not inherited by the interpreter the run starts.
 std::unique_ptr<AppendFile> WindowsHost::open_append(const std::string& path) {
-  HANDLE handle = CreateFileA(windows_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileA(windows_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   if (!is_regular(handle)) {
     CloseHandle(handle);

@@ -186,7 +186,8 @@ int WindowsHost::stat(const std::string& path, HostStat& result) {
   result = HostStat{};
   result.writable = (own.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
   result.changeStamp = stamp_of(own.ftLastWriteTime);
-  result.modified = (ticks_of(own.ftLastWriteTime) - fileTimeTicksBefore1970) * nanosPerFileTimeTick;
+  result.modified =
+      (ticks_of(own.ftLastWriteTime) - fileTimeTicksBefore1970) * nanosPerFileTimeTick;
   result.size = (static_cast<std::uint64_t>(own.nFileSizeHigh) << 32) | own.nFileSizeLow;
   BY_HANDLE_FILE_INFORMATION target;
   bool opened = information_of(name, target);

@@ -4,8 +4,8 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
 
@@ -35,9 +35,7 @@ class PreviewHost : public platform::Host {
   int copy_file_no_replace(const std::string& from, const std::string& to) override;
   int same_contents(const std::string&, const std::string&) override { return -1; }
   int read_file(const std::string&, std::string&) override { return -1; }
-  std::unique_ptr<platform::AppendFile> open_append(const std::string&) override {
-    return nullptr;
-  }
+  std::unique_ptr<platform::AppendFile> open_append(const std::string&) override { return nullptr; }
   platform::HostDate local_date() override { return real_.local_date(); }
   std::optional<std::string> environment(const std::string& name) override {
     return real_.environment(name);

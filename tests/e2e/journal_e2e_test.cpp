@@ -32,7 +32,8 @@ std::map<std::string, std::string> timed_files(const Tree& tree) {
   for (auto& [relative, content] : entries) {
     struct stat info {};
     if (lstat(tree.path(relative).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    content += " @" + std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+    content +=
+        " @" + std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
   }
   return entries;
 }
@@ -44,8 +45,10 @@ std::string differences(const std::map<std::string, std::string>& now,
   std::string said;
   for (const auto& [path, content] : now) {
     auto it = then.find(path);
-    if (it == then.end()) said += "new " + path + "\n";
-    else if (it->second != content) said += "changed " + path + ": " + content + "\n";
+    if (it == then.end())
+      said += "new " + path + "\n";
+    else if (it->second != content)
+      said += "changed " + path + ": " + content + "\n";
   }
   for (const auto& [path, content] : then)
     if (!now.count(path)) said += "gone " + path + "\n";
@@ -146,8 +149,8 @@ TEST(JournalEndToEnd, StoresNamesWhateverBytesTheyHold) {
   const std::string folder = "c/h\xe9\x01\"q\\";
   tree.file(folder + "/A.DAT", "alpha");
   auto before = timed_files(tree);
-  RunResult run = tree.run({.args = {"A.DAT", "-s", "--journal=" + tree.path(journalName)},
-                            .cwd = folder});
+  RunResult run =
+      tree.run({.args = {"A.DAT", "-s", "--journal=" + tree.path(journalName)}, .cwd = folder});
   EXPECT_EQ(run.status, 0);
   ASSERT_TRUE(tree.exists(folder + "/A.000"));
   std::string text = read_file(tree.path(journalName));
@@ -165,9 +168,9 @@ TEST(JournalEndToEnd, AKilledRunIsTakenBackButTheFileInHand) {
   for (int i = 0; i < 600; ++i) tree.file("c/F" + std::to_string(i) + ".DAT", std::to_string(i));
   tree.directory("d/OUT");
   auto before = timed_files(tree);
-  RunResult run = tree.run({.args = {"*.DAT", "-s", "-p:D:\\OUT",
-                                     "--journal=" + tree.path(journalName)},
-                            .timeout = std::chrono::milliseconds(400)});
+  RunResult run =
+      tree.run({.args = {"*.DAT", "-s", "-p:D:\\OUT", "--journal=" + tree.path(journalName)},
+                .timeout = std::chrono::milliseconds(400)});
   ASSERT_TRUE(run.timedOut) << "the run ended before it could be killed";
 
   auto records = lines_of(read_file(tree.path(journalName)));
@@ -198,8 +201,7 @@ TEST(JournalEndToEnd, AKilledRunIsTakenBackButTheFileInHand) {
   if (!inHand.empty()) {
     std::string relative = fs::path(inHand).lexically_relative(tree.root()).string();
     if (after.count(relative)) {
-      EXPECT_EQ(after[relative].substr(0, after[relative].find(" @")),
-                read_file(last->from));
+      EXPECT_EQ(after[relative].substr(0, after[relative].find(" @")), read_file(last->from));
       after.erase(relative);
     }
   }
@@ -221,10 +223,10 @@ TEST(JournalEndToEnd, UndoLeavesAloneWhatChangedSinceAndNeverReplaces) {
 
   RunResult back = undo(tree);
   const std::string c = tree.path("c") + "/";
-  EXPECT_EQ(back.out, "Left alone: " + c + "D.003 is not there any more (line 9).\n" +
-                          "Renamed " + c + "C.002 back to " + c + "C.DAT\n" +
-                          "Left alone: " + c + "B.001 cannot go back to " + c +
-                          "B.DAT, which is taken (line 5).\n" + "Left alone: " + c +
+  EXPECT_EQ(back.out, "Left alone: " + c + "D.003 is not there any more (line 9).\n" + "Renamed " +
+                          c + "C.002 back to " + c + "C.DAT\n" + "Left alone: " + c +
+                          "B.001 cannot go back to " + c + "B.DAT, which is taken (line 5).\n" +
+                          "Left alone: " + c +
                           "A.000 is not the file the run made, it changed since (line 3).\n");
   EXPECT_EQ(back.status, 1);
   changed.erase("c/C.002");
@@ -251,10 +253,12 @@ TEST(JournalEndToEnd, BadJournalsGetAClearMessageAndTouchNothing) {
     int status = 1;
   };
   const Case cases[] = {
-      {"a file that is no journal", [](const std::string&) { return std::string("hello\n"); },
+      {"a file that is no journal",
+       [](const std::string&) { return std::string("hello\n"); },
        "%s is not a journal (its first line is no journal header): nothing was changed.",
        {"c/A.000", "c/B.001"}},
-      {"an empty file", [](const std::string&) { return std::string(); },
+      {"an empty file",
+       [](const std::string&) { return std::string(); },
        "%s is not a journal (its first line is no journal header): nothing was changed.",
        {"c/A.000", "c/B.001"}},
       {"the last record cut off in its middle",

@@ -25,16 +25,18 @@ std::map<std::string, std::string> timed_snapshot(const Tree& tree) {
   for (auto& [relative, content] : entries) {
     struct stat info {};
     if (lstat(tree.path(relative).c_str(), &info) != 0) continue;
-    content += " @" + std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+    content +=
+        " @" + std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
   }
   return entries;
 }
 
 bool is_interpreter_line(const std::string& line) {
-  static const char* const starts[] = {"File exists - ",  "Path not found - ", "File not found - ",
-                                       "Access denied",   "Invalid ",          "Insufficient disk",
-                                       "File creation",   "File too large",    "Read or write fault",
-                                       "File cannot be ", "Bad command"};
+  static const char* const starts[] = {
+      "File exists - ",  "Path not found - ", "File not found - ",
+      "Access denied",   "Invalid ",          "Insufficient disk",
+      "File creation",   "File too large",    "Read or write fault",
+      "File cannot be ", "Bad command"};
   for (const char* start : starts)
     if (line.rfind(start, 0) == 0) return true;
   return line.find(" File(s) copied") != std::string::npos;
@@ -83,7 +85,7 @@ TEST(LongOptionsEndToEnd, HelpAndVersionAnswerWithStatusZero) {
 
 TEST(LongOptionsEndToEnd, AnyOtherLongWordIsAnIllegalSwitch) {
   const char* words[] = {"--HELP", "--versions", "--preview=yes", "--journal", "--journal=",
-                         "--undo",  "--",         "--p:D:\\"};
+                         "--undo", "--",         "--p:D:\\"};
   for (const char* word : words) {
     SCOPED_TRACE(word);
     Tree tree;
@@ -114,7 +116,10 @@ TEST(PreviewEndToEnd, PrintsWhatTheRealRunDoesAndChangesNothing) {
        [](Tree& t) { t.directory("c/SUB"); },
        {"*.DAT", "-j", "-p:SUB"},
        "rename"},
-      {"-f template, copies on the same drive", [](Tree&) {}, {"*.DAT", "-f:f.e", "-c", "-p:D:\\"}, "copy"},
+      {"-f template, copies on the same drive",
+       [](Tree&) {},
+       {"*.DAT", "-f:f.e", "-c", "-p:D:\\"},
+       "copy"},
       {"-h scans for the highest number",
        [](Tree& t) { t.file("c/A.007", "old"); },
        {"A.DAT", "-s", "-h"},
@@ -123,10 +128,7 @@ TEST(PreviewEndToEnd, PrintsWhatTheRealRunDoesAndChangesNothing) {
        [](Tree&) {},
        {"A.*", "-s", "-c", "-a:994"},
        "copy"},
-      {"a fixed name found again by the walk",
-       [](Tree&) {},
-       {"*.*", "-f:[X.DAT]", "-c"},
-       "copy"},
+      {"a fixed name found again by the walk", [](Tree&) {}, {"*.*", "-f:[X.DAT]", "-c"}, "copy"},
       {"a crowded destination on another drive",
        [](Tree& t) {
          for (int i = 0; i < 40; ++i) {
@@ -151,14 +153,8 @@ TEST(PreviewEndToEnd, PrintsWhatTheRealRunDoesAndChangesNothing) {
        [](Tree& t) { t.file("c/RO.DAT", "ro", Access::ReadOnly); },
        {"*.DAT", "-s", "-p:D:\\"},
        "move"},
-      {"a name the interpreter cannot take",
-       [](Tree&) {},
-       {"A.DAT", "-f:[X&Y.DAT]", "-c"},
-       "copy"},
-      {"no files matching and no naming switch",
-       [](Tree&) {},
-       {"NONE.*", "-s"},
-       "rename"},
+      {"a name the interpreter cannot take", [](Tree&) {}, {"A.DAT", "-f:[X&Y.DAT]", "-c"}, "copy"},
+      {"no files matching and no naming switch", [](Tree&) {}, {"NONE.*", "-s"}, "rename"},
       {"an aborted command line", [](Tree&) {}, {"*.DAT"}, "rename", 1},
   };
   for (const Case& c : cases) {
