@@ -114,7 +114,7 @@ void check_parse(std::string_view path) {
   }
 }
 
-void check_locate(platform::DosServices& dos, platform::FakeHost& host, std::string_view path) {
+void check_locate(platform::HostDos& dos, platform::FakeHost& host, std::string_view path) {
   platform::DosLocation where;
   if (dos.locate(path, where) != 0) return;
   std::string root = root_of(path);
@@ -130,7 +130,7 @@ void check_locate(platform::DosServices& dos, platform::FakeHost& host, std::str
     fuzz::broken("locate tells whether the entry exists", fuzz::shown(path));
 }
 
-void check_search(platform::DosServices& dos, platform::FakeHost& host, std::string_view pattern) {
+void check_search(platform::HostDos& dos, platform::FakeHost& host, std::string_view pattern) {
   platform::SearchRecord record;
   int found = dos.find_first(pattern, record);
   for (int i = 0; found == 0 && i < 64; ++i) {

@@ -202,7 +202,7 @@ expect_tree() {
 # year counted from 000 for 1 January.
 read_date() {
   dateText=$(date +%F)
-  yearsSince1900=$(($(date +%Y) - 1900))
+  year=$(date +%y)
   monthDay=$(date +%m%d)
   dayOfYear=$(printf '%03d' $((10#$(date +%j) - 1)))
 }
@@ -242,8 +242,8 @@ begin "-d names after today's date with sequence letters"
 file c/THIS.DAT one
 run_dated THIS.DAT -d:ymd -v
 expect_status 0
-expect_out "Processed THIS.DAT to ${yearsSince1900}${monthDay}A.DAT successfully."
-expect_tree "c/${yearsSince1900}${monthDay}A.DAT=one"
+expect_out "Processed THIS.DAT to ${year}${monthDay}A.DAT successfully."
+expect_tree "c/${year}${monthDay}A.DAT=one"
 
 begin "a template with literal text, the name, the day of the year and the extension"
 file c/THIS.DAT one
@@ -295,7 +295,8 @@ file c/THIS.DAT payload
 dir "d/100%"
 run THIS.DAT -s -v "-p:D:\\100%"
 expect_status 0
-expect_out "E009:- Copy of THIS.DAT to D:\\100%\\THIS.000 failed."
+expect_out "Character '%' not allowed in a copied name - D:\\100%\\THIS.000" \
+  "E009:- Copy of THIS.DAT to D:\\100%\\THIS.000 failed."
 expect_tree c/THIS.DAT=payload "d/100%/"
 
 begin "a name holding ! is refused and nothing runs"
@@ -303,7 +304,8 @@ file c/THIS.DAT payload
 dir "d/HI!"
 run THIS.DAT -s -v "-p:D:\\HI!"
 expect_status 0
-expect_out "E009:- Copy of THIS.DAT to D:\\HI!\\THIS.000 failed."
+expect_out "Character '!' not allowed in a copied name - D:\\HI!\\THIS.000" \
+  "E009:- Copy of THIS.DAT to D:\\HI!\\THIS.000 failed."
 expect_tree c/THIS.DAT=payload "d/HI!/"
 
 begin "a move onto an existing destination is refused: COPY would overwrite it"
@@ -311,7 +313,7 @@ file c/THIS.DAT payload
 file d/OLD.DAT older
 run THIS.DAT "-f:[OLD.DAT]" -v "-p:D:\\"
 expect_status 0
-expect_out "E009:- Copy of THIS.DAT to D:\\OLD.DAT failed."
+expect_out "File exists - D:\\OLD.DAT" "E009:- Copy of THIS.DAT to D:\\OLD.DAT failed."
 expect_tree c/THIS.DAT=payload d/OLD.DAT=older
 
 # COPY would put the file inside the directory, whose existence would then
@@ -321,7 +323,7 @@ file c/THIS.DAT payload
 dir d/OUT
 run THIS.DAT "-f:[OUT]" -v "-p:D:\\"
 expect_status 0
-expect_out "E009:- Copy of THIS.DAT to D:\\OUT failed."
+expect_out "File exists - D:\\OUT" "E009:- Copy of THIS.DAT to D:\\OUT failed."
 expect_tree c/THIS.DAT=payload d/OUT/
 
 begin "-p naming a missing directory fails each file"
@@ -338,14 +340,14 @@ file c/THIS.DAT payload
 file c/OLD.DAT older
 run THIS.DAT "-f:[OLD.DAT]" -c -v
 expect_status 0
-expect_out "E009:- Copy of THIS.DAT to OLD.DAT failed."
+expect_out "File exists - OLD.DAT" "E009:- Copy of THIS.DAT to OLD.DAT failed."
 expect_tree c/THIS.DAT=payload c/OLD.DAT=older
 
 begin "a move onto the source itself through a lower-case drive letter deletes nothing"
 file c/THIS.DAT payload
 run c:THIS.DAT -f:F.E -v
 expect_status 0
-expect_out "E009:- Copy of c:THIS.DAT to THIS.DAT failed."
+expect_out "File exists - THIS.DAT" "E009:- Copy of c:THIS.DAT to THIS.DAT failed."
 expect_tree c/THIS.DAT=payload
 
 begin "a move whose COPY fails keeps the source"
@@ -363,7 +365,8 @@ file c/THIS.DAT payload
 dir "d/${deep//\\//}"
 run THIS.DAT -s -v "-p:D:\\$deep"
 expect_status 0
-expect_out "E009:- Copy of THIS.DAT to D:\\${deep}THIS.000 failed."
+expect_out "Command too long - 124 characters, at most 121" \
+  "E009:- Copy of THIS.DAT to D:\\${deep}THIS.000 failed."
 deepTree=()
 partial=d
 for _ in 1 2 3 4 5 6 7 8 9 10 11; do

@@ -1,12 +1,14 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "interpreter/interpreter.h"
 #include "platform/host_dos.h"
 #include "platform/host_files.h"
 #include "preview/preview_host.h"
 #ifdef _WIN32
 #include "platform/windows_host.h"
 #else
+#include "own_interpreter.h"
 #include "platform/posix_host.h"
 #endif
 
@@ -14,11 +16,13 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
   platform::WindowsHost host;
   platform::WindowsStdout out;
+  platform::HostDos dos(host, out);
 #else
   platform::PosixHost host(argc > 0 ? argv[0] : "");
   platform::PosixStdout out;
-#endif
   platform::HostDos dos(host, out);
+  dos.carry_out_in_process({ownInterpreterFingerprint, interpreter::run});
+#endif
   preview::PreviewHost overlay(host);
   platform::HostDos previewDos(overlay, out);
   platform::HostFiles files(host);

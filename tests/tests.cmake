@@ -14,6 +14,17 @@ target_compile_definitions(vornikat_tests PRIVATE
 add_dependencies(vornikat_tests vornikat command_com)
 gtest_discover_tests(vornikat_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
+# The copy tables once more with the interpreter as a process: a build of it
+# that differs by one byte is not carried out in-process.
+set(interpreterAsProcess ${CMAKE_CURRENT_BINARY_DIR}/command-process.com)
+add_custom_command(TARGET command_com POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:command_com> ${interpreterAsProcess}
+  COMMAND sh -c "printf '\\n' >> '${interpreterAsProcess}'"
+  VERBATIM)
+gtest_discover_tests(vornikat_tests DISCOVERY_TIMEOUT 60 TEST_PREFIX "AsProcess."
+  TEST_FILTER "TransferEndToEnd.*:FaultDuringRun.*:KillAtAnyMoment.*"
+  PROPERTIES TIMEOUT 300 ENVIRONMENT "VORNIKAT_E2E_INTERPRETER=${interpreterAsProcess}")
+
 # What `cmake --install` puts in place, and that man renders the installed page.
 add_test(NAME InstallCheck.InstallsTheProgramsAndARenderableManPage
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/install/install_check.sh ${CMAKE_BINARY_DIR})

@@ -43,9 +43,12 @@ std::string_view switch_value(std::string_view argument) {
   return value;
 }
 
+// A value that already ends in either separator gets no second one: the
+// path parser would refuse the empty component between them.
 void set_destination(RunOptions& options, std::string_view value) {
   options.destinationPath = value;
-  if (!value.empty() && value.back() != '\\') options.destinationPath += '\\';
+  if (!value.empty() && value.back() != '\\' && value.back() != '/')
+    options.destinationPath += '\\';
 }
 
 // The switches that carry a value; false when the letter is not one of them.

@@ -23,6 +23,20 @@ constexpr std::string_view usageLines =
     "       Use VORNIKAT -? for extensive help (redirection suggested)\n";
 
 constexpr std::string_view notInThisBuild = "%s is not available in this build.\n";
+constexpr std::string_view destinationHostName =
+    "A017:- '%s' in the destination path is a host name, not a DOS name the program can see";
+
+constexpr int abortStatus = 1;
+
+// A -p component that DOS would cut onto another directory ends the run
+// before any file is touched: the files would go elsewhere than named.
+bool destination_is_seen(const RunOptions& options, platform::DosServices& dos,
+                         platform::Output& out) {
+  auto hostName = dos.uncut_host_component(options.destinationPath);
+  if (!hostName) return true;
+  show_usage(out, platform::fill(destinationHostName, {*hostName}), Help::No);
+  return false;
+}
 
 constexpr int startFailedStatus = 1;
 constexpr int journalFailedStatus = 1;
@@ -49,6 +63,7 @@ int process(const Services& services, CommandLine& line, platform::Output& out) 
   const LongOptions& options = line.longOptions;
   platform::DosServices& dos = options.preview ? *services.preview : services.dos;
   if (int status = start(dos, out)) return status;
+  if (!destination_is_seen(line.options, dos, out)) return abortStatus;
   if (options.preview) {
     preview::PreviewReport report(out);
     process_all(line, dos, out, &report);

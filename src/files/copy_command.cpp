@@ -16,6 +16,7 @@ constexpr std::string_view specialCharacters = "\"'<>|%&^()+,;=*?";
 // Inside double quotes cmd.exe still expands %VAR% and, with delayed
 // expansion, !VAR!; a quote would end the quoting; COPY joins names at a '+'.
 constexpr std::string_view specialWhenQuoted = "\"%!+*?";
+constexpr std::string_view copyWord = "COPY ";
 
 bool is_control(unsigned char code) { return code < ' ' || code == 0x7f; }
 
@@ -67,26 +68,48 @@ std::string operand(std::string_view name, CopyQuoting quoting) {
   return with_backslashes(name);
 }
 
-}  // namespace
-
-bool is_plain_copy_operand(std::string_view name, CopyQuoting quoting) {
+// Whether the name is plain; when not, the character that refuses it, or
+// '\0' when the name is refused whole.
+bool check_operand(std::string_view name, CopyQuoting quoting, char& refused) {
+  refused = 0;
   if (name.empty()) return false;
   char last = name.back();
   if (last == '\\' || last == '/' || last == ':') return false;  // a directory, not a file
-  for (char c : name)
-    if (is_special(c, quoting)) return false;
+  for (char c : name) {
+    if (!is_special(c, quoting)) continue;
+    refused = c;
+    return false;
+  }
   // cmd.exe would take a long or otherwise non-DOS name as it stands.
-  return quoting == CopyQuoting::Bare || dos_form(name).has_value();
+  if (quoting == CopyQuoting::Bare || dos_form(name).has_value()) return true;
+  for (char c : name) {
+    if (platform::is_name_char(c) || c == '\\' || c == '/' || c == ':' || c == '.') continue;
+    refused = c;
+    break;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool is_plain_copy_operand(std::string_view name, CopyQuoting quoting) {
+  char refused = 0;
+  return check_operand(name, quoting, refused);
 }
 
 CopyCommand build_copy_command(std::string_view source, std::string_view destination,
                                CopyQuoting quoting) {
   CopyCommand command;
-  command.text = "COPY " + operand(source, quoting) + " " + operand(destination, quoting);
-  if (!is_plain_copy_operand(source, quoting) || !is_plain_copy_operand(destination, quoting))
+  command.text =
+      std::string(copyWord) + operand(source, quoting) + " " + operand(destination, quoting);
+  command.composedLength = copyWord.size() + source.size() + 1 + destination.size();
+  for (std::string_view name : {source, destination}) {
+    if (check_operand(name, quoting, command.refusedCharacter)) continue;
     command.refusal = CopyRefusal::NotPlainName;
-  else if (command.text.size() > maxCommandText)
-    command.refusal = CopyRefusal::TooLong;
+    command.refusedName = name;
+    return command;
+  }
+  if (command.composedLength > maxCommandText) command.refusal = CopyRefusal::TooLong;
   return command;
 }
 

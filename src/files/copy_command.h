@@ -21,6 +21,13 @@ enum class CopyRefusal {
 struct CopyCommand {
   std::string text;  // always built whole, even when refused
   CopyRefusal refusal = CopyRefusal::None;
+  // "COPY source destination" as composed from the names, before any quoting
+  // or cutting: the length the limit applies to on every platform.
+  std::size_t composedLength = 0;
+  // For NotPlainName: the refused name, and the character that refuses it
+  // ('\0' when the name is refused whole: empty, a directory, no DOS name).
+  std::string refusedName;
+  char refusedCharacter = 0;
 };
 
 // "COPY source destination" with every '/' turned into '\'; Quoted puts each
@@ -28,8 +35,9 @@ struct CopyCommand {
 // double quotes. Refused when a name holds a character the interpreter treats
 // specially (Bare: blanks, quotes, redirection, pipes, %, &, ^, parentheses,
 // + , ; = and wildcards; Quoted: %, ! and every character a DOS name cannot
-// hold), does not end in a file name, or when the text is longer than the
-// interpreter takes.
+// hold), does not end in a file name, or when "COPY source destination", as
+// composed from the names before quoting or cutting, is longer than the
+// interpreter takes: every build copies and refuses the same commands.
 CopyCommand build_copy_command(std::string_view source, std::string_view destination,
                                CopyQuoting quoting);
 

@@ -79,21 +79,30 @@ TEST(QuotedCopyCommand, RefusesANameThatQuotesCannotProtect) {
   }
 }
 
-TEST(QuotedCopyCommand, CountsTheQuotesInTheInterpretersLimit) {
-  // "COPY " + '"' + source + '"' + " " + '"' + destination + '"': 10 characters besides the names.
+// The limit applies to "COPY source destination" as composed from the names,
+// so every build copies and refuses the same commands: the quotes are not
+// counted, and a long name counts whole although cmd.exe is handed its cut form.
+TEST(QuotedCopyCommand, MeasuresTheCommandAsComposedNotAsQuotedOrCut) {
   std::string directories;
   for (int i = 0; i < 5; ++i) directories += "DDDDDDDD\\";
-  const std::string source = "C:\\" + directories + "A.DAT";           // 53
-  const std::string fits = "D:\\" + directories + "ABCDEF.DAT";        // 58: 121 in all
-  const std::string overByOne = "D:\\" + directories + "ABCDEFG.DAT";  // 59
+  const std::string source = "C:\\" + directories + "ABC.DAT";           // 55
+  const std::string fits = "D:\\" + directories + "ABCDEFGH.DAT";        // 60: 121 in all
+  const std::string overByOne = "D:\\" + directories + "ABCDEFGH.DATA";  // 61
 
   CopyCommand atLimit = build_copy_command(source, fits, quoted);
-  EXPECT_EQ(atLimit.text.size(), maxCommandText);
+  EXPECT_EQ(atLimit.composedLength, maxCommandText);
+  EXPECT_EQ(atLimit.text.size(), maxCommandText + 4);
   EXPECT_EQ(atLimit.refusal, CopyRefusal::None);
 
+  // Cut to ABCDEFGH.DAT for cmd.exe, which would make it fit again.
   CopyCommand tooLong = build_copy_command(source, overByOne, quoted);
-  EXPECT_EQ(tooLong.text, "COPY \"" + source + "\" \"" + overByOne + "\"");
+  EXPECT_EQ(tooLong.text, "COPY \"" + source + "\" \"D:\\" + directories + "ABCDEFGH.DAT\"");
+  EXPECT_EQ(tooLong.composedLength, maxCommandText + 1);
   EXPECT_EQ(tooLong.refusal, CopyRefusal::TooLong);
+
+  // The same names in both forms are measured alike.
+  EXPECT_EQ(build_copy_command(source, overByOne, CopyQuoting::Bare).refusal, CopyRefusal::TooLong);
+  EXPECT_EQ(build_copy_command(source, fits, CopyQuoting::Bare).refusal, CopyRefusal::None);
 }
 
 TEST(QuotedCopyCommand, LeavesTheBareFormAsItWas) {

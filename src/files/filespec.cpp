@@ -12,6 +12,8 @@ constexpr std::size_t maxExtension = 4;  // the dot and three characters
 constexpr int driveLetterOffset = 64;    // drive 1 is 'A'
 
 constexpr std::string_view noFilesMatching = "W005:- No files matching '%s'\n";
+constexpr std::string_view hostNameUnseen =
+    "       '%s' is a host name, not a DOS name the program can see\n";
 
 }  // namespace
 
@@ -52,6 +54,12 @@ void process_filespec(FileJob& job, std::string_view spec) {
   bool sameDrive = same_drive(spec, job.options.destinationPath, job.dos.current_drive());
   naming::reset_for_file_spec(job.options, job.namer.sequence);
 
+  // Cut to 8.3, a long host name would find another file, if any.
+  if (auto hostName = job.dos.uncut_host_component(spec)) {
+    job.out.write(platform::fill(noFilesMatching, {spec}));
+    job.out.write(platform::fill(hostNameUnseen, {*hostName}));
+    return;
+  }
   platform::SearchRecord record;
   if (job.dos.find_first(spec, record) != 0) {
     job.out.write(platform::fill(noFilesMatching, {spec}));

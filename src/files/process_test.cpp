@@ -201,6 +201,7 @@ TEST(ProcessFilespec, FindsCopiesMadeDuringTheWalkAndRefusesATakenName) {
                                   "Processed THIS2.DAT to THIS22.DAT successfully.\n" + copied +
                                   "Processed THIS22.DAT to THIS222.DAT successfully.\n" + copied +
                                   "Processed THIS222.DAT to THIS2222.DAT successfully.\n"
+                                  "File exists - THIS22222.DAT\n"
                                   "E009:- Copy of THIS2222.DAT to THIS22222.DAT failed.\n");
   EXPECT_EQ(f.host.names_in("/c"), (std::vector<std::string>{"THIS.DAT", "THIS2.DAT", "THIS22.DAT",
                                                              "THIS222.DAT", "THIS2222.DAT"}));

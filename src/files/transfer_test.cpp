@@ -144,10 +144,12 @@ TEST(TransferFile, ReportsEachFailureOnceAndKeepsTheSource) {
        After::Absent, true},
       {"a destination that exists before a move", false, false, "D:THIS.000",
        [](TransferFixture& f) { f.host.add_file("/d/THIS.000", older); },
-       "E009:- Copy of THIS.DAT to D:THIS.000 failed.\n", After::Older, false},
+       "File exists - D:THIS.000\nE009:- Copy of THIS.DAT to D:THIS.000 failed.\n", After::Older,
+       false},
       {"a destination that exists before a -c copy", true, true, "THIS.000",
        [](TransferFixture& f) { f.host.add_file("/c/THIS.000", older); },
-       "E009:- Copy of THIS.DAT to THIS.000 failed.\n", After::Older, false},
+       "File exists - THIS.000\nE009:- Copy of THIS.DAT to THIS.000 failed.\n", After::Older,
+       false},
       {"a file that appears at the destination while COPY refuses it", false, false, "D:THIS.000",
        [](TransferFixture& f) {
          f.host.onRun = [&f](const std::string&, const std::vector<std::string>& args) {
@@ -158,11 +160,20 @@ TEST(TransferFile, ReportsEachFailureOnceAndKeepsTheSource) {
        },
        "E009:- Copy of THIS.DAT to D:THIS.000 failed.\n", After::Older, true},
       {"a destination the interpreter would read as redirection", false, false, "D:A>M.DAT",
-       [](TransferFixture&) {}, "E009:- Copy of THIS.DAT to D:A>M.DAT failed.\n", After::Absent,
-       false},
+       [](TransferFixture&) {},
+       "Character '>' not allowed in a copied name - D:A>M.DAT\n"
+       "E009:- Copy of THIS.DAT to D:A>M.DAT failed.\n",
+       After::Absent, false},
       {"a command over 121 characters", true, false, "D:\\" + deep + "THIS.000",
        [&](TransferFixture& f) { f.host.add_directory(host_path_on_d(deep)); },
-       "E009:- Copy of THIS.DAT to D:\\" + deep + "THIS.000 failed.\n", After::Absent, false},
+       "Command too long - 133 characters, at most 121\nE009:- Copy of THIS.DAT to D:\\" + deep +
+           "THIS.000 failed.\n",
+       After::Absent, false},
+      {"a destination above the drive's root", false, false, "D:..\\THIS.000",
+       [](TransferFixture&) {},
+       "Path reaches above the drive's root - D:..\\THIS.000\n"
+       "E009:- Copy of THIS.DAT to D:..\\THIS.000 failed.\n",
+       After::Absent, false},
       {"a rename onto a taken name", false, true, "THIS.000",
        [](TransferFixture& f) { f.host.add_file("/c/THIS.000", older); },
        "E010:- Rename of THIS.DAT to THIS.000 failed, code -1\n", After::Older, false},

@@ -22,7 +22,7 @@ std::string date_text(char letter, const DateFields& date) {
   return date.day;
 }
 
-bool taken(Namer& namer, const std::string& name) { return namer.dos.exists(name) == 0; }
+bool taken(Namer& namer, const std::string& name) { return platform::taken(namer.dos, name); }
 
 // Moves the counter past the highest number in use. True when the scan has
 // just seen the counter's own name free, so the search need not test it again.

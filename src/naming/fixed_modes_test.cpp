@@ -60,7 +60,7 @@ TEST(DatePart, PlacesYearMonthAndDayInTheOrderTyped) {
       {"a further colon is ignored", {":y:m"}, christmas_1989(), "8912"},
       {"empty value", {""}, christmas_1989(), ""},
       {"no date letter", {"x-q"}, christmas_1989(), ""},
-      {"a three-digit year is kept whole", {"ymd"}, {"100", "01", "01", "000"}, "1000101"},
+      {"the year 2000 keeps its zeros", {"ymd"}, {"00", "01", "01", "000"}, "000101"},
       {"a later value is read on its own", {"ym", "my"}, christmas_1989(), "1289"},
       {"a later value replaces the earlier", {"ymd", "d"}, christmas_1989(), "25"},
   };

@@ -108,10 +108,10 @@ TEST(NameTemplate, CompilesEachOperationWithItsPieceInEitherCase) {
     const char* appended;  // for FRED.DAT with counter 3
     int counterStep;
   };
-  // A three-digit year shows that Y takes the first two characters of it.
-  const DateFields date{"124", "02", "29", "059"};
+  // 29 February 2024: Y gives the year's last two digits.
+  const DateFields date{"24", "02", "29", "059"};
   const Case cases[] = {
-      {".", '.', ".", ".", 0},   {"[Ab c]", '[', "Ab c", "Ab c", 0}, {"y", 'y', "12", "12", 0},
+      {".", '.', ".", ".", 0},   {"[Ab c]", '[', "Ab c", "Ab c", 0}, {"y", 'y', "24", "24", 0},
       {"m", 'm', "02", "02", 0}, {"d", 'd', "29", "29", 0},          {"j", 'j', "059", "059", 0},
       {"f", 'f', "", "FRED", 0}, {"e", 'e', "", "DAT", 0},           {"s", 's', "", "003", 1},
       {"l", 'l', "", "D", 1},

@@ -14,7 +14,7 @@ namespace naming {
 
 // The four date texts, taken once at start.
 struct DateFields {
-  std::string year;       // years since 1900, "%02d"
+  std::string year;       // the calendar year's last two digits, "00" to "99"
   std::string month;      // "01" to "12"
   std::string day;        // "01" to "31"
   std::string dayOfYear;  // "000" to "365"

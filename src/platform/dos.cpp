@@ -1,5 +1,6 @@
 #include "platform/dos.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/directory_freshness.h"
@@ -32,7 +33,6 @@ CopyOutcome outcome_of_host_error(int error) {
     case EEXIST:
       return CopyOutcome::Exists;
     case ENOSPC:
-    case EDQUOT:
       return CopyOutcome::NoSpace;
     case EFBIG:
       return CopyOutcome::TooLarge;
@@ -45,6 +45,13 @@ CopyOutcome outcome_of_host_error(int error) {
     default:
       return CopyOutcome::CreationError;
   }
+}
+
+// A component DOS would cut: a base over 8 or an extension over 3 characters.
+bool longer_than_dos_name(std::string_view part) {
+  std::size_t dot = part.find('.');
+  if (dot == std::string_view::npos) return part.size() > 8;
+  return dot > 8 || part.size() - dot - 1 > 3;
 }
 
 bool names_directory_only(std::string_view path) {
@@ -75,7 +82,15 @@ struct HostDos::State {
   bool names_missing_drive(std::string_view path) {
     return has_drive_prefix(path) && drives.ready(host) && !drives.root(dos_upper(path[0]));
   }
+  std::optional<OwnInterpreter> own;
+  // The last file checked for being our own interpreter, and the answer.
+  std::string checkedPath;
+  HostStat checkedStat;
+  bool checkedIsOwn = false;
+
   bool same_file(const DosLocation& a, const DosLocation& b);
+  bool is_own_interpreter(const std::string& path);
+  int run(const std::string& interpreter, const std::vector<std::string>& args);
   bool directory_read_only(const std::string& directory);
   void note_copy(const DosLocation& destination);
 };
@@ -87,6 +102,31 @@ bool HostDos::State::same_file(const DosLocation& a, const DosLocation& b) {
   HostStat first, second;
   return host.stat(a.hostPath, first) == 0 && host.stat(b.hostPath, second) == 0 &&
          first.identity != 0 && first.identity == second.identity;
+}
+
+// The file's bytes are read once; a later run needs only a stat to show the
+// file is still the one that was read.
+bool HostDos::State::is_own_interpreter(const std::string& path) {
+  if (!own) return false;
+  HostStat st;
+  if (host.stat(path, st) != 0) return false;
+  if (path == checkedPath && st.identity == checkedStat.identity &&
+      st.changeStamp == checkedStat.changeStamp)
+    return checkedIsOwn;
+  checkedPath = path;
+  checkedStat = st;
+  checkedIsOwn = host.file_fingerprint(path) == own->fingerprint;
+  return checkedIsOwn;
+}
+
+// Our own interpreter works as its process would: through a DOS view of its
+// own over the same host, printing to the same standard output.
+int HostDos::State::run(const std::string& interpreter, const std::vector<std::string>& args) {
+  if (!is_own_interpreter(interpreter)) return host.run_program(interpreter, args);
+  HostDos child(host, out);
+  int status = own->run(child, out, args);
+  out.flush();
+  return status;
 }
 
 // Root passes access(2) checks everywhere, so the directory's own write bit decides.
@@ -235,15 +275,16 @@ std::optional<std::string> HostDos::environment(std::string_view name) {
   return state_->host.environment(std::string(name));
 }
 
+void HostDos::carry_out_in_process(OwnInterpreter own) { state_->own = std::move(own); }
+
 CopyQuoting HostDos::copy_quoting() { return state_->host.copy_quoting(); }
 
 int HostDos::run_interpreter(std::string_view commandText) {
   State& s = *state_;
-  if (commandText.size() > maxCommandText) return -1;
   auto interpreter = find_interpreter(s.host);
   if (!interpreter) return -1;
   s.out.flush();
-  int status = s.host.run_program(*interpreter, {"/c", std::string(commandText)});
+  int status = s.run(*interpreter, {"/c", std::string(commandText)});
   // So a large directory that copies are only read from is not listed per copy.
   s.cache.note_outside_changes();
   return status == 0 ? 0 : -1;
@@ -334,6 +375,54 @@ int HostDos::host_facts(std::string_view path, HostFacts& facts) {
   facts.modified = st.modified;
   facts.identity = st.identity;
   return 0;
+}
+
+// Walks the typed components as DOS would, each directory found by probing;
+// a host directory is listed only for a component that DOS would cut.
+std::optional<std::string> HostDos::uncut_host_component(std::string_view path) {
+  State& s = begin_service();
+  DosPath parsed = parse_dos_path(path);
+  if (!s.drives.ready(s.host) || !parsed.valid) return std::nullopt;
+  if (std::none_of(parsed.parts.begin(), parsed.parts.end(), longer_than_dos_name))
+    return std::nullopt;
+  char drive = parsed.drive ? parsed.drive : static_cast<char>('A' + s.drives.current_drive() - 1);
+  const auto& root = s.drives.root(drive);
+  if (!root) return std::nullopt;
+  std::vector<std::string> dirParts =
+      parsed.rooted ? std::vector<std::string>() : s.drives.current_parts(drive);
+  for (const std::string& part : parsed.parts) {
+    if (part == "." || part == "..") {
+      if (part == ".." && dirParts.empty()) return std::nullopt;
+      if (part == "..") dirParts.pop_back();
+      continue;
+    }
+    std::string dirHost = join_parts(*root, dirParts);
+    if (longer_than_dos_name(part) && !has_wildcard(part) &&
+        s.resolver.holds_host_name(dirHost, part))
+      return part;
+    auto dosName = dos_name_of(part);
+    auto entry = dosName ? s.resolver.probe(dirHost, *dosName) : std::nullopt;
+    if (!entry || entry->kind != EntryKind::Directory) return std::nullopt;
+    dirParts.push_back(entry->name);
+  }
+  return std::nullopt;
+}
+
+bool HostDos::climbs_above_root(std::string_view path) {
+  State& s = *state_;
+  DosPath parsed = parse_dos_path(path);
+  if (!s.drives.ready(s.host) || !parsed.valid) return false;
+  char drive = parsed.drive ? parsed.drive : static_cast<char>('A' + s.drives.current_drive() - 1);
+  std::size_t depth = parsed.rooted ? 0 : s.drives.current_parts(drive).size();
+  for (const std::string& part : parsed.parts) {
+    if (part == "..") {
+      if (depth == 0) return true;
+      --depth;
+    } else if (part != ".") {
+      ++depth;
+    }
+  }
+  return false;
 }
 
 }  // namespace platform

@@ -84,9 +84,10 @@ class DosServices {
   virtual DosDate local_date() = 0;
   virtual std::optional<std::string> environment(std::string_view name) = 0;
   // Runs "/c commandText" through the command interpreter and waits for it,
-  // after flushing the program's output. A text over maxCommandText
-  // characters is refused (-1) and nothing runs. 0 when the interpreter ran
-  // and exited with 0, else -1.
+  // after flushing the program's output. The caller keeps to the
+  // interpreter's length limit (maxCommandText, measured on the command as
+  // composed, before any quoting). 0 when the interpreter ran and exited with
+  // 0, else -1.
   virtual int run_interpreter(std::string_view commandText) = 0;
   // Flushes a file and its directory to stable storage; -1 when the path is
   // not an existing file or a flush fails.
@@ -95,6 +96,15 @@ class DosServices {
   // a destination naming a directory receives the source's name, an existing
   // destination is never replaced, a failure leaves nothing behind.
   virtual CopyResult copy_file(std::string_view from, std::string_view to) = 0;
+  // The first typed component of a path that is longer than 8.3 and names,
+  // case ignored, an entry its host directory holds, as typed; nothing when
+  // there is none. DOS would cut such a component onto another name, which
+  // may be another file; the host entry itself the view never shows.
+  virtual std::optional<std::string> uncut_host_component(std::string_view path) = 0;
+  // Whether a DOS path's ".." components would reach above its drive's root,
+  // counted from the drive's current directory for a path not starting at
+  // the root. Such a path names nothing, on any platform.
+  virtual bool climbs_above_root(std::string_view path) = 0;
   // How names stand in the COPY command for the interpreter this platform runs.
   virtual CopyQuoting copy_quoting() = 0;
   // The host facts of a path whose directory exists; -1 when it cannot be

@@ -1,5 +1,7 @@
 #include "platform/dos_resolution.h"
 
+#include <algorithm>
+
 #include "platform/dos_names.h"
 #include "platform/dos_path.h"
 
@@ -174,6 +176,19 @@ std::optional<HostEntry> Resolver::probe(const std::string& dirHost, const std::
   std::vector<HostEntry> listing;
   if (host_.list_entries(dirHost, listing) != 0) return std::nullopt;
   return smallest_folding(listing, dosName);
+}
+
+bool Resolver::holds_host_name(const std::string& dirHost, std::string_view typed) {
+  HostStat st;
+  if (host_.stat(host_join(dirHost, typed), st) == 0) return true;
+  std::vector<HostEntry> listing;
+  if (host_.list_entries(dirHost, listing) != 0) return false;
+  return std::any_of(listing.begin(), listing.end(), [&](const HostEntry& entry) {
+    if (entry.name.size() != typed.size()) return false;
+    for (std::size_t i = 0; i < typed.size(); ++i)
+      if (dos_upper(entry.name[i]) != dos_upper(typed[i])) return false;
+    return true;
+  });
 }
 
 const DirectoryIndex::Slot* Resolver::entry_of(const Target& target, std::string& dosName) {

@@ -74,6 +74,8 @@ class Resolver {
   // The entry an index of the directory would hold under dosName, found
   // without building one.
   std::optional<HostEntry> probe(const std::string& dirHost, const std::string& dosName);
+  // Whether the host directory holds an entry spelled as typed, case ignored.
+  bool holds_host_name(const std::string& dirHost, std::string_view typed);
   // The entry the target's last component names, if the view shows one; the
   // resolve() that made the target has just looked at its directory.
   const DirectoryIndex::Slot* entry_of(const Target& target, std::string& dosName);

@@ -1,134 +1,12 @@
-// The DOS view's rules, table by table, run against both hosts: the POSIX host
-// in a temporary tree and the in-memory fake.
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
+// The DOS view's rules, table by table, run against the in-memory fake here
+// and against each real host in that host's own test file.
 #include <functional>
 #include <memory>
 
-#include "platform/dos.h"
-#include "platform/fake_host.h"
-#include "platform/host_dos.h"
-#include "platform/posix_host.h"
-#include "platform/temp_tree_test_support.h"
+#include "platform/dos_view_fixture.h"
 
-namespace platform {
+namespace platform::dos_view {
 namespace {
-
-using Names = std::vector<std::string>;
-
-// A tree to test in, named by paths relative to its top; drive C is "c" and
-// the working directory starts there.
-class World {
- public:
-  virtual ~World() = default;
-  virtual Host& host() = 0;
-  virtual void dir(const std::string& rel) = 0;
-  virtual void file(const std::string& rel, const std::string& content = "",
-                    bool writable = true) = 0;
-  virtual void other(const std::string& rel) = 0;  // a fifo
-  virtual void erase(const std::string& rel) = 0;  // a file, from outside the layer
-  virtual bool has(const std::string& rel) = 0;
-  virtual std::string content(const std::string& rel) = 0;
-  virtual void map_drive(char letter, const std::string& rel) = 0;
-  virtual void enter(const std::string& rel) = 0;
-  virtual void set_writable(const std::string& rel, bool writable) = 0;
-  // Lets more than one tick of the directory clock pass.
-  virtual void settle() = 0;
-};
-
-class FakeWorld : public World {
- public:
-  FakeWorld() { host_.add_directory("/c"); }
-  Host& host() override { return host_; }
-  void dir(const std::string& rel) override { host_.add_directory("/" + rel); }
-  void file(const std::string& rel, const std::string& content, bool writable) override {
-    host_.add_file("/" + rel, content, writable);
-  }
-  void other(const std::string& rel) override { host_.add_other("/" + rel); }
-  void erase(const std::string& rel) override { host_.erase("/" + rel); }
-  bool has(const std::string& rel) override { return host_.has("/" + rel); }
-  std::string content(const std::string& rel) override { return host_.content("/" + rel); }
-  void map_drive(char letter, const std::string& rel) override {
-    host_.map_drive(letter, "/" + rel);
-  }
-  void enter(const std::string& rel) override { host_.set_working_directory("/" + rel); }
-  void set_writable(const std::string& rel, bool writable) override {
-    host_.set_writable("/" + rel, writable);
-  }
-  void settle() override { host_.advance_clock(host_.change_tick() * 2); }
-
- private:
-  FakeHost host_;
-};
-
-class PosixWorld : public World {
- public:
-  PosixWorld() {
-    tree_.dir("c");
-    tree_.map_drive('C', "c");
-    tree_.enter("c");
-  }
-  Host& host() override { return host_; }
-  void dir(const std::string& rel) override { tree_.dir(rel); }
-  void file(const std::string& rel, const std::string& content, bool writable) override {
-    tree_.file(rel, content, writable ? 0644 : 0444);
-  }
-  void other(const std::string& rel) override { tree_.fifo(rel); }
-  void erase(const std::string& rel) override { unlink(tree_.path(rel).c_str()); }
-  bool has(const std::string& rel) override { return tree_.has(rel); }
-  std::string content(const std::string& rel) override { return tree_.content(rel); }
-  void map_drive(char letter, const std::string& rel) override { tree_.map_drive(letter, rel); }
-  void enter(const std::string& rel) override { tree_.enter(rel); }
-  void set_writable(const std::string& rel, bool writable) override {
-    chmod(tree_.path(rel).c_str(), writable ? 0644 : 0444);
-  }
-  void settle() override { usleep(static_cast<useconds_t>(host_.change_tick() * 2 / 1000 + 1000)); }
-  testing::TempTree& tree() { return tree_; }
-
- private:
-  testing::TempTree tree_;
-  PosixHost host_{""};
-};
-
-class DosView : public ::testing::TestWithParam<std::string> {
- protected:
-  void SetUp() override { fresh_world(); }
-  // A new tree; the old one is gone first, so that its clean-up cannot undo
-  // the new one's drive variables and working directory.
-  void fresh_world() {
-    dos_.reset();
-    world_.reset();
-    posix_ = nullptr;
-    if (GetParam() == "posix") {
-      posix_ = new PosixWorld;
-      world_.reset(posix_);
-    } else {
-      world_ = std::make_unique<FakeWorld>();
-    }
-  }
-  World& w() { return *world_; }
-  HostDos& dos() {
-    if (!dos_) dos_ = std::make_unique<HostDos>(world_->host(), out_);
-    return *dos_;
-  }
-  Names walk(const std::string& pattern) {
-    Names names;
-    SearchRecord record;
-    for (int r = dos().find_first(pattern, record); r == 0; r = dos().find_next(record))
-      names.push_back(record.name);
-    return names;
-  }
-  PosixWorld* posix_ = nullptr;
-
- private:
-  std::unique_ptr<World> world_;
-  StringOutput out_;
-  std::unique_ptr<HostDos> dos_;
-};
 
 TEST_P(DosView, FindFirstMatchesAsDosDoes) {
   for (auto name : {"THIS.DAT", "THAT.DAT", "A.DAT", "AB.DAT", "ABC.DAT", "README", "x.txt",
@@ -149,6 +27,7 @@ TEST_P(DosView, FindFirstMatchesAsDosDoes) {
       {"star dot: names without an extension", "*.", {"README"}},
       {"what follows a star is ignored", "A*B.TXT", {"A.TXT", "AXB.TXT"}},
       {"question marks match padding", "??.DAT", {"A.DAT", "AB.DAT"}},
+      {"a shorter name's padding is no literal letter", "ABC*.DAT", {"ABC.DAT"}},
       {"case is ignored", "th*.dat", {"THAT.DAT", "THIS.DAT"}},
       {"an exact name", "this.dat", {"THIS.DAT"}},
       {"a trailing dot is dropped", "README.", {"README"}},
@@ -632,7 +511,7 @@ TEST_P(DosView, StartFailsForAWorkingDirectoryUnderNoDrive) {
   EXPECT_EQ(dos().start(problem), -1);
   EXPECT_NE(problem.find("elsewhere"), std::string::npos);
   // The hint is the host's own: the POSIX host names the variables to set.
-  EXPECT_NE(problem.find(std::string(GetParam()) == "posix" ? "VORNIKAT_DRIVE_C" : "no drive"),
+  EXPECT_NE(problem.find(GetParam().name == "posix" ? "VORNIKAT_DRIVE_C" : "no drive"),
             std::string::npos);
 }
 
@@ -652,101 +531,10 @@ TEST_P(DosView, TheDeepestDriveRootHoldingTheWorkingDirectoryIsCurrent) {
   EXPECT_EQ(dos().rename("A.TXT", "C:\\DATA\\B.TXT"), -1);  // another letter
 }
 
-TEST(DosOnPosix, LinksToFilesAreFilesAndLinksToDirectoriesAreNeverEntered) {
-  PosixWorld w;
-  w.tree().dir("outside");
-  w.tree().file("outside/SECRET.TXT", "secret");
-  w.tree().file("c/REAL.TXT", "real");
-  w.tree().link(w.tree().path("outside"), "c/OUT");
-  w.tree().link(w.tree().path("c/REAL.TXT"), "c/ALIAS.TXT");
-  w.tree().link(w.tree().path("c/NONE"), "c/DANGLE.TXT");
-  StringOutput out;
-  HostDos dos(w.host(), out);
-  SearchRecord record;
-  Names names;
-  for (int r = dos.find_first("*.*", record); r == 0; r = dos.find_next(record))
-    names.push_back(record.name);
-  EXPECT_EQ(names, (Names{"ALIAS.TXT", "REAL.TXT"}));
-  EXPECT_EQ(dos.exists("OUT"), -1);
-  EXPECT_EQ(dos.exists("OUT\\SECRET.TXT"), -1);
-  EXPECT_EQ(dos.find_first("OUT\\*.*", record), -1);
-  EXPECT_EQ(dos.rename("ALIAS.TXT", "OTHER.TXT"), 0);  // the link moves, not its target
-  EXPECT_TRUE(w.has("c/REAL.TXT"));
-  EXPECT_EQ(w.content("c/OTHER.TXT"), "real");
-  EXPECT_EQ(dos.remove("OTHER.TXT"), 0);
-  EXPECT_EQ(w.content("c/REAL.TXT"), "real");
-  EXPECT_EQ(dos.rename("REAL.TXT", "DANGLE.TXT"), -1);  // an unseen entry is never replaced
-  EXPECT_EQ(w.content("c/REAL.TXT"), "real");
-}
-
-// Drive C is the host root here, so that one drive spans two host file systems.
-TEST(DosOnPosix, ARenameAcrossHostFileSystemsWithinADriveFailsAndCopiesNothing) {
-  testing::TempTree clearsDriveVariables;
-  char onDisk[] = "/tmp/vkXXXXXX";
-  char inMemory[] = "/dev/shm/vkXXXXXX";
-  if (!mkdtemp(onDisk)) GTEST_SKIP() << "no temporary directory in /tmp";
-  if (!mkdtemp(inMemory)) {
-    rmdir(onDisk);
-    GTEST_SKIP() << "no /dev/shm to hold a second file system";
-  }
-  struct stat a, b;
-  bool twoFileSystems =
-      ::stat(onDisk, &a) == 0 && ::stat(inMemory, &b) == 0 && a.st_dev != b.st_dev;
-  std::string source = std::string(onDisk) + "/A.TXT";
-  std::string target = std::string(inMemory) + "/A.TXT";
-  if (twoFileSystems) {
-    FILE* file = std::fopen(source.c_str(), "w");
-    if (file) {
-      std::fputs("a", file);
-      std::fclose(file);
-    }
-    PosixHost host("");
-    StringOutput out;
-    HostDos dos(host, out);
-    std::string from = "C:\\TMP\\" + std::string(onDisk + 5) + "\\A.TXT";
-    std::string to = "C:\\DEV\\SHM\\" + std::string(inMemory + 9) + "\\A.TXT";
-    ASSERT_EQ(dos.exists(from), 0);
-    EXPECT_EQ(dos.rename(from, to), -1);
-    EXPECT_EQ(rename_by_link(source, target), -1);  // the fallback refuses too
-    EXPECT_EQ(dos.exists(from), 0);
-    EXPECT_EQ(dos.exists(to), -1);
-    EXPECT_EQ(access(source.c_str(), F_OK), 0);
-    EXPECT_NE(access(target.c_str(), F_OK), 0);
-  }
-  unlink(source.c_str());
-  unlink(target.c_str());
-  rmdir(onDisk);
-  rmdir(inMemory);
-  if (!twoFileSystems) GTEST_SKIP() << "/tmp and /dev/shm are one file system here";
-}
-
-TEST(DosOnPosix, TheInterpretersChangesAreSeenAtOnce) {
-  PosixWorld w;
-  w.tree().file("c/A.TXT", "a");
-  w.tree().file("shell", "#!/bin/sh\n[ \"$1\" = /c ] && touch \"$2\"\n", 0755);
-  const char* old = std::getenv("COMSPEC");
-  std::string saved = old ? old : "";
-  setenv("COMSPEC", w.tree().path("shell").c_str(), 1);
-  StringOutput out;
-  HostDos dos(w.host(), out);
-  SearchRecord record;
-  ASSERT_EQ(dos.find_first("*.TXT", record), 0);
-  EXPECT_EQ(dos.exists("B.TXT"), -1);
-  EXPECT_EQ(dos.run_interpreter("B.TXT"), 0);  // the same tick as the last look
-  EXPECT_EQ(dos.exists("B.TXT"), 0);
-  ASSERT_EQ(dos.find_next(record), 0);
-  EXPECT_EQ(record.name, "B.TXT");
-  EXPECT_EQ(dos.run_interpreter(std::string(122, 'X')), -1);
-  EXPECT_EQ(dos.exists(std::string(8, 'X')), -1);
-  if (old) {
-    setenv("COMSPEC", saved.c_str(), 1);
-  } else {
-    unsetenv("COMSPEC");
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Hosts, DosView, ::testing::Values("fake", "posix"),
-                         [](const auto& param) { return param.param; });
+INSTANTIATE_TEST_SUITE_P(Hosts, DosView,
+                         ::testing::Values(WorldKind{"fake",
+                                                     [] { return std::make_unique<FakeWorld>(); }}),
+                         [](const auto& param) { return param.param.name; });
 
 }  // namespace
-}  // namespace platform
+}  // namespace platform::dos_view

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "platform/fake_host.h"
+#include "platform/fingerprint.h"
 #include "platform/host_dos.h"
 
 namespace platform {
@@ -87,7 +91,7 @@ TEST(DosWalk, OwnChangesRightAfterAForeignChangeDoNotListForEachFile) {
   EXPECT_EQ(f.walk("*.DAT").size(), 50u);
 }
 
-TEST(DosInterpreter, RefusesLongTextsAndFindsTheInterpreter) {
+TEST(DosInterpreter, HandsOnTheTextWholeAndFindsTheInterpreter) {
   Fixture f;
   std::vector<std::string> ran;
   f.host.onRun = [&](const std::string& path, const std::vector<std::string>& args) {
@@ -99,10 +103,10 @@ TEST(DosInterpreter, RefusesLongTextsAndFindsTheInterpreter) {
   f.host.set_runnable("/bin/command.com");
   EXPECT_EQ(f.dos.exists("COPY.OUT"), -1);
   f.out.write("before");
-  EXPECT_EQ(f.dos.run_interpreter(std::string(122, 'x')), -1);
-  EXPECT_TRUE(ran.empty());
-  EXPECT_EQ(f.dos.run_interpreter(std::string(121, 'x')), 0);
-  EXPECT_EQ(ran.back(), "/bin/command.com|/c|" + std::string(121, 'x'));
+  // The length limit is the copy command's, measured before quoting: the
+  // layer hands on a quoted text longer than 121 characters whole.
+  EXPECT_EQ(f.dos.run_interpreter(std::string(125, 'x')), 0);
+  EXPECT_EQ(ran.back(), "/bin/command.com|/c|" + std::string(125, 'x'));
   EXPECT_EQ(f.dos.exists("COPY.OUT"), 0);  // the index is brought up to date
   f.host.set_runnable("/usr/bin/command.com");
   f.host.set_environment("PATH", "/nowhere:/usr/bin");
@@ -161,6 +165,43 @@ TEST(DosInterpreter, FlushesOutputBeforeItStarts) {
   EXPECT_EQ(seenAtRun, "line\n");
 }
 
+TEST(DosInterpreter, CarriesOutOnlyItsOwnBuildInProcess) {
+  struct Case {
+    const char* description;
+    const char* interpreterBytes;
+    bool inProcess;
+  } cases[] = {
+      {"the very build: in-process", "our build", true},
+      {"another build under the same name: its process", "our build!", false},
+      {"a file of another program: its process", "other", false},
+  };
+  Fingerprint ours;
+  ours.add("our build");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    Fixture f;
+    f.host.add_file("/bin/command.com", c.interpreterBytes);
+    f.host.set_runnable("/bin/command.com");
+    f.host.onRun = [](const std::string&, const std::vector<std::string>&) { return 3; };
+    std::vector<std::string> seen;
+    f.dos.carry_out_in_process(
+        {ours.value(), [&](DosServices& child, Output& out, const std::vector<std::string>& args) {
+           seen = args;
+           out.write("copied\n");
+           return child.current_drive() == 3 ? 0 : 1;
+         }});
+    f.out.write("before\n");
+    int status = f.dos.run_interpreter("COPY A.DAT B.DAT");
+    bool started = std::any_of(f.host.calls.begin(), f.host.calls.end(),
+                               [](const std::string& call) { return call.rfind("run ", 0) == 0; });
+    EXPECT_EQ(started, !c.inProcess);
+    EXPECT_EQ(status, c.inProcess ? 0 : -1);
+    using Args = std::vector<std::string>;
+    EXPECT_EQ(seen, (c.inProcess ? Args{"/c", "COPY A.DAT B.DAT"} : Args{}));
+    EXPECT_EQ(f.out.text(), c.inProcess ? "before\ncopied\n" : "before\n");
+  }
+}
+
 TEST(DosLocate, GivesHostPlacesForTheInterpreter) {
   Fixture f;
   f.host.add_file("/c/sub/File.txt", "", false);
@@ -209,6 +250,69 @@ TEST(DosFlush, SyncsTheFileAndItsDirectory) {
   EXPECT_EQ(f.host.calls[f.host.calls.size() - 2], "sync /c/A.TXT");
   EXPECT_EQ(f.host.calls.back(), "sync /c");
   EXPECT_EQ(f.dos.flush_to_storage("B.TXT"), -1);
+}
+
+// DOS cuts a typed component to 8.3; where the host holds the component as
+// typed, the cut would find another entry or none.
+TEST(DosLongNames, FindsATypedComponentThatNamesAHostEntry) {
+  struct Case {
+    const char* description;
+    const char* path;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"a long file name held in another case", "REPORT_FINAL.TXT", "REPORT_FINAL.TXT"},
+      {"a long directory on the way", "d:\\Archive2024\\X.DAT", "Archive2024"},
+      {"a long name below an 8.3 directory", "SUB\\longextension.text", "longextension.text"},
+      {"an extension over three characters", "NOTES.TEXT", "NOTES.TEXT"},
+      {"a long name the host does not hold is cut as DOS cuts it", "REPORT_OTHER.TXT",
+       std::nullopt},
+      {"an 8.3 name is never looked for", "REPORT_F.TXT", std::nullopt},
+      {"a wildcard is a pattern, not a name", "report_final*.txt", std::nullopt},
+      {"below a missing directory nothing is held", "NOSUCH\\longextension.text", std::nullopt},
+      {"a path above the root names nothing", "..\\C\\report_final.txt", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Fixture f;
+    f.host.add_file("/c/report_final.txt");
+    f.host.add_file("/c/REPORT_F.TXT");
+    f.host.add_file("/c/notes.text");
+    f.host.add_file("/c/sub/LongExtension.Text");
+    f.host.add_directory("/d/archive2024");
+    f.host.map_drive('D', "/d");
+    EXPECT_EQ(f.dos.uncut_host_component(c.path), c.expected);
+  }
+}
+
+TEST(DosLongNames, ListsNoDirectoryForShortNames) {
+  Fixture f;
+  f.host.add_file("/c/report_final.txt");
+  f.host.calls.clear();
+  EXPECT_EQ(f.dos.uncut_host_component("SUB\\REPORT_F.TXT"), std::nullopt);
+  EXPECT_TRUE(f.host.calls.empty());
+}
+
+TEST(DosPaths, KnowsAPathThatClimbsAboveItsDrivesRoot) {
+  struct Case {
+    const char* path;
+    bool climbs;
+  };
+  // The working directory is C:\\SUB; every other drive stands at its root.
+  const Case cases[] = {
+      {"D:..\\..", true},         {"D:..\\X.DAT", true},   {"D:\\..\\X.DAT", true},
+      {"D:/A/../../X.DAT", true}, {"..\\..\\X.DAT", true}, {"D:A\\..\\X.DAT", false},
+      {"..\\X.DAT", false},       {"D:.\\X.DAT", false},   {"\\SUB\\..\\X.DAT", false},
+      {"C:..\\..\\X.DAT", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Fixture f;
+    f.host.add_directory("/c/sub");
+    f.host.map_drive('D', "/d");
+    f.host.set_working_directory("/c/sub");
+    EXPECT_EQ(f.dos.climbs_above_root(c.path), c.climbs);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/fingerprint.h"
+
 namespace platform {
 
 namespace {
@@ -307,6 +309,14 @@ std::optional<std::string> FakeHost::drive_root(char letter) {
 std::string FakeHost::program_directory() { return programDirectory_; }
 
 bool FakeHost::is_runnable(const std::string& path) { return runnable_.count(clean(path)) != 0; }
+
+std::optional<std::uint64_t> FakeHost::file_fingerprint(const std::string& path) {
+  auto it = nodes_.find(clean(path));
+  if (it == nodes_.end() || it->second.kind != EntryKind::File) return std::nullopt;
+  Fingerprint print;
+  print.add(it->second.content);
+  return print.value();
+}
 
 int FakeHost::run_program(const std::string& path, const std::vector<std::string>& args) {
   std::string joined;

@@ -81,6 +81,7 @@ class FakeHost : public Host {
   std::optional<std::string> drive_root(char letter) override;
   std::string program_directory() override;
   bool is_runnable(const std::string& path) override;
+  std::optional<std::uint64_t> file_fingerprint(const std::string& path) override;
   int run_program(const std::string& path, const std::vector<std::string>& args) override;
   char path_list_separator() override { return pathListSeparator; }
   std::string_view unmapped_working_directory_message() override {

@@ -89,6 +89,8 @@ class Host {
   // The directory holding the running program.
   virtual std::string program_directory() = 0;
   virtual bool is_runnable(const std::string& path) = 0;
+  // The Fingerprint of a file's bytes; nothing when it cannot be read.
+  virtual std::optional<std::uint64_t> file_fingerprint(const std::string& path) = 0;
   // Starts a program with the given arguments (argv[0] excluded), sharing the
   // standard handles, and waits for it. Its exit status, or -1 when it could
   // not be started.

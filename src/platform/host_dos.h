@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/host.h"
@@ -17,6 +20,13 @@ struct DosLocation {
   std::string hostPath;       // the existing entry's host path, or where a new one goes
   bool exists = false;
   EntryKind kind = EntryKind::Other;
+};
+
+// The project's own interpreter, as code: what `command.com` would do for
+// the given arguments, carried out over the DOS services it is handed.
+struct OwnInterpreter {
+  std::uint64_t fingerprint = 0;  // of the command.com build that this code is
+  std::function<int(DosServices& dos, Output& out, const std::vector<std::string>& args)> run;
 };
 
 // The DOS services as a DOS view of a host's file system: drives from the
@@ -45,6 +55,8 @@ class HostDos : public DosServices {
   CopyResult copy_file(std::string_view from, std::string_view to) override;
   CopyQuoting copy_quoting() override;
   int host_facts(std::string_view path, HostFacts& facts) override;
+  std::optional<std::string> uncut_host_component(std::string_view path) override;
+  bool climbs_above_root(std::string_view path) override;
 
   // Resolves a DOS path whose directory exists, looking up each name alone;
   // -1 for an invalid name, a wildcard, a device name, a missing drive or
@@ -53,6 +65,11 @@ class HostDos : public DosServices {
   // Directory, hostPath the directory, hostDirectory its parent (the root for
   // a root), dosName its DOS name (empty for a root).
   int locate(std::string_view path, DosLocation& where);
+
+  // From now on an interpreter whose file is that very build of command.com
+  // (its bytes' fingerprint, never its name) is carried out in-process, with
+  // the output, exit status and effects its process would have had.
+  void carry_out_in_process(OwnInterpreter own);
 
  private:
   struct State;

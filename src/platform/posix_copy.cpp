@@ -204,7 +204,7 @@ int PosixHost::copy_file_no_replace(const std::string& from, const std::string& 
   if (error == 0 && !S_ISREG(source.st_mode)) error = S_ISDIR(source.st_mode) ? EISDIR : EINVAL;
   if (error == 0) error = copy_through_temporary(in, source, to);
   close(in);
-  return error;
+  return folded_copy_error(error);
 }
 
 }  // namespace platform

@@ -14,6 +14,8 @@
 #include <ctime>
 #include <memory>
 
+#include "platform/fingerprint.h"
+
 extern char** environ;
 
 #ifndef RENAME_NOREPLACE
@@ -80,6 +82,8 @@ int rename_by_link(const std::string& from, const std::string& to) {
   }
   return 0;
 }
+
+int folded_copy_error(int error) { return error == EDQUOT ? ENOSPC : error; }
 
 PosixHost::PosixHost(std::string programPath) : programPath_(std::move(programPath)) {}
 
@@ -218,6 +222,22 @@ std::string PosixHost::program_directory() {
 bool PosixHost::is_runnable(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+std::optional<std::uint64_t> PosixHost::file_fingerprint(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  Fingerprint print;
+  static char buffer[1 << 16];
+  ssize_t got = 0;
+  while ((got = read(fd, buffer, sizeof buffer)) != 0) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    print.add(std::string_view(buffer, static_cast<std::size_t>(got)));
+  }
+  close(fd);
+  if (got < 0) return std::nullopt;
+  return print.value();
 }
 
 int PosixHost::run_program(const std::string& path, const std::vector<std::string>& args) {

@@ -37,6 +37,7 @@ class PosixHost : public Host {
   std::optional<std::string> drive_root(char letter) override;
   std::string program_directory() override;
   bool is_runnable(const std::string& path) override;
+  std::optional<std::uint64_t> file_fingerprint(const std::string& path) override;
   int run_program(const std::string& path, const std::vector<std::string>& args) override;
   char path_list_separator() override { return ':'; }
   std::string_view unmapped_working_directory_message() override;
@@ -54,6 +55,10 @@ class PosixStdout : public Output {
  protected:
   void emit(std::string_view text) override;
 };
+
+// A full quota is a full disk to the user: EDQUOT comes back as ENOSPC, so
+// the layer above needs only the errno values every host knows.
+int folded_copy_error(int error);
 
 // rename(2) that never replaces: renameat2 with RENAME_NOREPLACE, and where
 // the file system or kernel lacks it (EINVAL, ENOSYS) a link and an unlink.

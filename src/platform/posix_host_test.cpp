@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 
@@ -11,7 +12,7 @@
 namespace platform {
 namespace {
 
-using testing::TempTree;
+using temp_tree::TempTree;
 
 TEST(PosixHost, SeesFilesAndDirectoriesOnlyAndNeverFollowsALinkToADirectory) {
   TempTree t;
@@ -81,6 +82,12 @@ TEST(PosixHost, TheLinkFallbackNeverReplacesEither) {
   EXPECT_EQ(rename_by_link(t.path("a"), t.path("c")), 0);
   EXPECT_FALSE(t.has("a"));
   EXPECT_EQ(t.content("c"), "a");
+}
+
+TEST(PosixHost, ReportsAFullQuotaAsAFullDisk) {
+  EXPECT_EQ(folded_copy_error(EDQUOT), ENOSPC);
+  for (int error : {0, ENOSPC, EFBIG, EIO, EACCES, EEXIST})
+    EXPECT_EQ(folded_copy_error(error), error);
 }
 
 TEST(PosixHost, RemovesSyncsAndStampsDirectories) {

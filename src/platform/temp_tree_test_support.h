@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-namespace platform::testing {
+namespace platform::temp_tree {
 
 class TempTree {
  public:
@@ -82,4 +82,4 @@ class TempTree {
   std::map<std::string, std::string> saved_;
 };
 
-}  // namespace platform::testing
+}  // namespace platform::temp_tree

@@ -60,6 +60,8 @@ TEST(FcbMatches, ComparesElevenBytesWithQuestionMarksMatchingPadding) {
       {"FRED. takes FRED", "FRED.", "FRED", true},
       {"FRED. refuses FRED.X", "FRED.", "FRED.X", false},
       {"a question mark in the extension", "A.?", "A", true},
+      {"a padding blank never matches a literal letter", "ABC*.DAT", "AB.DAT", false},
+      {"a pattern's letters need the name's letters", "ABC*.DAT", "ABCD.DAT", true},
       {"an exact name", "THIS.DAT", "THIS.DAT", true},
       {"an exact name refuses another", "THIS.DAT", "THAT.DAT", false},
   };

@@ -341,6 +341,12 @@ bool WindowsHost::is_runnable(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && is_plain_file(attributes);
 }
 
+// No interpreter of this project runs on Windows (cmd.exe does the copies),
+// so no file is ever taken for one.
+std::optional<std::uint64_t> WindowsHost::file_fingerprint(const std::string&) {
+  return std::nullopt;
+}
+
 int WindowsHost::run_program(const std::string& path, const std::vector<std::string>& args) {
   std::string program = windows_path(path);
   std::string commandLine = "\"" + program + "\"";

@@ -41,6 +41,7 @@ class WindowsHost : public Host {
   std::optional<std::string> drive_root(char letter) override;
   std::string program_directory() override;
   bool is_runnable(const std::string& path) override;
+  std::optional<std::uint64_t> file_fingerprint(const std::string& path) override;
   // The arguments go to the program as one command tail, joined by single
   // blanks and not quoted, as DOS passes them: cmd.exe reads its "/c" text
   // raw, so the copy command's own quotes reach it unchanged.

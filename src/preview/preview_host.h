@@ -44,6 +44,9 @@ class PreviewHost : public platform::Host {
   std::optional<std::string> drive_root(char letter) override { return real_.drive_root(letter); }
   std::string program_directory() override { return real_.program_directory(); }
   bool is_runnable(const std::string& path) override { return real_.is_runnable(path); }
+  std::optional<std::uint64_t> file_fingerprint(const std::string& path) override {
+    return real_.file_fingerprint(path);
+  }
   int run_program(const std::string& path, const std::vector<std::string>& args) override;
   char path_list_separator() override { return real_.path_list_separator(); }
   std::string_view unmapped_working_directory_message() override {

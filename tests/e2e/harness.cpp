@@ -26,9 +26,17 @@ namespace {
 
 constexpr const char* sanitizerVariables[] = {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"};
 
+// The built interpreter, which the program carries out in-process; a test run
+// with VORNIKAT_E2E_INTERPRETER naming another build of it (the same code,
+// other bytes) sees the interpreter run as a process instead.
+std::string interpreter_under_test() {
+  const char* other = std::getenv("VORNIKAT_E2E_INTERPRETER");
+  return other && *other ? other : VORNIKAT_INTERPRETER;
+}
+
 std::map<std::string, std::string> base_environment(const Tree& tree, const std::string& letters) {
   std::map<std::string, std::string> env{{"PATH", "/usr/bin:/bin"},
-                                         {"COMSPEC", VORNIKAT_INTERPRETER}};
+                                         {"COMSPEC", interpreter_under_test()}};
   for (char letter : letters) {
     char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
     env[std::string("VORNIKAT_DRIVE_") + upper] = tree.drive(letter);
@@ -444,7 +452,7 @@ RunResult Tree::run(const RunSpec& spec) const {
   if (spec.fakeDate) {
     std::string faketime = faketime_path();
     if (faketime.empty()) ADD_FAILURE() << "faketime is not installed";
-    argv = {faketime, fakeDateText, spec.binary};
+    argv = {faketime, spec.fakeDateAt, spec.binary};
     allow_preload(env);
   }
   argv.insert(argv.end(), spec.args.begin(), spec.args.end());

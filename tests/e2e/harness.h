@@ -18,7 +18,8 @@
 // Standard input is /dev/null. A child still running after RunSpec::timeout is
 // killed with its whole process group and RunResult::timedOut is set.
 //
-// RunSpec::fakeDate runs the program under faketime at 1989-12-25 12:00:00;
+// RunSpec::fakeDate runs the program under faketime at 1989-12-25 12:00:00
+// (or at RunSpec::fakeDateAt);
 // a test that needs it starts with VORNIKAT_REQUIRE_FAKETIME(), which skips
 // the test when the faketime program is not installed.
 //
@@ -45,6 +46,9 @@ namespace e2e {
 
 enum class Access { Writable, ReadOnly };
 
+// The fixed date that RunSpec::fakeDate sets unless told another, as faketime reads it.
+inline constexpr const char* fakeDateText = "1989-12-25 12:00:00";
+
 // Every member has an initializer, so that designated initializers may leave
 // any of them out without a missing-initializer warning.
 struct RunSpec {
@@ -52,6 +56,7 @@ struct RunSpec {
   std::string cwd = "c";            // relative to the tree's root, or absolute
   std::map<std::string, std::optional<std::string>> env{};
   bool fakeDate = false;
+  std::string fakeDateAt = fakeDateText;  // the date fakeDate sets, as faketime reads it
   std::string binary = VORNIKAT_BINARY;
   std::chrono::milliseconds timeout{30000};
 };
@@ -62,9 +67,6 @@ struct RunResult {
   int status = -1;  // exit status, or 128 + signal number
   bool timedOut = false;
 };
-
-// The fixed date that RunSpec::fakeDate sets, as faketime reads it.
-inline constexpr const char* fakeDateText = "1989-12-25 12:00:00";
 
 // The faketime program's path, or empty when it is not installed.
 std::string faketime_path();

@@ -31,12 +31,13 @@ std::map<std::string, std::string> timed_snapshot(const Tree& tree) {
   return entries;
 }
 
+// The interpreter's own lines (the program's refusals above its E009, such
+// as "File exists - X", are its own and stay).
 bool is_interpreter_line(const std::string& line) {
   static const char* const starts[] = {
-      "File exists - ",  "Path not found - ", "File not found - ",
-      "Access denied",   "Invalid ",          "Insufficient disk",
-      "File creation",   "File too large",    "Read or write fault",
-      "File cannot be ", "Bad command"};
+      "Path not found - ", "File not found - ", "Invalid ",       "Access denied",
+      "Insufficient disk", "File creation",     "File too large", "Read or write fault",
+      "File cannot be ",   "Bad command"};
   for (const char* start : starts)
     if (line.rfind(start, 0) == 0) return true;
   return line.find(" File(s) copied") != std::string::npos;

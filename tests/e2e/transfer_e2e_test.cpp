@@ -142,36 +142,38 @@ TEST(TransferEndToEnd, ReportsEachFailureAndLosesNothing) {
       {"a -c copy onto an existing name replaces nothing",
        [](Tree& t) { t.file("c/OLD.DAT", "older"); },
        {"THIS.DAT", "-f:[OLD.DAT]", "-c", "-v"},
-       "E009:- Copy of THIS.DAT to OLD.DAT failed.\n",
+       "File exists - OLD.DAT\nE009:- Copy of THIS.DAT to OLD.DAT failed.\n",
        {{"c/THIS.DAT", "payload"}, {"c/OLD.DAT", "older"}}},
       {"a -c copy onto the source itself",
        [](Tree&) {},
        {"THIS.DAT", "-f:f.e", "-c", "-v"},
-       "E009:- Copy of THIS.DAT to THIS.DAT failed.\n",
+       "File exists - THIS.DAT\nE009:- Copy of THIS.DAT to THIS.DAT failed.\n",
        {{"c/THIS.DAT", "payload"}}},
       {"a move onto an existing name deletes nothing",
        [](Tree& t) { t.file("d/OLD.DAT", "older"); },
        {"THIS.DAT", "-f:[OLD.DAT]", "-v", "-p:D:\\"},
-       "E009:- Copy of THIS.DAT to D:\\OLD.DAT failed.\n",
+       "File exists - D:\\OLD.DAT\nE009:- Copy of THIS.DAT to D:\\OLD.DAT failed.\n",
        {{"c/THIS.DAT", "payload"}, {"d/OLD.DAT", "older"}}},
       // COPY would put the file inside the directory, whose existence would
       // then pass for the copy.
       {"a move onto the name of an existing directory deletes nothing",
        [](Tree& t) { t.directory("d/OUT"); },
        {"THIS.DAT", "-f:[OUT]", "-v", "-p:D:\\"},
-       "E009:- Copy of THIS.DAT to D:\\OUT failed.\n",
+       "File exists - D:\\OUT\nE009:- Copy of THIS.DAT to D:\\OUT failed.\n",
        {{"c/THIS.DAT", "payload"}}},
       // A lower-case drive letter makes this a move by copy; the copy would
       // land on the source, which the delete would then remove.
       {"a move onto the source itself deletes nothing",
        [](Tree&) {},
        {"c:THIS.DAT", "-f:f.e", "-v"},
-       "E009:- Copy of c:THIS.DAT to THIS.DAT failed.\n",
+       "File exists - THIS.DAT\nE009:- Copy of c:THIS.DAT to THIS.DAT failed.\n",
        {{"c/THIS.DAT", "payload"}}},
       {"a command too long for the interpreter copies nothing",
        [&](Tree& t) { t.directory("d/" + host_form(deep)); },
        {"THIS.DAT", "-s", "-v", "-p:D:\\" + deep},
-       "E009:- Copy of THIS.DAT to D:\\" + deep + "THIS.000 failed.\n",
+       "Command too long - 133 characters, at most 121\n"
+       "E009:- Copy of THIS.DAT to D:\\" +
+           deep + "THIS.000 failed.\n",
        {{"c/THIS.DAT", "payload"}}},
       {"a rename onto an existing name",
        [](Tree& t) { t.file("c/OLD.DAT", "older"); },
@@ -271,22 +273,35 @@ TEST(TransferEndToEnd, KeepsTheSourceWhenNoInterpreterCanStart) {
   EXPECT_EQ(tree.list("d"), Names{});
 }
 
+// The line the program prints above an E009 of its own for a refused character.
+std::string refused_line(char c, const std::string& name) {
+  std::string shown = c == ' ' ? "' ' (blank)" : std::string("'") + c + "'";
+  return "Character " + shown + " not allowed in a copied name - " + name + "\n";
+}
+
 // Each name would make a POSIX shell create the file CANARY.
 TEST(TransferEndToEnd, NeverLetsANameActForTheInterpreter) {
   struct Case {
     const char* description;
     std::vector<std::string> args;
     std::string destination;
+    char refused;  // the character the reason line names
   };
   const Case cases[] = {
-      {"redirection in a template, -c", {"THIS.DAT", "-f:[X>CANARY]", "-c"}, "X>CANARY"},
+      {"redirection in a template, -c", {"THIS.DAT", "-f:[X>CANARY]", "-c"}, "X>CANARY", '>'},
       {"a pipe in a template, on a move",
        {"THIS.DAT", "-f:[X|tee CANARY]", "-p:D:\\"},
-       "D:\\X|tee CANARY"},
+       "D:\\X|tee CANARY",
+       '|'},
       {"a command separator in -p",
        {"THIS.DAT", "-s", "-p:D:\\X;>CANARY"},
-       "D:\\X;>CANARY\\THIS.000"},
-      {"chaining in a template", {"THIS.DAT", "-f:[X&>CANARY]", "-c"}, "X&>CANARY"},
+       "D:\\X;>CANARY\\THIS.000",
+       ';'},
+      // cmd.exe reads '&' inside quotes as plain text: the '>' refuses the name there.
+      {"chaining in a template",
+       {"THIS.DAT", "-f:[X&>CANARY]", "-c"},
+       "X&>CANARY",
+       windows_target() ? '>' : '&'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
@@ -295,7 +310,8 @@ TEST(TransferEndToEnd, NeverLetsANameActForTheInterpreter) {
     auto before = tree.snapshot();
     RunResult r = tree.run(in_c(c.args));
     expect_clean_exit(r);
-    EXPECT_EQ(r.out, "E009:- Copy of THIS.DAT to " + c.destination + " failed.\n");
+    EXPECT_EQ(r.out, refused_line(c.refused, c.destination) + "E009:- Copy of THIS.DAT to " +
+                         c.destination + " failed.\n");
     EXPECT_EQ(tree.snapshot(), before);
   }
 }
@@ -322,7 +338,8 @@ TEST(TransferEndToEnd, RefusesEachSpecialCharacterBeforeTheInterpreterRuns) {
                                      {"c", "<dir>"}, {"d", "<dir>"}, {"d/" + name, "payload"}}));
       continue;
     }
-    EXPECT_EQ(r.out, "E009:- Copy of THIS.DAT to D:\\" + name + " failed.\n");
+    EXPECT_EQ(r.out, refused_line(c, "D:\\" + name) + "E009:- Copy of THIS.DAT to D:\\" + name +
+                         " failed.\n");
     EXPECT_EQ(tree.snapshot(), before);
   }
   // Of these, DOS names may hold only the following; a file can sit in such a directory.
@@ -342,7 +359,8 @@ TEST(TransferEndToEnd, RefusesEachSpecialCharacterBeforeTheInterpreterRuns) {
                                                                      {"d/THIS.000", "payload"}}));
       continue;
     }
-    EXPECT_EQ(r.out, "E009:- Copy of " + directory + "\\THIS.DAT to D:\\THIS.000 failed.\n");
+    EXPECT_EQ(r.out, refused_line(c, directory + "\\THIS.DAT") + "E009:- Copy of " + directory +
+                         "\\THIS.DAT to D:\\THIS.000 failed.\n");
     EXPECT_EQ(tree.snapshot(), before);
   }
 }
@@ -410,7 +428,7 @@ TEST(TransferEndToEnd, KeepsEveryByteOfAMixedRun) {
   spec.args = {"*.*", "-f:f", "-p:D:\\"};
   r = tree.run(spec);
   expect_clean_exit(r);
-  std::size_t copied = 0, refused = 0, other = 0;
+  std::size_t copied = 0, refused = 0, reasons = 0, other = 0;
   for (std::size_t start = 0; start < r.out.size();) {
     std::size_t end = r.out.find('\n', start) + 1;
     std::string line = r.out.substr(start, end - start);
@@ -419,6 +437,8 @@ TEST(TransferEndToEnd, KeepsEveryByteOfAMixedRun) {
       ++copied;
     } else if (line.rfind("E009:- Copy of ", 0) == 0) {
       ++refused;
+    } else if (line.rfind("File exists - D:\\", 0) == 0) {
+      ++reasons;
     } else {
       ++other;
       ADD_FAILURE() << "unexpected line: " << line;
@@ -427,6 +447,7 @@ TEST(TransferEndToEnd, KeepsEveryByteOfAMixedRun) {
   // cmd.exe's COPY prints no line for the file it copies.
   EXPECT_EQ(copied, windows_target() ? 0u : 194u);
   EXPECT_EQ(refused, 7u);
+  EXPECT_EQ(reasons, 7u);  // one above each refusal
   EXPECT_EQ(other, 0u);
   onDisk.clear();
   for (const auto& [path, content] : tree.snapshot())

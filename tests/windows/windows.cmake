@@ -2,12 +2,11 @@
 # (Wine) by ctest. No Windows build of GoogleTest is installed, so it is
 # built here from its sources (Debian's googletest package).
 #
-# Left out, as they run in the POSIX build only: the POSIX host's own tests,
-# the built-in interpreter (Windows uses cmd.exe), the DOS layer's tests on
-# POSIX temporary trees, the copy command's bare form (Windows quotes its
-# names; the quoted form is tested in both builds), the tests listed below and
-# the end-to-end harness, which starts programs the POSIX way. The end-to-end
-# checks of vornikat.exe are scripts/test-windows.sh.
+# Left out, as they run in the POSIX build only: the POSIX host's own tests
+# and the DOS layer's tests on POSIX temporary trees (its in-memory half runs
+# here through the fake host, which plays either host), and the end-to-end
+# harness, which starts programs the POSIX way. The end-to-end checks of
+# vornikat.exe are scripts/test-windows.sh.
 set(VORNIKAT_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources")
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -21,24 +20,9 @@ include(GoogleTest)
 
 file(GLOB_RECURSE windowsUnitTests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*_test.cpp)
 list(FILTER windowsUnitTests EXCLUDE REGEX "/src/platform/posix_[^/]*_test\\.cpp$")
-list(FILTER windowsUnitTests EXCLUDE REGEX "/src/interpreter/")
 list(FILTER windowsUnitTests EXCLUDE REGEX "/src/platform/dos_services_test\\.cpp$")
-list(FILTER windowsUnitTests EXCLUDE REGEX "/src/files/copy_command_test\\.cpp$")
 add_executable(vornikat_tests ${windowsUnitTests} ${CMAKE_CURRENT_LIST_DIR}/windows_host_test.cpp)
 target_link_libraries(vornikat_tests PRIVATE vornikat_core gtest gtest_main)
 target_include_directories(vornikat_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-# These model the POSIX host around the fake one: its interpreter reads the
-# bare command text that only the POSIX build writes, and PATH is split at ':'.
-set(posixModelTests
-  DosInterpreter.RefusesLongTextsAndFindsTheInterpreter
-  TransferFile.RenamesMovesOrCopiesByDriveAndCopySwitch
-  TransferFile.FlushesTheCopyAndItsDirectoryBeforeDeletingTheSource
-  TransferFile.WritesItsOwnLinesBeforeTheInterpreterStarts
-  TransferFile.ReportsEachFailureOnceAndKeepsTheSource
-  TransferFile.NeverDeletesTheSourceWhenTheCopyVanishes
-  ProcessFoundFile.ClearsTheScanFlagOnceATransferWasTried
-  ProcessFilespec.ChoosesRenameOrMoveByTheDriveLettersAsTyped
-  ProcessFilespec.FindsCopiesMadeDuringTheWalkAndRefusesATakenName)
-list(JOIN posixModelTests ":" posixModelFilter)
 gtest_discover_tests(vornikat_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                     TEST_FILTER "-${posixModelFilter}" PROPERTIES TIMEOUT 120)
+                     PROPERTIES TIMEOUT 120)

@@ -226,8 +226,10 @@ TEST(WindowsHost, CopiesToANewNameOnlyAndLeavesNothingElse) {
     WindowsHost host;
     EXPECT_EQ(host.copy_file_no_replace(t.path(c.from), t.path(c.to)), c.expected);
     EXPECT_EQ(t.read("OLD.DAT"), "older");
+    std::vector<HostEntry> entries;
+    ASSERT_EQ(host.list_entries(t.root(), entries), 0);
     std::vector<std::string> names;
-    ASSERT_EQ(host.list_directory(t.root(), names), 0);
+    for (const HostEntry& entry : entries) names.push_back(entry.name);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, c.namesAfter);
     if (c.expected == 0) {
