@@ -6,9 +6,15 @@
  * name exists. Names are built the way vornikat builds them, so both do the
  * same work on the same fixture.
  *
- * usage: floor [-p DIR] [-c|-m] PATTERN MODE [ARG]
+ * usage: floor [-p DIR] [-c|-m] [-f] [-i] PATTERN MODE [ARG]
  *   -p DIR   put the new names in DIR (default: the current directory)
  *   -c       copy instead of renaming; -m copy, then delete the source
+ *   -f       with -c or -m: flush the copy and its folder to storage before
+ *            going on (a move owes both before it deletes the source)
+ *   -i       compare names as DOS does, ignoring case: list the destination
+ *            folder once into a hash set of upper-cased names, and take a
+ *            candidate as free only when the set lacks it and a stat finds
+ *            nothing; each new name joins the set
  *   MODE     j DDD    base name + "." + DDD (one candidate)
  *            t        the running number (three digits at least) + "." +
  *                     the file's own extension, untested (a template)
@@ -17,6 +23,7 @@
  *            d TEXT   TEXT + first free letters A..ZZ + the own extension
  */
 #define _GNU_SOURCE
+#include <ctype.h>
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -40,11 +47,86 @@ static char mode;
 static const char *modeArg = "";
 static int counter;
 static int failures;
+static int flushes;
+static int foldCase;
 
 static int exists(const char *path)
 {
     struct stat st;
     return stat(path, &st) == 0;
+}
+
+/* The names of the destination folder, upper-cased, in an open-addressed set. */
+static char **names;
+static size_t namesSize, namesUsed;
+
+static size_t name_hash(const char *name)
+{
+    size_t h = 14695981039346656037u;
+    for (; *name; ++name)
+        h = (h ^ (unsigned char)toupper((unsigned char)*name)) * 1099511628211u;
+    return h;
+}
+
+static int same_folded(const char *a, const char *b)
+{
+    for (; *a && *b; ++a, ++b)
+        if (toupper((unsigned char)*a) != toupper((unsigned char)*b))
+            return 0;
+    return *a == *b;
+}
+
+static size_t name_position(const char *name)
+{
+    size_t i = name_hash(name) & (namesSize - 1);
+    while (names[i] && !same_folded(names[i], name))
+        i = (i + 1) & (namesSize - 1);
+    return i;
+}
+
+static void add_name(const char *name)
+{
+    if ((namesUsed + 1) * 2 > namesSize) {
+        char **old = names;
+        size_t oldSize = namesSize;
+        namesSize = namesSize ? namesSize * 2 : 1024;
+        names = calloc(namesSize, sizeof *names);
+        for (size_t i = 0; i < oldSize; ++i)
+            if (old[i])
+                names[name_position(old[i])] = old[i];
+        free(old);
+    }
+    size_t i = name_position(name);
+    if (!names[i]) {
+        names[i] = strdup(name);
+        ++namesUsed;
+    }
+}
+
+static void list_names(const char *dirPath)
+{
+    names = calloc(namesSize = 1024, sizeof *names);
+    DIR *dir = opendir(*dirPath ? dirPath : ".");
+    struct dirent *entry;
+    while (dir && (entry = readdir(dir)) != NULL)
+        if (entry->d_name[0] != '.')
+            add_name(entry->d_name);
+    if (dir)
+        closedir(dir);
+}
+
+static const char *last_component(const char *path)
+{
+    const char *slash = strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+/* Whether a candidate is taken: with -i the set answers first. */
+static int taken(const char *path)
+{
+    if (foldCase && names[name_position(last_component(path))])
+        return 1;
+    return exists(path);
 }
 
 static void split(const char *name, char *base, char *ext)
@@ -88,7 +170,7 @@ static int destination(const char *name, char *out, size_t size)
     switch (mode) {
     case 'j':
         snprintf(out, size, "%s%s.%s", destDir, base, modeArg);
-        return !exists(out);
+        return !taken(out);
     case 't':
         snprintf(out, size, "%s%03d.%s", destDir, counter++, ext[0] ? ext + 1 : "");
         return 1;
@@ -96,7 +178,7 @@ static int destination(const char *name, char *out, size_t size)
     case 'h':
         for (int n = counter; n <= 999; ++n) {
             snprintf(out, size, "%s%s.%03d", destDir, base, n);
-            if (!exists(out)) {
+            if (!taken(out)) {
                 counter = n + 1;
                 return 1;
             }
@@ -106,7 +188,7 @@ static int destination(const char *name, char *out, size_t size)
         for (int n = counter; n <= 701; ++n) {
             letters(n, code);
             snprintf(out, size, "%s%s%s%s", destDir, modeArg, code, ext);
-            if (!exists(out)) {
+            if (!taken(out)) {
                 counter = n + 1;
                 return 1;
             }
@@ -130,11 +212,29 @@ static int copy_file(const char *from, const char *to)
     while ((n = copy_file_range(in, NULL, out, NULL, 1 << 30, 0)) > 0) {
     }
     close(in);
-    if (close(out) != 0 || n < 0) {
+    int flushed = !flushes || fsync(out) == 0;
+    if (close(out) != 0 || n < 0 || !flushed) {
         unlink(to);
         return -1;
     }
     return 0;
+}
+
+static int sync_folder(const char *path)
+{
+    char folder[4096];
+    snprintf(folder, sizeof folder, "%s", path);
+    char *slash = strrchr(folder, '/');
+    if (slash)
+        *slash = '\0';
+    else
+        strcpy(folder, ".");
+    int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    int status = fsync(fd);
+    close(fd);
+    return status;
 }
 
 static void handle(const char *name)
@@ -149,8 +249,12 @@ static void handle(const char *name)
                      : copy_file(name, to);
     if (status == 0)
         status = exists(to) ? 0 : -1;
+    if (status == 0 && flushes && transfer != Rename)
+        status = sync_folder(to);
     if (status == 0 && transfer == Move)
         status = unlink(name);
+    if (status == 0 && foldCase)
+        add_name(last_component(to));
     if (status != 0)
         ++failures;
 }
@@ -167,12 +271,16 @@ int main(int argc, char **argv)
             transfer = Copy;
         } else if (strcmp(argv[i], "-m") == 0) {
             transfer = Move;
+        } else if (strcmp(argv[i], "-f") == 0) {
+            flushes = 1;
+        } else if (strcmp(argv[i], "-i") == 0) {
+            foldCase = 1;
         } else {
             break;
         }
     }
     if (argc - i < 2) {
-        fprintf(stderr, "usage: floor [-p DIR] [-c|-m] PATTERN j DDD|t|s|h|d TEXT\n");
+        fprintf(stderr, "usage: floor [-p DIR] [-c|-m] [-f] [-i] PATTERN j DDD|t|s|h|d TEXT\n");
         return 2;
     }
     const char *pattern = argv[i];
@@ -180,6 +288,8 @@ int main(int argc, char **argv)
     if (argc - i > 2)
         modeArg = argv[i + 2];
 
+    if (foldCase)
+        list_names(destDir);
     DIR *dir = opendir(".");
     if (!dir) {
         perror("floor: .");

@@ -4,11 +4,16 @@
 # Every run gets a fresh fixture in a temporary folder; each figure is the median
 # of several runs, in seconds, with its ratio to the floor.
 #
-# usage: bench/suite.sh [--build DIR] [--quick] [--runs R]
-#   --build DIR  where vornikat and command.com are built (default: build)
-#   --quick      1,000 and 10,000 files only, a crowd of 10,000, 3 runs
-#   --runs R     runs per figure (default 5, 3 at 100,000 files; 3 with --quick)
-# The loops that start one process per file run once at 10,000 files and more.
+# usage: bench/suite.sh [--build DIR] [--quick] [--runs R] [--sizes LIST]
+#                       [--transfer-sizes LIST] [--only GROUPS]
+#   --build DIR            where vornikat and command.com are built (default: build)
+#   --quick                1,000 and 10,000 files only, a crowd of 10,000, 3 runs
+#   --runs R               runs per figure (default 5, 3 at 100,000 files; 3 with --quick)
+#   --sizes LIST           file counts of the rename jobs, e.g. "1000 10000"
+#   --transfer-sizes LIST  file counts of the moves and copies (default: --sizes)
+#   --only GROUPS          some of rename,crowd,transfer,startup (default: all)
+# The loops that start one process per file run once at 10,000 files and more;
+# transfers run once at 100,000 files.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -16,21 +21,29 @@ source=$(cd "$here/.." && pwd)
 build=build
 quick=0
 runs=
+sizes=
+transferSizes=
+only=rename,crowd,transfer,startup
 while [ $# -gt 0 ]; do
     case $1 in
     --build) build=$2; shift 2 ;;
     --quick) quick=1; shift ;;
     --runs) runs=$2; shift 2 ;;
-    -h | --help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --sizes) sizes=$2; shift 2 ;;
+    --transfer-sizes) transferSizes=$2; shift 2 ;;
+    --only) only=$2; shift 2 ;;
+    -h | --help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "suite.sh: unknown option $1" >&2; exit 2 ;;
     esac
 done
 case $build in /*) ;; *) build=$source/$build ;; esac
 if [ $quick = 1 ]; then
-    sizes="1000 10000"; crowd=10000; runs=${runs:-3}
+    sizes=${sizes:-"1000 10000"}; crowd=10000; runs=${runs:-3}
 else
-    sizes="1000 10000 100000"; crowd=100000; runs=${runs:-5}
+    sizes=${sizes:-"1000 10000 100000"}; crowd=100000; runs=${runs:-5}
 fi
+transferSizes=${transferSizes:-$sizes}
+wanted() { [[ ",$only," == *",$1,"* ]]; }
 bigRuns=$runs
 [ "$runs" -gt 3 ] && bigRuns=3
 program=$build/vornikat
@@ -44,20 +57,23 @@ tools=$work/tools
 mkdir -p "$tools"
 cc -O2 -o "$tools/floor" "$here/floor.c"
 cc -O2 -o "$tools/make_files" "$here/suite/make_files.c"
+cc -O2 -o "$tools/spawn" "$here/spawn.c"
+spawn=$tools/spawn
 floor=$tools/floor
 make_files=$tools/make_files
 
-# The drives: C is the fixture folder, D a second folder; copies go through
-# the project's own interpreter.
+# The drives: C is the fixture folder, D a second folder, E the same folder as
+# C (a move is a copy and a delete between drives: E lets one stay in its
+# folder); copies go through the project's own interpreter.
 root=$work/c
-export VORNIKAT_DRIVE_C=$root VORNIKAT_DRIVE_D=$work/d COMSPEC=$build/command.com
+export VORNIKAT_DRIVE_C=$root VORNIKAT_DRIVE_D=$work/d VORNIKAT_DRIVE_E=$root COMSPEC=$build/command.com
 unset DEBUG
 
 dayOfYear=$(printf '%03d' $((10#$(date +%j) - 1)))
 monthDay=$(date +%m%d)
 
 have() { command -v "$1" >/dev/null 2>&1; }
-if ! have file-rename && ! have mmv && have apt-get && [ "$(id -u)" = 0 ]; then
+if { ! have file-rename || ! have mmv; } && have apt-get && [ "$(id -u)" = 0 ]; then
     echo "installing the peers (rename, mmv) ..." >&2
     { apt-get install -y -qq rename mmv || true; } >/dev/null 2>&1
 fi
@@ -128,6 +144,11 @@ row() {
     printf '%s\n' "${rows[-1]}" >&2
 }
 
+declare -A at atc
+growth=()
+summary=()
+memory=()
+
 # ---- renaming N files in one directory -----------------------------------------
 
 setup_rename() { mkdir "$root/R"; "$make_files" "$root/R" 'F%07ld.DAT' 0 "$n"; cd "$root/R"; }
@@ -144,42 +165,56 @@ t_floor() { "$floor" 'F*.DAT' t; }
 t_mv() { local f new k=0; for f in F*.DAT; do printf -v new '%03d.DAT' $k; mv -n -- "$f" "$new"; k=$((k + 1)); done; }
 t_perl() { printf '%s\0' F*.DAT | "$perlRename" -0 's/^.*\.(\w*)$/sprintf("%03d.%s", $::k++, $1)/e'; }
 
-declare -A at atc
-for scheme in j t; do
-    label="rename, -j"
-    [ $scheme = t ] && label="rename, -f:S.E"
-    for n in $sizes; do
-        r=$runs
-        [ "$n" -ge 100000 ] && r=$bigRuns
-        time_job setup_rename ${scheme}_floor $r; floorUs=$result; floorCpu=$cpuResult; at[$scheme,floor,$n]=$result; atc[$scheme,floor,$n]=$cpuResult
-        row "$label" "$n" floor "$floorUs" "$floorUs" "$floorCpu" "$floorCpu"
-        time_job setup_rename ${scheme}_program $r; at[$scheme,$n]=$result; atc[$scheme,$n]=$cpuResult
-        row "$label" "$n" vornikat "$result" "$floorUs" "$cpuResult" "$floorCpu"
-        # One process per file: at 10,000 files and more, one run takes long enough.
-        loopRuns=$r
-        [ "$n" -ge 10000 ] && loopRuns=1
-        time_job setup_rename ${scheme}_mv $loopRuns
-        row "$label" "$n" "mv -n loop$([ $loopRuns = 1 ] && echo ' (1 run)')" "$result" "$floorUs" "$cpuResult" "$floorCpu"
-        if [ -n "$perlRename" ]; then
-            time_job setup_rename ${scheme}_perl $r; row "$label" "$n" "perl rename" "$result" "$floorUs" "$cpuResult" "$floorCpu"
-        fi
-        if [ $scheme = j ] && have mmv; then
-            time_job setup_rename j_mmv $r; row "$label" "$n" mmv "$result" "$floorUs" "$cpuResult" "$floorCpu"
-        fi
-    done
-done
-growth=()
-if [[ " $sizes " == *" 100000 "* ]]; then
+rename_jobs() {
+    local scheme label r loopRuns floorUs floorCpu
     for scheme in j t; do
-        growth+=("$(printf 'growth 10,000 -> 100,000, %-6s time(100k)/time(10k)/10:  vornikat %s (cpu %s)   floor %s (cpu %s)' \
-            "-$scheme" "$(ratio "${at[$scheme,100000]}" "$((${at[$scheme,10000]} * 10))")" \
-            "$(ratio "${atc[$scheme,100000]}" "$((${atc[$scheme,10000]} * 10))")" \
-            "$(ratio "${at[$scheme,floor,100000]}" "$((${at[$scheme,floor,10000]} * 10))")" \
-            "$(ratio "${atc[$scheme,floor,100000]}" "$((${atc[$scheme,floor,10000]} * 10))")")")
+        label="rename, -j"
+        [ $scheme = t ] && label="rename, -f:S.E"
+        for n in $sizes; do
+            r=$runs
+            [ "$n" -ge 100000 ] && r=$bigRuns
+            time_job setup_rename ${scheme}_floor $r; floorUs=$result; floorCpu=$cpuResult; at[$scheme,floor,$n]=$result; atc[$scheme,floor,$n]=$cpuResult
+            row "$label" "$n" floor "$floorUs" "$floorUs" "$floorCpu" "$floorCpu"
+            time_job setup_rename ${scheme}_program $r; at[$scheme,$n]=$result; atc[$scheme,$n]=$cpuResult
+            row "$label" "$n" vornikat "$result" "$floorUs" "$cpuResult" "$floorCpu"
+            # One process per file: at 10,000 files and more, one run takes long enough.
+            loopRuns=$r
+            [ "$n" -ge 10000 ] && loopRuns=1
+            time_job setup_rename ${scheme}_mv $loopRuns
+            row "$label" "$n" "mv -n loop$([ $loopRuns = 1 ] && echo ' (1 run)')" "$result" "$floorUs" "$cpuResult" "$floorCpu"
+            if [ -n "$perlRename" ]; then
+                time_job setup_rename ${scheme}_perl $r; row "$label" "$n" "perl rename" "$result" "$floorUs" "$cpuResult" "$floorCpu"
+            fi
+            if [ $scheme = j ] && have mmv; then
+                time_job setup_rename j_mmv $r; row "$label" "$n" mmv "$result" "$floorUs" "$cpuResult" "$floorCpu"
+            fi
+        done
     done
-fi
+    if [[ " $sizes " == *" 10000 "* && " $sizes " == *" 100000 "* ]]; then
+        for scheme in j t; do
+            growth+=("$(printf 'growth 10,000 -> 100,000, %-6s time(100k)/time(10k)/10:  vornikat %s (cpu %s)   floor %s (cpu %s)' \
+                "-$scheme" "$(ratio "${at[$scheme,100000]}" "$((${at[$scheme,10000]} * 10))")" \
+                "$(ratio "${atc[$scheme,100000]}" "$((${atc[$scheme,10000]} * 10))")" \
+                "$(ratio "${at[$scheme,floor,100000]}" "$((${at[$scheme,floor,10000]} * 10))")" \
+                "$(ratio "${atc[$scheme,floor,100000]}" "$((${atc[$scheme,floor,10000]} * 10))")")")
+        done
+    fi
+    if [ -x /usr/bin/time ]; then
+        local kb
+        for n in $sizes; do
+            rm -rf "$root" "$work/d"; mkdir -p "$root" "$work/d"
+            setup_rename
+            kb=$(/usr/bin/time -f %M "$program" 'F*.DAT' -j 2>&1 >/dev/null | tail -1)
+            cd "$work"
+            memory+=("$(printf 'peak memory, -j over %7s files: %6s KiB' "$n" "$kb")")
+        done
+    fi
+}
 
-# ---- -s and -h: 1,000 files of one pattern into an empty or a crowded folder -------
+# ---- -s, -s -h and -d in crowded folders ---------------------------------------------
+# The floor compares names exactly and reads no folder; the fair floor compares
+# them as DOS does: one listing of the destination into a hash set, then a
+# stat, the rename and a stat per file.
 
 setup_numbers_common() {
     mkdir "$root/SRC" "$root/OUT"
@@ -200,93 +235,167 @@ setup_crowded() {
 }
 s_program() { "$program" 'FRED.*' -s -p:\\OUT; }
 s_floor() { "$floor" -p ../OUT 'FRED.*' s; }
+s_fair() { "$floor" -i -p ../OUT 'FRED.*' s; }
 h_program() { "$program" 'FRED.*' -s -h -p:\\OUT; }
 h_floor() { "$floor" -p ../OUT 'FRED.*' h; }
+h_fair() { "$floor" -i -p ../OUT 'FRED.*' h; }
 
-crowdText=$(printf "%'d" "$crowd" 2>/dev/null || echo "$crowd")
-for scheme in s h; do
-    label="-s, 1,000 files"
-    [ $scheme = h ] && label="-s -h, 1,000 files"
-    for place in empty crowd numbers crowded; do
-        case $place in
-        empty) where="empty folder" ;;
-        crowd) where="$crowdText others" ;;
-        numbers) where="500 numbers taken" ;;
-        crowded) where="$crowdText others + 500" ;;
-        esac
-        time_job setup_$place ${scheme}_floor; floorUs=$result; floorCpu=$cpuResult
-        row "$label, $where" 1000 floor "$floorUs" "$floorUs" "$floorCpu" "$floorCpu"
-        time_job setup_$place ${scheme}_program; at[$scheme,$place]=$result; atc[$scheme,$place]=$cpuResult
-        row "$label, $where" 1000 vornikat "$result" "$floorUs" "$cpuResult" "$floorCpu"
-    done
-done
-
-# The -h scan runs once per run, before the first file: with -v it says so
-# once per scan.
-rm -rf "$root" "$work/d"
-mkdir -p "$root" "$work/d"
-setup_numbers
-scans=$("$program" 'FRED.*' -s -h -v -p:\\OUT | tr '\r' '\n' | grep -c '^Scanning' || true)
-cd "$work"
-
-# ---- -d over 702 files -----------------------------------------------------------
+# In place, among the crowd: 1,000 files for -s, 702 for -d.
+setup_s_among() { mkdir "$root/M"; "$make_files" "$root/M" 'S%07ld.DAT' 0 1000; "$make_files" "$root/M" 'X%07ld.TXT' 0 "$crowd"; cd "$root/M"; }
+setup_d_among() { mkdir "$root/M"; "$make_files" "$root/M" 'X%03ld.DAT' 0 702; "$make_files" "$root/M" 'Y%07ld.TXT' 0 "$crowd"; cd "$root/M"; }
+sa_program() { "$program" 'S*.DAT' -s; }
+sa_floor() { "$floor" 'S*.DAT' s; }
+sa_fair() { "$floor" -i 'S*.DAT' s; }
+da_program() { "$program" 'X*.DAT' -d:md; }
+da_floor() { "$floor" 'X*.DAT' d "$monthDay"; }
+da_fair() { "$floor" -i 'X*.DAT' d "$monthDay"; }
 
 setup_letters() { mkdir "$root/L"; "$make_files" "$root/L" 'X%03ld.DAT' 0 702; cd "$root/L"; }
 d_program() { "$program" 'X*.DAT' -d:md; }
 d_floor() { "$floor" 'X*.DAT' d "$monthDay"; }
-time_job setup_letters d_floor; floorUs=$result; floorCpu=$cpuResult
-row "-d:md, 702 files" 702 floor "$floorUs" "$floorUs" "$floorCpu" "$floorCpu"
-time_job setup_letters d_program
-row "-d:md, 702 files" 702 vornikat "$result" "$floorUs" "$cpuResult" "$floorCpu"
 
-# ---- moving and copying 1,000 files to drive D ----------------------------------
+# crowd_row LABEL FILES SETUP JOB: floor, fair floor and vornikat; the ratio to the fair floor is kept.
+crowd_row() {
+    local label=$1 files=$2 setup=$3 job=$4 floorUs floorCpu
+    time_job "$setup" ${job}_floor; floorUs=$result; floorCpu=$cpuResult
+    row "$label" "$files" floor "$floorUs" "$floorUs" "$floorCpu" "$floorCpu"
+    if declare -F ${job}_fair >/dev/null; then
+        time_job "$setup" ${job}_fair; floorUs=$result; floorCpu=$cpuResult
+        row "$label" "$files" "fair floor (x fair)" "$floorUs" "$floorUs" "$floorCpu" "$floorCpu"
+    fi
+    time_job "$setup" ${job}_program
+    row "$label" "$files" "vornikat$(declare -F ${job}_fair >/dev/null && echo ' (x fair)')" "$result" "$floorUs" "$cpuResult" "$floorCpu"
+    at[$job,$setup]=$result; atc[$job,$setup]=$cpuResult
+}
 
-setup_copy() { mkdir "$root/SRC" "$work/d/OUT"; "$make_files" "$root/SRC" 'F%07ld.DAT' 0 1000 4096; cd "$root/SRC"; }
-out=$work/d/OUT
-move_program() { "$program" 'F*.DAT' -j -p:D:\\OUT; }
-move_floor() { "$floor" -m -p "$out" 'F*.DAT' j "$dayOfYear"; }
-move_loop() { local f; for f in F*.DAT; do cp -n -- "$f" "$out/${f%.DAT}.$dayOfYear" && rm -- "$f"; done; }
-move_cp() { cp -n -- F*.DAT "$out/" && rm -- F*.DAT; }
-copy_program() { "$program" 'F*.DAT' -j -c -p:D:\\OUT; }
-copy_floor() { "$floor" -c -p "$out" 'F*.DAT' j "$dayOfYear"; }
-copy_loop() { local f; for f in F*.DAT; do cp -n -- "$f" "$out/${f%.DAT}.$dayOfYear"; done; }
-copy_cp() { cp -n -- F*.DAT "$out/"; }
-for kind in move copy; do
-    label="move to D:, 1,000 files"
-    [ $kind = copy ] && label="-c to D:, 1,000 files"
-    time_job setup_copy ${kind}_floor; floorUs=$result; floorCpu=$cpuResult
-    row "$label" 1000 "floor (in-process)" "$floorUs" "$floorUs" "$floorCpu" "$floorCpu"
-    time_job setup_copy ${kind}_program; at[$kind,program]=$result; atc[$kind,program]=$cpuResult
-    row "$label" 1000 vornikat "$result" "$floorUs" "$cpuResult" "$floorCpu"
-    time_job setup_copy ${kind}_loop; at[$kind,loop]=$result; atc[$kind,loop]=$cpuResult
-    row "$label" 1000 "cp -n$([ $kind = move ] && echo ' + rm') loop" "$result" "$floorUs" "$cpuResult" "$floorCpu"
-    time_job setup_copy ${kind}_cp
-    row "$label" 1000 "one cp$([ $kind = move ] && echo ' + one rm') call" "$result" "$floorUs" "$cpuResult" "$floorCpu"
-done
-
-# ---- the manual --------------------------------------------------------------------
-
-manual=$source/src/help/manual.txt
-batch=100
-setup_none() { cd "$root"; }
-help_program() { local i; for ((i = 0; i < batch; i++)); do "$program" -? >/dev/null || true; done; }
-help_cat() { local i; for ((i = 0; i < batch; i++)); do cat "$manual" >/dev/null; done; }
-time_job setup_none help_cat; catUs=$result; catCpu=$cpuResult
-time_job setup_none help_program; helpUs=$result; helpCpu=$cpuResult
-row "manual, $batch prints (x cat)" "-" "cat manual.txt" "$catUs" "$catUs" "$catCpu" "$catCpu"
-row "manual, $batch prints (x cat)" "-" "vornikat -?" "$helpUs" "$catUs" "$helpCpu" "$catCpu"
-
-# ---- peak memory (one extra untimed run each) ---------------------------------------
-
-memory=()
-if [ -x /usr/bin/time ]; then
-    for n in $sizes; do
-        setup_rename
-        kb=$(/usr/bin/time -f %M "$program" 'F*.DAT' -j 2>&1 >/dev/null | tail -1)
-        cd "$work"; rm -rf "$root"; mkdir -p "$root"
-        memory+=("$(printf 'peak memory, -j over %7s files: %6s KiB' "$n" "$kb")")
+crowd_jobs() {
+    local scheme label place where
+    for scheme in s h; do
+        label="-s, 1,000 files"
+        [ $scheme = h ] && label="-s -h, 1,000 files"
+        for place in empty crowd numbers crowded; do
+            case $place in
+            empty) where="empty folder" ;;
+            crowd) where="$crowdText others" ;;
+            numbers) where="500 numbers taken" ;;
+            crowded) where="$crowdText others + 500" ;;
+            esac
+            crowd_row "$label, $where" 1000 setup_$place $scheme
+        done
     done
-fi
+    crowd_row "-s in place among $crowdText" 1000 setup_s_among sa
+    crowd_row "-d:md in place among $crowdText" 702 setup_d_among da
+    crowd_row "-d:md, 702 files" 702 setup_letters d
+    both() { echo "$(ratio "${at[$1]}" "${at[$2]}") (cpu $(ratio "${atc[$1]}" "${atc[$2]}"))"; }
+    summary+=("$(printf 'crowded / empty (%s others / none):  -s %s   -s -h %s' "$crowdText" \
+        "$(both s,setup_crowd s,setup_empty)" "$(both h,setup_crowd h,setup_empty)")")
+    # The -h scan runs once per run, before the first file: with -v it says so once per scan.
+    rm -rf "$root" "$work/d"; mkdir -p "$root" "$work/d"
+    setup_numbers
+    local scans
+    scans=$("$program" 'FRED.*' -s -h -v -p:\\OUT | tr '\r' '\n' | grep -c '^Scanning' || true)
+    cd "$work"
+    summary+=("-h scans in one run of 1,000 files (from -v): $scans")
+}
+
+# ---- moving and copying N files, into their own folder and another ------------------
+# Ordinary names of eight letters (DOCAAAAB.TXT): no name is cheap to probe
+# spelling by spelling, so every existence test in a folder asks its index.
+
+setup_transfer() { mkdir "$root/SRC" "$work/d/OUT"; "$make_files" "$root/SRC" 'DOC%s.TXT' 0 "$n" 1024; cd "$root/SRC"; }
+out=$work/d/OUT
+copy_same_program() { "$program" 'DOC*.TXT' -j -c; }
+copy_same_floor() { "$floor" -c 'DOC*.TXT' j "$dayOfYear"; }
+copy_same_mmv() { mmv -c 'DOC*.TXT' "DOC#1.$dayOfYear"; }
+copy_other_program() { "$program" 'DOC*.TXT' -j -c -p:D:\\OUT; }
+copy_other_floor() { "$floor" -c -p "$out" 'DOC*.TXT' j "$dayOfYear"; }
+copy_other_mmv() { mmv -c 'DOC*.TXT' "$out/DOC#1.$dayOfYear"; }
+copy_other_loop() { local f; for f in DOC*.TXT; do cp -n -- "$f" "$out/${f%.TXT}.$dayOfYear"; done; }
+move_same_program() { "$program" 'DOC*.TXT' -j -p:E:\\SRC; }
+move_same_floor() { "$floor" -m -f 'DOC*.TXT' j "$dayOfYear"; }
+move_same_bare() { "$floor" -m 'DOC*.TXT' j "$dayOfYear"; }
+move_other_program() { "$program" 'DOC*.TXT' -j -p:D:\\OUT; }
+move_other_floor() { "$floor" -m -f -p "$out" 'DOC*.TXT' j "$dayOfYear"; }
+move_other_bare() { "$floor" -m -p "$out" 'DOC*.TXT' j "$dayOfYear"; }
+move_other_loop() { local f; for f in DOC*.TXT; do cp -n -- "$f" "$out/${f%.TXT}.$dayOfYear" && rm -- "$f"; done; }
+
+transfer_jobs() {
+    local kind where label r floorUs floorCpu base
+    for kind in copy move; do
+        for where in same other; do
+            label="-c"
+            [ $kind = move ] && label="move"
+            [ $where = same ] && label="$label, same folder" || label="$label, to D:\\OUT"
+            for n in $transferSizes; do
+                r=$runs
+                [ "$n" -ge 10000 ] && r=$bigRuns
+                [ "$n" -ge 100000 ] && r=1
+                time_job setup_transfer ${kind}_${where}_floor $r; floorUs=$result; floorCpu=$cpuResult
+                row "$label" "$n" "floor$([ $kind = move ] && echo ' + 2 fsyncs')" "$floorUs" "$floorUs" "$floorCpu" "$floorCpu"
+                if [ $kind = move ]; then
+                    time_job setup_transfer ${kind}_${where}_bare $r
+                    row "$label" "$n" "floor, no fsync" "$result" "$floorUs" "$cpuResult" "$floorCpu"
+                fi
+                time_job setup_transfer ${kind}_${where}_program $r; at[$kind,$where,$n]=$result; atc[$kind,$where,$n]=$cpuResult
+                row "$label" "$n" vornikat "$result" "$floorUs" "$cpuResult" "$floorCpu"
+                if [ $kind = copy ] && have mmv; then
+                    time_job setup_transfer ${kind}_${where}_mmv $r; at[$kind,$where,mmv,$n]=$result
+                    row "$label" "$n" "mmv -c" "$result" "$floorUs" "$cpuResult" "$floorCpu"
+                fi
+                if [ $where = other ] && [ "$n" -le 1000 ]; then
+                    time_job setup_transfer ${kind}_${where}_loop $r
+                    row "$label" "$n" "cp -n$([ $kind = move ] && echo ' + rm') loop" "$result" "$floorUs" "$cpuResult" "$floorCpu"
+                fi
+            done
+            base=${transferSizes%% *}
+            for n in $transferSizes; do
+                [ "$n" = "$base" ] && continue
+                summary+=("$(printf 'per-file growth %s %s, time(%s)/time(%s)/%s:  %s (cpu %s)' "$kind" "$where" "$n" "$base" \
+                    "$((n / base))" "$(ratio "${at[$kind,$where,$n]}" "$((${at[$kind,$where,$base]} * (n / base)))")" \
+                    "$(ratio "${atc[$kind,$where,$n]}" "$((${atc[$kind,$where,$base]} * (n / base)))")")")
+            done
+        done
+    done
+    for n in $transferSizes; do
+        summary+=("$(printf 'copy same folder / to D:\\OUT at %s:  %s' "$n" \
+            "$(ratio "${at[copy,same,$n]}" "${at[copy,other,$n]}")")")
+        if have mmv; then
+            summary+=("$(printf 'vornikat -c / mmv -c at %s:  same folder %s   to D:\\OUT %s' "$n" \
+                "$(ratio "${at[copy,same,$n]}" "${at[copy,same,mmv,$n]}")" \
+                "$(ratio "${at[copy,other,$n]}" "${at[copy,other,mmv,$n]}")")")
+        fi
+    done
+}
+
+# ---- start-up, by posix_spawn ---------------------------------------------------------
+
+startup_jobs() {
+    local batch=1000 manual=$source/src/help/manual.txt trueProgram catProgram
+    [ $quick = 1 ] && batch=200
+    trueProgram=$(command -v true); catProgram=$(command -v cat)
+    [ "$trueProgram" = true ] && trueProgram=/bin/true
+    setup_none() { mkdir "$root/N"; cd "$root/N"; }
+    start_cat() { "$spawn" "$batch" "$catProgram" "$manual"; }
+    start_help() { "$spawn" "$batch" "$program" -?; }
+    start_true() { "$spawn" "$batch" "$trueProgram"; }
+    start_nothing() { "$spawn" "$batch" "$program" 'NOFILE.*' -j; }
+    time_job setup_none start_cat; local catUs=$result catCpu=$cpuResult
+    row "manual, $batch starts (x cat)" "-" "cat manual.txt" "$catUs" "$catUs" "$catCpu" "$catCpu"
+    time_job setup_none start_help
+    row "manual, $batch starts (x cat)" "-" "vornikat -?" "$result" "$catUs" "$cpuResult" "$catCpu"
+    summary+=("vornikat -? / cat, by posix_spawn:  $(ratio "$result" "$catUs") (cpu $(ratio "$cpuResult" "$catCpu"))")
+    time_job setup_none start_true; local trueUs=$result trueCpu=$cpuResult
+    row "no match, $batch starts (x true)" "-" "true" "$trueUs" "$trueUs" "$trueCpu" "$trueCpu"
+    time_job setup_none start_nothing
+    row "no match, $batch starts (x true)" "-" "vornikat NOFILE.* -j" "$result" "$trueUs" "$cpuResult" "$trueCpu"
+    summary+=("vornikat (matches nothing) / true, by posix_spawn:  $(ratio "$result" "$trueUs") (cpu $(ratio "$cpuResult" "$trueCpu"))")
+}
+
+crowdText=$(printf "%'d" "$crowd" 2>/dev/null || echo "$crowd")
+wanted rename && rename_jobs
+wanted crowd && crowd_jobs
+wanted transfer && transfer_jobs
+wanted startup && startup_jobs
 
 # ---- report ----------------------------------------------------------------------------
 
@@ -296,14 +405,7 @@ printf '%-38s %7s  %-24s %8s %7s %8s %7s\n' job files tool seconds "x floor" "cp
 printf '%s\n' "${rows[@]}"
 echo
 [ ${#growth[@]} -gt 0 ] && printf '%s\n' "${growth[@]}"
-both() { echo "$(ratio "${at[$1]}" "${at[$2]}") (cpu $(ratio "${atc[$1]}" "${atc[$2]}"))"; }
-printf 'crowded / empty (%s others / none):  -s %s   -s -h %s\n' "$crowdText" \
-    "$(both s,crowd s,empty)" "$(both h,crowd h,empty)"
-printf 'crowded / not (%s others + 500 numbers / 500 numbers):  -s %s   -s -h %s\n' "$crowdText" \
-    "$(both s,crowded s,numbers)" "$(both h,crowded h,numbers)"
-echo "-h scans in one run of 1,000 files (from -v): $scans"
-printf 'vornikat / cp loop:  move %s   copy %s\n' "$(both move,program move,loop)" "$(both copy,program copy,loop)"
-printf 'vornikat -? / cat:  %s (cpu %s)\n' "$(ratio "$helpUs" "$catUs")" "$(ratio "$helpCpu" "$catCpu")"
+[ ${#summary[@]} -gt 0 ] && printf '%s\n' "${summary[@]}"
 [ ${#memory[@]} -gt 0 ] && printf '%s\n' "${memory[@]}"
 for note in "${notes[@]}"; do echo "note: $note"; done
 echo "note: patterns are quoted so that the shell hands them to vornikat unexpanded;"

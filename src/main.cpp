@@ -4,6 +4,7 @@
 #include "interpreter/interpreter.h"
 #include "platform/host_dos.h"
 #include "platform/host_files.h"
+#include "platform/interruption.h"
 #include "preview/preview_host.h"
 #ifdef _WIN32
 #include "platform/windows_host.h"
@@ -13,6 +14,7 @@
 #endif
 
 int main(int argc, char** argv) {
+  platform::defer_interruptions();
 #ifdef _WIN32
   platform::WindowsHost host;
   platform::WindowsStdout out;
@@ -29,5 +31,6 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   int status = cli::run(cli::Services{dos, &previewDos, &files}, out, args);
   out.flush();
+  if (int signal = platform::interruption_requested()) platform::end_by_interruption(signal);
   return status;
 }

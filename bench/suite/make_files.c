@@ -2,6 +2,9 @@
  * a printf format that takes one number, FIRST, FIRST+1, ...
  *
  * usage: make_files DIR FORMAT FIRST COUNT [BYTES]
+ * A FORMAT with %s instead of a number conversion gets the number spelled in
+ * five letters (0 is AAAAA, 1 AAAAB, ...), for names of letters only such as
+ * DOCAAAAB.TXT.
  */
 #include <fcntl.h>
 #include <stdio.h>
@@ -26,8 +29,16 @@ int main(int argc, char **argv)
         return 1;
     memset(content, 'x', bytes);
     char name[256];
+    int spelled = strstr(argv[2], "%s") != NULL;
     for (long n = first; n < first + count; ++n) {
-        snprintf(name, sizeof name, argv[2], n);
+        if (spelled) {
+            char letters[6] = "AAAAA";
+            for (long rest = n, i = 4; i >= 0 && rest > 0; --i, rest /= 26)
+                letters[i] = (char)('A' + rest % 26);
+            snprintf(name, sizeof name, argv[2], letters);
+        } else {
+            snprintf(name, sizeof name, argv[2], n);
+        }
         int fd = open(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
         if (fd < 0 || write(fd, content, bytes) != (ssize_t)bytes || close(fd) != 0) {
             perror(name);

@@ -9,6 +9,7 @@
 #include "journal/undo.h"
 #include "naming/naming.h"
 #include "platform/dos.h"
+#include "platform/interruption.h"
 #include "preview/preview_report.h"
 
 namespace cli {
@@ -46,7 +47,10 @@ void process_all(CommandLine& line, platform::DosServices& dos, platform::Output
   naming::Namer namer{line.options,  line.plan, naming::choose_name_mode(line.options),
                       line.sequence, dos,       out};
   files::FileJob job{line.options, namer, dos, out, watcher};
-  for (const std::string& spec : line.options.fileSpecs) files::process_filespec(job, spec);
+  for (const std::string& spec : line.options.fileSpecs) {
+    if (platform::interruption_requested()) return;
+    files::process_filespec(job, spec);
+  }
 }
 
 int start(platform::DosServices& dos, platform::Output& out) {

@@ -36,7 +36,9 @@ bool same_drive(std::string_view spec, std::string_view destinationPath, int cur
 
 enum class TransferMethod { Rename, Copy, Move };
 
-// One transfer of a found file, by DOS paths.
+// One transfer of a found file, by DOS paths. A rename that the host refuses
+// across file systems is carried out as a move, and its method says so by
+// the time the transfer has finished.
 struct Transfer {
   TransferMethod method;
   const std::string& source;

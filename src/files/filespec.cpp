@@ -2,6 +2,7 @@
 
 #include "files/files.h"
 #include "platform/dos_path.h"
+#include "platform/interruption.h"
 
 namespace files {
 
@@ -68,7 +69,8 @@ void process_filespec(FileJob& job, std::string_view spec) {
   do {
     SplitPath found = split_path(record.name);
     process_found_file(job, SourceFile{sourceDir, found.baseName, found.extension, sameDrive});
-  } while (job.dos.find_next(record) == 0);
+    // A request to end is taken between two files, never inside one.
+  } while (!platform::interruption_requested() && job.dos.find_next(record) == 0);
 }
 
 }  // namespace files

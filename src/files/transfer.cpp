@@ -1,6 +1,7 @@
 #include <optional>
 #include <string>
 
+#include "files/copy_check.h"
 #include "files/copy_command.h"
 #include "files/files.h"
 
@@ -12,6 +13,8 @@ constexpr std::string_view copyFailed = "E009:- Copy of %s to %s failed.\n";
 constexpr std::string_view renameFailed = "E010:- Rename of %s to %s failed, code %d\n";
 constexpr std::string_view missingAfterTransfer = "E011:- %s of %s to %s failed.\n";
 constexpr std::string_view deleteFailed = "W012:- Delete of %s failed, code %d\n";
+constexpr std::string_view flushFailed =
+    "W012:- Flush of %s to storage failed, code %d: %s is kept\n";
 constexpr std::string_view processedLine = "Processed %s to %s successfully.\n";
 // Why the program refused a COPY itself, one line above its E009, as the
 // interpreter puts its own reason above it.
@@ -71,15 +74,40 @@ int copy_step(FileJob& job, const std::string& source, const std::string& destin
   return status;
 }
 
-int rename_step(FileJob& job, const std::string& source, const std::string& destination) {
+// The folder holding a DOS path's last component, as a DOS path.
+std::string folder_of(const std::string& path) {
+  std::size_t separator = path.find_last_of("\\/");
+  if (separator != std::string::npos) return path.substr(0, separator + 1);
+  return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : std::string(".");
+}
+
+// Whether a rename failed because the destination folder lies on another
+// host file system than the source, within one drive.
+bool crosses_file_systems(FileJob& job, const std::string& source, const std::string& destination) {
+  platform::FileFacts file, folder;
+  return job.dos.file_facts(source, file) == 0 &&
+         job.dos.file_facts(folder_of(destination), folder) == 0 && file.device != folder.device;
+}
+
+// A rename that the host refuses because it would cross file systems leaves
+// `crossed` set and prints nothing: the caller moves the file by a copy.
+int rename_step(FileJob& job, const std::string& source, const std::string& destination,
+                bool& crossed) {
   int status = job.dos.rename(source, destination);
-  if (status != 0)
+  crossed = status != 0 && crosses_file_systems(job, source, destination);
+  if (status != 0 && !crossed)
     job.out.write(platform::fill(renameFailed, {source, destination, std::to_string(status)}));
   return status;
 }
 
-int verify_step(FileJob& job, const std::string& source, const std::string& destination) {
+// A rename that the host carried out moved the file even where the
+// destination can no longer be reached by its name (its folder was moved, or
+// swapped for a link, meanwhile): only a source still in place shows that the
+// rename failed.
+int verify_step(FileJob& job, const std::string& source, const std::string& destination,
+                bool renamed) {
   int status = job.dos.exists(destination);
+  if (status != 0 && renamed && platform::absent(job.dos, source)) status = 0;
   if (status != 0) {
     std::string_view method = job.options.copyOnly ? "Copy" : "Rename";
     job.out.write(platform::fill(missingAfterTransfer, {method, source, destination}));
@@ -87,11 +115,32 @@ int verify_step(FileJob& job, const std::string& source, const std::string& dest
   return status;
 }
 
+// Why the copy cannot stand in for the source as both stand now, or empty.
+std::string_view mismatch_now(FileJob& job, const std::string& source,
+                              const std::string& destination, const platform::FileFacts* found) {
+  platform::FileFacts now, copy;
+  bool sourceSeen = job.dos.file_facts(source, now) == 0;
+  bool copySeen = job.dos.file_facts(destination, copy) == 0;
+  return copy_mismatch(found, sourceSeen ? &now : nullptr, copySeen ? &copy : nullptr);
+}
+
 // The copy reaches stable storage before the source goes, so that a power
-// cut between the two cannot lose both. A failed flush keeps the source.
-int delete_step(FileJob& job, const std::string& source, const std::string& destination) {
-  int status = job.dos.flush_to_storage(destination);
-  if (status == 0) status = job.dos.remove(source);
+// cut between the two cannot lose both. The source stays when the copy
+// differs from it, when it is no longer the file that was found, or when
+// the flush fails; it is compared again after the flush, which takes time,
+// so that only the delete itself follows the last look (and a flush that
+// failed because the copy went is reported as the copy gone).
+int delete_step(FileJob& job, const std::string& source, const std::string& destination,
+                const platform::FileFacts* found) {
+  std::string_view mismatch = mismatch_now(job, source, destination, found);
+  bool flushed = mismatch.empty() && job.dos.flush_to_storage(destination) == 0;
+  if (mismatch.empty()) mismatch = mismatch_now(job, source, destination, found);
+  if (mismatch.empty() && !flushed) {
+    job.out.write(platform::fill(flushFailed, {destination, "-1", source}));
+    return -1;
+  }
+  int status = mismatch.empty() ? job.dos.remove(source) : -1;
+  if (!mismatch.empty()) job.out.write(platform::fill(mismatch, {source, destination}));
   if (status != 0) job.out.write(platform::fill(deleteFailed, {source, std::to_string(status)}));
   return status;
 }
@@ -101,24 +150,49 @@ TransferMethod method_of(const FileJob& job, bool sameDrive) {
   return sameDrive ? TransferMethod::Rename : TransferMethod::Move;
 }
 
+// Copy, verify, then flush, compare and delete: a move between file systems.
+// A copy made whose source stays is SourceKept.
+TransferEnd move_by_copy(FileJob& job, const std::string& source, const std::string& destination) {
+  platform::FileFacts found;
+  bool known = job.dos.file_facts(source, found) == 0;
+  int status = copy_step(job, source, destination);
+  if (status == 0) status = verify_step(job, source, destination, false);
+  if (status != 0) return TransferEnd::NotMade;
+  status = delete_step(job, source, destination, known ? &found : nullptr);
+  return status == 0 ? TransferEnd::Done : TransferEnd::SourceKept;
+}
+
+// Carries out the transfer; a rename the host refuses across file systems
+// becomes a move, which the transfer then tells.
+TransferEnd carry_out(FileJob& job, Transfer& transfer) {
+  const std::string& source = transfer.source;
+  const std::string& destination = transfer.destination;
+  if (transfer.method == TransferMethod::Copy) {
+    int status = copy_step(job, source, destination);
+    if (status == 0) status = verify_step(job, source, destination, false);
+    return status == 0 ? TransferEnd::Done : TransferEnd::NotMade;
+  }
+  if (transfer.method == TransferMethod::Move) return move_by_copy(job, source, destination);
+  bool crossed = false;
+  int status = rename_step(job, source, destination, crossed);
+  if (crossed) {
+    transfer.method = TransferMethod::Move;
+    return move_by_copy(job, source, destination);
+  }
+  if (status == 0) status = verify_step(job, source, destination, true);
+  return status == 0 ? TransferEnd::Done : TransferEnd::NotMade;
+}
+
 }  // namespace
 
 void transfer_file(FileJob& job, const std::string& sourcePath, const std::string& destination,
                    bool sameDrive) {
   Transfer transfer{method_of(job, sameDrive), sourcePath, destination};
   if (job.watcher && !job.watcher->starting(transfer)) return;
-  bool copies = transfer.method != TransferMethod::Rename;
-  int status =
-      copies ? copy_step(job, sourcePath, destination) : rename_step(job, sourcePath, destination);
-  if (status == 0) status = verify_step(job, sourcePath, destination);
-  TransferEnd end = status == 0 ? TransferEnd::Done : TransferEnd::NotMade;
-  if (status == 0 && transfer.method == TransferMethod::Move) {
-    status = delete_step(job, sourcePath, destination);
-    if (status != 0) end = TransferEnd::SourceKept;
-  }
+  TransferEnd end = carry_out(job, transfer);
   if (job.watcher) job.watcher->finished(transfer, end);
   bool toldByWatcher = job.watcher && job.watcher->tells_each_transfer();
-  if (status == 0 && job.options.verbose && !toldByWatcher)
+  if (end == TransferEnd::Done && job.options.verbose && !toldByWatcher)
     job.out.write(platform::fill(processedLine, {sourcePath, destination}));
 }
 

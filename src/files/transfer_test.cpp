@@ -193,8 +193,9 @@ TEST(TransferFile, ReportsEachFailureOnceAndKeepsTheSource) {
        true},
       {"the flush fails on a move: the source is kept", false, false, "D:THIS.000",
        [](TransferFixture& f) { f.host.failNext.insert(platform::FakeOp::Sync); },
-       "        1 File(s) copied\nW012:- Delete of THIS.DAT failed, code -1\n", After::Copied,
-       true},
+       "        1 File(s) copied\nW012:- Flush of D:THIS.000 to storage failed, code -1: "
+       "THIS.DAT is kept\n",
+       After::Copied, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
@@ -232,6 +233,9 @@ TEST(TransferFile, NeverDeletesTheSourceWhenTheCopyVanishes) {
       {"a move names Rename", false, "E011:- Rename of THIS.DAT to D:THIS.000 failed.\n"},
   };
   const std::string copied = "        1 File(s) copied\n";
+  const std::string missingCopy =
+      "THIS.DAT was copied to D:THIS.000, but the copy cannot be looked at: the source is "
+      "kept.\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
     bool sawMissing = false;
@@ -259,7 +263,7 @@ TEST(TransferFile, NeverDeletesTheSourceWhenTheCopyVanishes) {
       const std::string& text = f.text();
       EXPECT_TRUE(text == copied + "E009:- Copy of THIS.DAT to D:THIS.000 failed.\n" ||
                   text == copied + c.missingLine ||
-                  text == copied + "W012:- Delete of THIS.DAT failed, code -1\n")
+                  text == copied + missingCopy + "W012:- Delete of THIS.DAT failed, code -1\n")
           << text;
       EXPECT_EQ(f.host.content("/c/THIS.DAT"), payload);
       EXPECT_FALSE(f.called("remove"));
@@ -283,9 +287,35 @@ TEST(TransferFile, KeepsTheSourceWhenADirectoryTookTheDestinationName) {
   f.start();
   transfer_file(f.job, "THIS.DAT", "D:THIS.000", false);
 
-  EXPECT_EQ(f.text(), "W012:- Delete of THIS.DAT failed, code -1\n");
+  EXPECT_EQ(f.text(),
+            "THIS.DAT was copied to D:THIS.000, but the copy cannot be looked at: the source is "
+            "kept.\nW012:- Delete of THIS.DAT failed, code -1\n");
   EXPECT_EQ(f.host.content("/c/THIS.DAT"), payload);
   EXPECT_EQ(f.host.content("/d/THIS.000/THIS.DAT"), payload);
+}
+
+// Another user moves the destination's folder away right after the rename and
+// puts a link in its place: the file did move, and is not reported as failed.
+TEST(TransferFile, ARenameIntoAFolderSwappedAwayAfterwardsIsNoFailure) {
+  TransferFixture f;
+  f.start();
+  bool renamed = false, swapped = false;
+  f.host.beforeCall = [&](const std::string& operation, const std::string&) {
+    if (operation == "rename") {
+      renamed = true;
+    } else if (renamed && !swapped) {
+      swapped = true;
+      platform::HostDir c = f.host.open_root("/c");
+      f.host.rename_no_replace(c, "SUB", c, "AWAY");
+      f.host.close_directory(c);
+      f.host.add_other("/c/SUB");  // the link
+    }
+  };
+  transfer_file(f.job, "THIS.DAT", "SUB\\THIS.000", true);
+  EXPECT_TRUE(swapped);
+  EXPECT_EQ(f.text(), "Processed THIS.DAT to SUB\\THIS.000 successfully.\n");
+  EXPECT_EQ(f.host.content("/c/AWAY/THIS.000"), payload);
+  EXPECT_FALSE(f.host.has("/c/THIS.DAT"));
 }
 
 }  // namespace

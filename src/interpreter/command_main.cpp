@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <vector>
 
 #include "interpreter/interpreter.h"
@@ -5,6 +7,8 @@
 #include "platform/posix_host.h"
 
 int main(int argc, char** argv) {
+  // A broken standard output loses the count line, never the copy.
+  signal(SIGPIPE, SIG_IGN);
   platform::PosixHost host(argc > 0 ? argv[0] : "");
   platform::PosixStdout out;
   platform::HostDos dos(host, out);

@@ -30,6 +30,7 @@ constexpr std::string_view insufficientSpace = "Insufficient disk space\n";
 constexpr std::string_view fileTooLarge = "File too large\n";
 constexpr std::string_view readWriteFault = "Read or write fault\n";
 constexpr std::string_view creationError = "File creation error\n";
+constexpr std::string_view sourceChanged = "Source changed while it was copied\n";
 constexpr std::string_view filesCopied = "%s File(s) copied\n";
 constexpr std::size_t countWidth = 9;
 
@@ -98,6 +99,8 @@ std::string_view outcome_message(platform::CopyOutcome outcome) {
       return fileTooLarge;
     case CopyOutcome::ReadWriteFault:
       return readWriteFault;
+    case CopyOutcome::SourceChanged:
+      return sourceChanged;
     default:
       return creationError;
   }

@@ -230,7 +230,10 @@ TEST(InterpreterDosView, CopiesTheEntryTheProgramSees) {
 class FailingCopyHost : public platform::FakeHost {
  public:
   int error = 0;
-  int copy_file_no_replace(const std::string&, const std::string&) override { return error; }
+  int copy_file_no_replace(platform::HostDir, const std::string&, platform::HostDir,
+                           const std::string&) override {
+    return error;
+  }
 };
 
 TEST(InterpreterCopyFailure, NamesTheHostsReason) {

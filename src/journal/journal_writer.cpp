@@ -16,8 +16,7 @@ constexpr std::string_view cannotWrite =
 std::string_view first_line(std::string_view text) { return text.substr(0, text.find('\n')); }
 
 std::string host_path_of(platform::DosServices& dos, const std::string& path) {
-  platform::HostFacts facts;
-  return dos.host_facts(path, facts) == 0 ? facts.hostPath : std::string();
+  return dos.host_path(path).value_or(std::string());
 }
 
 }  // namespace
@@ -37,8 +36,9 @@ std::string_view method_name(files::TransferMethod method) {
 std::unique_ptr<platform::AppendFile> open_journal(platform::HostFiles& files,
                                                    const std::string& path, platform::Output& out) {
   std::string text;
-  bool exists = files.taken(path);
-  if (exists && files.read(path, text) != 0) {
+  platform::HostPlace place = files.place(path);
+  bool exists = files.taken(place);
+  if (exists && files.read(place, text) != 0) {
     out.write(platform::fill(cannotRead, {path}));
     return nullptr;
   }
@@ -46,7 +46,7 @@ std::unique_ptr<platform::AppendFile> open_journal(platform::HostFiles& files,
     out.write(platform::fill(notAJournal, {path}));
     return nullptr;
   }
-  auto file = files.open_append(path);
+  auto file = files.open_append(place);
   if (!file) {
     out.write(platform::fill(cannotOpen, {path}));
     return nullptr;
@@ -83,19 +83,21 @@ bool JournalWatcher::starting(const files::Transfer& transfer) {
 void JournalWatcher::finished(const files::Transfer& transfer, files::TransferEnd end) {
   Record record;
   record.kind = RecordKind::End;
-  record.method = begun_.method;
+  // A rename that crossed file systems was carried out as a move.
+  record.method = method_name(transfer.method);
   // The names as they stood before the transfer: the source's may be gone.
   record.from = begun_.from;
   record.to = begun_.to;
   record.outcome = end == files::TransferEnd::Done      ? Outcome::Done
                    : end == files::TransferEnd::NotMade ? Outcome::NotMade
                                                         : Outcome::SourceKept;
-  platform::HostFacts made;
-  if (dos_.host_facts(transfer.destination, made) != 0) made.isFile = false;
+  platform::FileFacts made;
+  if (dos_.file_facts(transfer.destination, made) != 0) made.isFile = false;
   if (record.outcome != Outcome::NotMade) {
-    if (!made.isFile || made.hostPath != record.to) record.outcome = Outcome::NotMade;
-    record.size = made.size;
-    record.modified = made.modified;
+    if (!made.isFile || host_path_of(dos_, transfer.destination) != record.to)
+      record.outcome = Outcome::NotMade;
+    record.size = static_cast<std::uint64_t>(made.size);
+    record.modified = made.modifiedTime;
     record.identity = made.identity;
   }
   write(encode(record));

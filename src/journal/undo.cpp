@@ -90,10 +90,16 @@ class Undoing {
   bool anything_tried() const { return tried_; }
 
  private:
+  // The directories of a record's two names, each opened once for all the
+  // checks and steps of its reversal.
+  struct Places {
+    platform::HostPlace from;
+    platform::HostPlace to;
+  };
   void take_back(const Record& end, std::size_t line);
-  bool unchanged(const Record& end, std::size_t line);
-  bool reverse(const Record& end, std::size_t line);
-  bool move_back(const Record& end, const std::string& at);
+  bool unchanged(const Record& end, const Places& at, std::size_t line);
+  bool reverse(const Record& end, const Places& at, std::size_t line);
+  bool move_back(const Record& end, const Places& at, const std::string& n);
   void leave(std::string_view pattern, std::initializer_list<std::string_view> args) {
     out_.write(platform::fill(pattern, args));
     leftAlone_ = true;
@@ -166,18 +172,19 @@ Record undo_end(std::size_t line, bool done) {
 
 void Undoing::take_back(const Record& end, std::size_t line) {
   tried_ = true;
-  if (!unchanged(end, line)) return;
-  if (!takes_back_a_copy(end) && files_.taken(end.from))
+  Places at{files_.place(end.from), files_.place(end.to)};
+  if (!unchanged(end, at, line)) return;
+  if (!takes_back_a_copy(end) && files_.taken(at.from))
     return leave(nameTaken, {end.to, end.from, line_text(line)});
   // A copy goes only while its source still holds the same bytes: else it
   // may be the one copy left.
-  if (takes_back_a_copy(end) && files_.same_contents(end.from, end.to) != 0)
+  if (takes_back_a_copy(end) && files_.same_contents(at.from, at.to) != 0)
     return leave(onlyCopy, {end.to, end.from, line_text(line)});
   if (log_.append(encode(undo_begin(end, line))) != 0) {
     stopped_ = true;
     return leave(cannotWrite, {path_});
   }
-  bool done = reverse(end, line);
+  bool done = reverse(end, at, line);
   if (log_.append(encode(undo_end(line, done))) != 0) {
     stopped_ = true;
     leave(cannotWrite, {path_});
@@ -185,24 +192,25 @@ void Undoing::take_back(const Record& end, std::size_t line) {
 }
 
 // The file at the new name is still the one the run made.
-bool Undoing::unchanged(const Record& end, std::size_t line) {
-  platform::HostFacts now;
-  if (files_.facts(end.to, now) != 0) {
+bool Undoing::unchanged(const Record& end, const Places& at, std::size_t line) {
+  platform::HostStat now;
+  if (files_.facts(at.to, now) != 0) {
     leave(goneSince, {end.to, line_text(line)});
     return false;
   }
-  if (now.identity != end.identity || now.size != end.size || now.modified != end.modified) {
+  if (now.identity != end.identity || static_cast<std::uint64_t>(now.size) != end.size ||
+      now.modifiedTime != end.modified) {
     leave(changedSince, {end.to, line_text(line)});
     return false;
   }
   return true;
 }
 
-bool Undoing::reverse(const Record& end, std::size_t line) {
+bool Undoing::reverse(const Record& end, const Places& at, std::size_t line) {
   std::string n = line_text(line);
   if (end.method == "rename" && end.outcome == Outcome::Done) {
-    platform::HostFacts back;
-    if (files_.rename(end.to, end.from) != 0 || files_.facts(end.from, back) != 0 ||
+    platform::HostStat back;
+    if (files_.rename(at.to, at.from) != 0 || files_.facts(at.from, back) != 0 ||
         back.identity != end.identity) {
       leave(stepFailed, {"rename", end.to, end.from, n});
       return false;
@@ -210,8 +218,8 @@ bool Undoing::reverse(const Record& end, std::size_t line) {
     out_.write(platform::fill(renamedBack, {end.to, end.from}));
     return true;
   }
-  if (end.method == "move" && end.outcome == Outcome::Done) return move_back(end, n);
-  if (files_.remove(end.to) != 0 || files_.taken(end.to)) {
+  if (end.method == "move" && end.outcome == Outcome::Done) return move_back(end, at, n);
+  if (files_.remove(at.to) != 0 || files_.taken(at.to)) {
     leave(deleteFailed, {end.to, n});
     return false;
   }
@@ -220,21 +228,21 @@ bool Undoing::reverse(const Record& end, std::size_t line) {
 }
 
 // As a run moves a file: copied, compared and flushed before the new name goes.
-bool Undoing::move_back(const Record& end, const std::string& n) {
-  if (files_.copy(end.to, end.from) != 0) {
+bool Undoing::move_back(const Record& end, const Places& at, const std::string& n) {
+  if (files_.copy(at.to, at.from) != 0) {
     leave(stepFailed, {"copy", end.to, end.from, n});
     return false;
   }
-  if (files_.same_contents(end.to, end.from) != 0) {
-    files_.remove(end.from);
+  if (files_.same_contents(at.to, at.from) != 0) {
+    files_.remove(at.from);
     leave(stepFailed, {"comparison", end.to, end.from, n});
     return false;
   }
-  if (files_.flush_to_storage(end.from) != 0) {
+  if (files_.flush_to_storage(at.from) != 0) {
     leave(copyBackFailed, {end.to, end.from, "it could not be flushed", n});
     return false;
   }
-  if (files_.remove(end.to) != 0) {
+  if (files_.remove(at.to) != 0) {
     leave(copyBackFailed, {end.to, end.from, "the new name could not be deleted", n});
     return false;
   }
@@ -248,7 +256,8 @@ std::string_view first_line(std::string_view text) { return text.substr(0, text.
 
 int undo(platform::HostFiles& files, platform::Output& out, const std::string& path) {
   std::string text;
-  if (files.read(path, text) != 0) {
+  platform::HostPlace place = files.place(path);
+  if (files.read(place, text) != 0) {
     out.write(platform::fill(cannotRead, {path}));
     return failureStatus;
   }
@@ -257,7 +266,7 @@ int undo(platform::HostFiles& files, platform::Output& out, const std::string& p
     return failureStatus;
   }
   Journal journal = split_lines(text);
-  auto log = files.open_append(path);
+  auto log = files.open_append(place);
   if (!log || (journal.endsCut && log->append("\n") != 0)) {
     out.write(platform::fill(cannotOpen, {path}));
     return failureStatus;

@@ -1,5 +1,8 @@
 #include "platform/directory_freshness.h"
 
+#include "platform/dos_names.h"
+#include "platform/dos_path.h"
+
 namespace platform {
 
 bool DirectoryFreshness::settled_in(std::uint64_t service) const {
@@ -69,13 +72,53 @@ void DirectoryFreshness::outside_change_possible() {
   if (state_ != State::Unlisted && state_ != State::Trusted) state_ = State::Stale;
 }
 
-int DirectoryCache::id_of(const std::string& hostPath) {
+DirectoryCache::~DirectoryCache() {
+  release_handles();
+  for (auto& dir : dirs_) {
+    if (dir->handle != noHostDir) host_.close_directory(dir->handle);
+  }
+}
+
+// One entry per host path: a directory reached from two drives, one mapped
+// inside the other, has one table.
+int DirectoryCache::add(const std::string& hostPath, int parent, const std::string& hostName) {
   auto [it, added] = ids_.try_emplace(hostPath, static_cast<int>(dirs_.size()));
   if (added) {
     dirs_.push_back(std::make_unique<Directory>());
     dirs_.back()->hostPath = hostPath;
+    dirs_.back()->parent = parent;
+    dirs_.back()->hostName = hostName;
   }
   return it->second;
+}
+
+int DirectoryCache::root_id(const std::string& rootPath) { return add(rootPath, -1, ""); }
+
+int DirectoryCache::child_id(int parent, const std::string& hostName) {
+  const std::string& above = dirs_[parent]->hostPath;
+  return add(above == "/" ? above + hostName : above + "/" + hostName, parent, hostName);
+}
+
+HostDir DirectoryCache::handle(int id) {
+  Directory& dir = *dirs_[id];
+  if (dir.handle != noHostDir) return dir.handle;
+  if (dir.parent < 0) {
+    dir.handle = host_.open_root(dir.hostPath);
+    return dir.handle;
+  }
+  HostDir parent = handle(dir.parent);
+  if (parent == noHostDir) return noHostDir;
+  dir.handle = host_.open_directory(parent, dir.hostName);
+  if (dir.handle != noHostDir) openedInService_.push_back(id);
+  return dir.handle;
+}
+
+void DirectoryCache::release_handles() {
+  for (int id : openedInService_) {
+    host_.close_directory(dirs_[id]->handle);
+    dirs_[id]->handle = noHostDir;
+  }
+  openedInService_.clear();
 }
 
 // Looks at the live directory as cheaply as it can: one stat while its stamp
@@ -90,7 +133,8 @@ DirectoryIndex* DirectoryCache::fresh(int id, std::uint64_t service) {
   if (dir.freshness.settled_in(service)) return &dir.index;
   std::int64_t lookTime = host_.now_stamp();
   HostStat st;
-  if (host_.stat(dir.hostPath, st) != 0) {
+  HostDir handle = this->handle(id);
+  if (handle == noHostDir || host_.stat_directory(handle, st) != 0) {
     dir.freshness.listing_failed();
     return nullptr;
   }
@@ -111,7 +155,7 @@ DirectoryIndex* DirectoryCache::fresh(int id, std::uint64_t service) {
 
 DirectoryIndex* DirectoryCache::relist(Directory& dir, std::int64_t lookTime, const HostStat& st) {
   std::vector<HostEntry> listing;
-  if (host_.list_entries(dir.hostPath, listing) != 0) {
+  if (host_.list_entries(dir.handle, listing) != 0) {
     dir.freshness.listing_failed();
     return nullptr;
   }
@@ -120,8 +164,67 @@ DirectoryIndex* DirectoryCache::relist(Directory& dir, std::int64_t lookTime, co
   return &dir.index;
 }
 
+// A watch is set before the interpreter starts and its earlier reports are
+// dropped: what happened before is the stamps' business, as without a watch.
+void DirectoryCache::before_outside_changes() {
+  DirectoryWatch* watch = host_.directory_watch();
+  if (!watch) return;
+  for (auto& dir : dirs_) {
+    if (dir->freshness.listed() && dir->watch == notWatched)
+      dir->watch = watch->watch(dir->hostPath);
+  }
+  std::vector<WatchedChange> earlier;
+  watch->take_changes(earlier);
+}
+
+// A directory the watch reports nothing for was not changed while the
+// interpreter ran; one with a few changed names takes them in as if the layer
+// had made them. Anything the watch cannot vouch for is listed again.
 void DirectoryCache::note_outside_changes() {
-  for (auto& dir : dirs_) dir->freshness.outside_change_possible();
+  DirectoryWatch* watch = host_.directory_watch();
+  std::vector<WatchedChange> changes;
+  if (!watch || !watch->take_changes(changes)) {
+    for (auto& dir : dirs_) dir->freshness.outside_change_possible();
+    return;
+  }
+  std::unordered_map<int, std::vector<std::string>> byWatch;
+  for (auto& change : changes) byWatch[change.watch].push_back(std::move(change.name));
+  for (int id = 0; id < static_cast<int>(dirs_.size()); ++id) {
+    Directory* dir = dirs_[id].get();
+    if (dir->watch == notWatched) {
+      dir->freshness.outside_change_possible();
+      continue;
+    }
+    auto names = byWatch.find(dir->watch);
+    if (names == byWatch.end()) continue;
+    if (take_in(id, names->second))
+      dir->freshness.own_change(host_.now_stamp());
+    else
+      dir->freshness.outside_change_possible();
+  }
+}
+
+// Each reported name as it is now: a new entry joins the table, a vanished
+// one leaves it. A name whose DOS name another spelling holds is left to a
+// listing.
+bool DirectoryCache::take_in(int id, const std::vector<std::string>& names) {
+  Directory& dir = *dirs_[id];
+  if (!dir.freshness.listed()) return true;
+  HostDir handle = this->handle(id);
+  if (handle == noHostDir) return false;
+  for (const auto& name : names) {
+    auto dosName = visible_dos_name(name);
+    if (!dosName) continue;  // never in the table
+    HostStat st;
+    bool present = host_.stat(handle, name, st) == 0 &&
+                   (st.kind == EntryKind::File || st.kind == EntryKind::Directory);
+    auto held = dir.index.find(*dosName);
+    if (held && held->hostName != name) return false;
+    if (present && !held) dir.index.add(name, st.kind);
+    if (present && held && held->kind != st.kind) return false;
+    if (!present && held) dir.index.remove(*dosName);
+  }
+  return true;
 }
 
 }  // namespace platform

@@ -57,33 +57,59 @@ class DirectoryFreshness {
 };
 
 // The directories the layer has met, each with its slot table and freshness,
-// under ids that stay valid for the run.
+// under ids that stay valid for the run. Each directory is reached from a
+// drive's root one name at a time, never through a symbolic link: a root's
+// handle is held for the run, every other handle for one service call, so
+// that a service checks and changes the directories it found, and the next
+// one finds them afresh.
 class DirectoryCache {
  public:
   explicit DirectoryCache(Host& host) : host_(host) {}
+  ~DirectoryCache();
+  DirectoryCache(const DirectoryCache&) = delete;
+  DirectoryCache& operator=(const DirectoryCache&) = delete;
 
-  int id_of(const std::string& hostPath);
+  // The id of a drive's root, and of the directory `hostName` inside `parent`.
+  int root_id(const std::string& rootPath);
+  int child_id(int parent, const std::string& hostName);
   bool valid(int id) const { return id >= 0 && id < static_cast<int>(dirs_.size()); }
   const std::string& host_path(int id) const { return dirs_[id]->hostPath; }
   DirectoryIndex& index(int id) { return dirs_[id]->index; }
   DirectoryFreshness& freshness(int id) { return dirs_[id]->freshness; }
+  // The directory opened for this service call, or noHostDir when it cannot
+  // be reached (a name on the way is gone, or is no directory but a link).
+  HostDir handle(int id);
+  // Closes the handles of the last service call; the roots stay open.
+  void release_handles();
   // The directory's table brought up to date as cheaply as it can be, or
   // nothing when the directory cannot be read. Looks once per service call.
   DirectoryIndex* fresh(int id, std::uint64_t service);
   void note_own_change(int id) { dirs_[id]->freshness.own_change(host_.now_stamp()); }
+  // Before and after the interpreter (someone else) may change directories:
+  // where the host watches them, the tables take in the names it reports
+  // instead of being listed again.
+  void before_outside_changes();
   void note_outside_changes();
 
  private:
+  static constexpr int notWatched = -1;
   struct Directory {
     std::string hostPath;
+    int parent = -1;  // none for a drive's root
+    std::string hostName;
+    HostDir handle = noHostDir;
     DirectoryIndex index;
     DirectoryFreshness freshness;
+    int watch = notWatched;
   };
+  bool take_in(int id, const std::vector<std::string>& names);
+  int add(const std::string& hostPath, int parent, const std::string& hostName);
   DirectoryIndex* relist(Directory& dir, std::int64_t lookTime, const HostStat& st);
 
   Host& host_;
   std::vector<std::unique_ptr<Directory>> dirs_;
   std::unordered_map<std::string, int> ids_;
+  std::vector<int> openedInService_;
 };
 
 }  // namespace platform

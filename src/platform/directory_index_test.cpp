@@ -40,9 +40,9 @@ TEST(DirectoryIndex, FreesVanishedSlotsAndFillsTheLowestFirst) {
 TEST(DirectoryIndex, RenameInPlaceKeepsTheSlot) {
   DirectoryIndex index;
   index.update(files({"A", "B", "C"}));
-  index.rename_in_place("A", "Z", "Z");
+  index.rename_in_place("A", "Z");
   EXPECT_EQ(slots(index), (Names{"Z", "B", "C"}));
-  EXPECT_EQ(index.find("A"), nullptr);
+  EXPECT_EQ(index.find("A"), std::nullopt);
   EXPECT_EQ(*index.slot_of("Z"), 0u);
   index.update(files({"Z", "B", "C"}));
   EXPECT_EQ(slots(index), (Names{"Z", "B", "C"}));
@@ -67,6 +67,48 @@ TEST(DirectoryIndex, NextFileSkipsDirectoriesAndFreeSlots) {
   EXPECT_EQ(index.next_file(0, fcb), 0u);
   EXPECT_EQ(index.next_file(1, fcb), 3u);
   EXPECT_EQ(index.next_file(4, fcb), std::nullopt);
+}
+
+TEST(DirectoryIndex, GivesBackTheHostSpellingOfEveryName) {
+  DirectoryIndex index;
+  index.update(files({"mIxEd.TxT", "abcdefgh.xyz", "A!.b", "A.B", "x"}));
+  EXPECT_EQ(slots(index), (Names{"A!.B", "A.B", "ABCDEFGH.XYZ", "MIXED.TXT", "X"}));
+  EXPECT_EQ(index.find("MIXED.TXT")->hostName, "mIxEd.TxT");
+  EXPECT_EQ(index.at(2).hostName, "abcdefgh.xyz");
+  EXPECT_EQ(index.find("A!.B")->hostName, "A!.b");
+  EXPECT_EQ(index.find("X")->hostName, "x");
+  index.rename_in_place("X", "new.Txt");
+  EXPECT_EQ(index.at(4).hostName, "new.Txt");
+  EXPECT_EQ(index.at(4).dosName, "NEW.TXT");
+  index.add("Late.d", EntryKind::Directory);
+  EXPECT_EQ(index.find("LATE.D")->kind, EntryKind::Directory);
+  EXPECT_EQ(index.find("LATE.D")->hostName, "Late.d");
+}
+
+// Thousands of names, removed and added in a scattered order, so that the
+// table grows and every removal closes a gap that later probes run through.
+TEST(DirectoryIndex, FindsEveryNameThroughGrowthAndRemovals) {
+  std::vector<HostEntry> listing;
+  auto name = [](int n) { return "F" + std::to_string(1000000 + n) + ".DAT"; };
+  for (int n = 0; n < 5000; ++n) listing.push_back(HostEntry{name(n), EntryKind::File});
+  DirectoryIndex index;
+  index.update(listing);
+  for (int n = 0; n < 5000; n += 3) index.remove(name(n));
+  for (int n = 5000; n < 6000; ++n) index.add(name(n), EntryKind::File);
+  for (int n = 0; n < 6000; ++n) {
+    bool held = n >= 5000 || n % 3 != 0;
+    ASSERT_EQ(index.slot_of(name(n)).has_value(), held) << name(n);
+    if (held) {
+      EXPECT_EQ(index.at(*index.slot_of(name(n))).dosName, name(n));
+    }
+  }
+  // The freed slots were taken lowest first; the table grew only past them.
+  EXPECT_EQ(*index.slot_of(name(5000)), 0u);
+  EXPECT_EQ(index.size(), 5000u);
+  listing.clear();
+  for (int n = 1; n < 6000; n += 2) listing.push_back(HostEntry{name(n), EntryKind::File});
+  index.update(listing);
+  for (int n = 0; n < 6000; ++n) ASSERT_EQ(index.slot_of(name(n)).has_value(), n % 2 == 1);
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ CopyOutcome outcome_of_host_error(int error) {
       return CopyOutcome::TooLarge;
     case EIO:
       return CopyOutcome::ReadWriteFault;
+    case sourceChangedDuringCopy:
+      return CopyOutcome::SourceChanged;
     case EACCES:
     case EPERM:
     case EROFS:
@@ -62,6 +64,18 @@ std::string inside(std::string_view directory, std::string_view name) {
   std::string path(directory);
   if (!names_directory_only(directory)) path.push_back('\\');
   return path.append(name);
+}
+
+// A program's file, outside the drives as often as not: its directory is
+// opened by its path, as a drive's root is.
+int stat_program(Host& host, const std::string& path, HostStat& st) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return -1;
+  HostDir dir = host.open_root(slash == 0 ? "/" : path.substr(0, slash));
+  if (dir == noHostDir) return -1;
+  int result = host.stat(dir, path.substr(slash + 1), st);
+  host.close_directory(dir);
+  return result;
 }
 
 }  // namespace
@@ -91,7 +105,11 @@ struct HostDos::State {
   bool same_file(const DosLocation& a, const DosLocation& b);
   bool is_own_interpreter(const std::string& path);
   int run(const std::string& interpreter, const std::vector<std::string>& args);
-  bool directory_read_only(const std::string& directory);
+  bool directory_read_only(const DosLocation& where);
+  int stat(const DosLocation& where, HostStat& st) {
+    HostDir dir = cache.handle(where.directoryId);
+    return dir == noHostDir ? -1 : host.stat(dir, where.hostName, st);
+  }
   void note_copy(const DosLocation& destination);
 };
 
@@ -100,8 +118,8 @@ struct HostDos::State {
 bool HostDos::State::same_file(const DosLocation& a, const DosLocation& b) {
   if (a.hostPath == b.hostPath) return true;
   HostStat first, second;
-  return host.stat(a.hostPath, first) == 0 && host.stat(b.hostPath, second) == 0 &&
-         first.identity != 0 && first.identity == second.identity;
+  return stat(a, first) == 0 && stat(b, second) == 0 && first.identity != 0 &&
+         first.identity == second.identity;
 }
 
 // The file's bytes are read once; a later run needs only a stat to show the
@@ -109,7 +127,7 @@ bool HostDos::State::same_file(const DosLocation& a, const DosLocation& b) {
 bool HostDos::State::is_own_interpreter(const std::string& path) {
   if (!own) return false;
   HostStat st;
-  if (host.stat(path, st) != 0) return false;
+  if (stat_program(host, path, st) != 0) return false;
   if (path == checkedPath && st.identity == checkedStat.identity &&
       st.changeStamp == checkedStat.changeStamp)
     return checkedIsOwn;
@@ -130,35 +148,40 @@ int HostDos::State::run(const std::string& interpreter, const std::vector<std::s
 }
 
 // Root passes access(2) checks everywhere, so the directory's own write bit decides.
-bool HostDos::State::directory_read_only(const std::string& directory) {
+bool HostDos::State::directory_read_only(const DosLocation& where) {
   HostStat status;
-  return host.stat(directory, status) == 0 && !status.writable;
+  HostDir dir = cache.handle(where.directoryId);
+  return dir != noHostDir && host.stat_directory(dir, status) == 0 && !status.writable;
 }
 
 // A copy lands in a directory the layer may hold a table of: the table gains
 // the new name without a listing. One it never listed stays unlisted, so a
 // one-shot copy never reads a large directory.
 void HostDos::State::note_copy(const DosLocation& destination) {
-  int id = cache.id_of(destination.hostDirectory);
+  int id = destination.directoryId;
   if (!cache.freshness(id).listed()) return;
-  cache.index(id).add(destination.dosName, destination.dosName, EntryKind::File);
+  cache.index(id).add(destination.dosName, EntryKind::File);
   cache.note_own_change(id);
 }
 
-int DosServices::host_facts(std::string_view, HostFacts&) { return -1; }
+std::optional<std::string> DosServices::host_path(std::string_view) { return std::nullopt; }
 
 HostDos::HostDos(Host& host, Output& out) : state_(std::make_unique<State>(host, out)) {}
 HostDos::~HostDos() = default;
 
-// Every service starts here, so that each call has a number of its own.
+// Every service starts here, so that each call has a number of its own and
+// finds its directories afresh.
 HostDos::State& HostDos::begin_service() {
   ++state_->service;
+  state_->cache.release_handles();
   return *state_;
 }
 
 int HostDos::start(std::string& problem) {
   State& s = *state_;
   s.drives.restart();
+  problem = s.host.drive_mapping_problem();
+  if (!problem.empty()) return -1;
   if (s.drives.ready(s.host)) return 0;
   std::string cwd = s.host.working_directory();
   problem = cwd.empty() ? std::string(noWorkingDirectory)
@@ -185,7 +208,10 @@ int HostDos::find_next(SearchRecord& record) {
   if (!index) return -1;
   std::optional<std::size_t> found;
   if (record.fcbTemplate.find('?') == std::string::npos) {
-    // Without wildcards one name can match: a probe, not a walk.
+    // Without wildcards one name can match, and one file is handed off: a host
+    // entry kept aside under that name and promoted once it was freed is not
+    // the file the spec found. A probe, not a walk.
+    if (record.nextSlot > 0) return -1;
     auto slot = index->slot_of(name_of_form(record.fcbTemplate));
     if (slot && *slot >= record.nextSlot && index->at(*slot).kind == EntryKind::File) found = slot;
   } else {
@@ -205,12 +231,17 @@ int HostDos::exists(std::string_view path) {
   // copy per file never lists the growing folder.
   bool fewSpellings = letters_in_last_component(path) <= maxProbedLetters;
   auto targetDirectory = fewSpellings ? TargetDirectory::IndexIfListed : TargetDirectory::Index;
-  if (s.resolve(path, target, Lookup::Indexed, targetDirectory) != 0) return -1;
+  if (s.resolve(path, target, Lookup::Indexed, targetDirectory) != 0) {
+    // A folder that may be written but not listed: the name is asked for alone.
+    if (s.resolve(path, target, Lookup::Probed) != 0 || target.endsAtDirectory) return -1;
+    auto name = has_wildcard(target.lastPart) ? std::nullopt : dos_name_of(target.lastPart);
+    return name && s.resolver.probe(target.dirId, *name) ? 0 : -1;
+  }
   if (target.endsAtDirectory) return target.trailingSeparator && !target.isRoot ? -1 : 0;
   if (!s.cache.freshness(target.dirId).listed()) {
     if (has_wildcard(target.lastPart)) return -1;
     auto name = dos_name_of(target.lastPart);
-    return name && s.resolver.probe(target.dirHost, *name) ? 0 : -1;
+    return name && s.resolver.probe(target.dirId, *name) ? 0 : -1;
   }
   std::string dosName;
   return s.resolver.entry_of(target, dosName) ? 0 : -1;
@@ -222,21 +253,22 @@ int HostDos::rename(std::string_view from, std::string_view to) {
   if (s.resolve(from, source) != 0 || s.resolve(to, destination) != 0) return -1;
   if (source.drive != destination.drive) return -1;
   std::string oldName, newName;
-  const auto* old = s.resolver.entry_of(source, oldName);
+  auto old = s.resolver.entry_of(source, oldName);
   if (!old) return -1;
   const std::string oldHost = old->hostName;
   const EntryKind kind = old->kind;
   if (s.resolver.entry_of(destination, newName) || newName.empty()) return -1;
   bool inPlace = source.dirId == destination.dirId;
   if (kind == EntryKind::Directory && !inPlace) return -1;
-  if (s.host.rename_no_replace(host_join(source.dirHost, oldHost),
-                               host_join(destination.dirHost, newName)) != 0)
+  HostDir fromDir = s.cache.handle(source.dirId), toDir = s.cache.handle(destination.dirId);
+  if (fromDir == noHostDir || toDir == noHostDir ||
+      s.host.rename_no_replace(fromDir, oldHost, toDir, newName) != 0)
     return -1;
   if (inPlace) {
-    s.cache.index(source.dirId).rename_in_place(oldName, newName, newName);
+    s.cache.index(source.dirId).rename_in_place(oldName, newName);
   } else {
     s.cache.index(source.dirId).remove(oldName);
-    s.cache.index(destination.dirId).add(newName, newName, kind);
+    s.cache.index(destination.dirId).add(newName, kind);
     s.cache.note_own_change(destination.dirId);
   }
   s.cache.note_own_change(source.dirId);
@@ -248,14 +280,17 @@ int HostDos::remove(std::string_view path) {
   Target target;
   if (s.resolve(path, target) != 0) return -1;
   std::string dosName;
-  const auto* entry = s.resolver.entry_of(target, dosName);
+  auto entry = s.resolver.entry_of(target, dosName);
   if (!entry || entry->kind != EntryKind::File) return -1;
-  std::string hostPath = host_join(target.dirHost, entry->hostName);
+  const std::string hostName = entry->hostName;
+  HostDir dir = s.cache.handle(target.dirId);
   HostStat st;
   // Read-only is the mode's owner write bit, read afresh: a chmod does not
   // move the directory's stamp.
-  if (s.host.stat(hostPath, st) != 0 || st.kind != EntryKind::File || !st.writable) return -1;
-  if (s.host.remove_file(hostPath) != 0) return -1;
+  if (dir == noHostDir || s.host.stat(dir, hostName, st) != 0 || st.kind != EntryKind::File ||
+      !st.writable)
+    return -1;
+  if (s.host.remove_file(dir, hostName) != 0) return -1;
   s.cache.index(target.dirId).remove(dosName);
   s.cache.note_own_change(target.dirId);
   return 0;
@@ -284,6 +319,7 @@ int HostDos::run_interpreter(std::string_view commandText) {
   auto interpreter = find_interpreter(s.host);
   if (!interpreter) return -1;
   s.out.flush();
+  s.cache.before_outside_changes();
   int status = s.run(*interpreter, {"/c", std::string(commandText)});
   // So a large directory that copies are only read from is not listed per copy.
   s.cache.note_outside_changes();
@@ -295,13 +331,36 @@ int HostDos::flush_to_storage(std::string_view path) {
   // Only a file: a directory that took the name would have received the copy
   // inside it, and the caller must not take that for the copy in place.
   if (locate(path, where) != 0 || !where.exists || where.kind != EntryKind::File) return -1;
-  int file = state_->host.sync(where.hostPath);
-  int directory = state_->host.sync(where.hostDirectory);
+  HostDir dir = state_->cache.handle(where.directoryId);
+  if (dir == noHostDir) return -1;
+  int file = state_->host.sync(dir, where.hostName);
+  int directory = state_->host.sync_directory(dir);
+  // A folder that cannot be read cannot be flushed alone; its file system can.
+  if (directory != 0) directory = state_->host.sync_file_system(dir, where.hostName);
   return file == 0 && directory == 0 ? 0 : -1;
 }
 
+int HostDos::file_facts(std::string_view path, FileFacts& facts) {
+  DosLocation where;
+  HostStat st;
+  if (locate(path, where) != 0 || !where.exists) return -1;
+  HostDir dir = state_->cache.handle(where.directoryId);
+  if (dir == noHostDir || state_->host.stat(dir, where.hostName, st) != 0) return -1;
+  facts =
+      FileFacts{st.kind == EntryKind::File, st.device,      st.identity, st.size, st.modifiedTime,
+                st.statusChangeTime,        st.permissions, st.owner,    st.group};
+  return 0;
+}
+
 int HostDos::locate(std::string_view path, DosLocation& where) {
-  State& s = begin_service();
+  begin_service();
+  return locate_in_service(path, where);
+}
+
+// Within one service, so that a caller that locates two paths uses the
+// directories both were found in.
+int HostDos::locate_in_service(std::string_view path, DosLocation& where) {
+  State& s = *state_;
   Target target;
   where = DosLocation{};
   // Probed, so that a one-shot caller (the interpreter) never lists and
@@ -314,9 +373,13 @@ int HostDos::locate(std::string_view path, DosLocation& where) {
     where.kind = EntryKind::Directory;
     if (target.isRoot) {
       where.hostDirectory = root;
+      where.directoryId = target.dirId;
     } else {
-      std::vector<std::string> parent(target.dirParts.begin(), target.dirParts.end() - 1);
-      where.hostDirectory = join_parts(root, parent);
+      Target parent = target;
+      parent.dirParts.pop_back();
+      where.hostDirectory = join_parts(root, parent.dirParts);
+      where.directoryId = s.resolver.directory_id(parent);
+      where.hostName = target.dirParts.back();
       where.dosName = visible_dos_name(target.dirParts.back()).value_or("");
     }
     return 0;
@@ -325,56 +388,51 @@ int HostDos::locate(std::string_view path, DosLocation& where) {
   auto dosName = dos_name_of(target.lastPart);
   if (!dosName) return -1;
   where.hostDirectory = target.dirHost;
+  where.directoryId = target.dirId;
   where.dosName = *dosName;
-  auto entry = s.resolver.probe(target.dirHost, *dosName);
-  where.hostPath = host_join(target.dirHost, entry ? entry->name : *dosName);
+  auto entry = s.resolver.probe(target.dirId, *dosName);
+  where.hostName = entry ? entry->name : *dosName;
+  where.hostPath = host_join(target.dirHost, where.hostName);
   where.exists = entry.has_value();
   if (entry) where.kind = entry->kind;
   return 0;
 }
 
 CopyResult HostDos::copy_file(std::string_view from, std::string_view to) {
-  State& s = *state_;
+  State& s = begin_service();
   auto refused = [](CopyOutcome outcome, std::string_view subject = {}) {
     return CopyResult{outcome, std::string(subject)};
   };
   if (s.names_missing_drive(from)) return refused(CopyOutcome::NoDrive, from.substr(0, 2));
   DosLocation source;
-  if (locate(from, source) != 0 || !source.exists || source.kind != EntryKind::File)
+  if (locate_in_service(from, source) != 0 || !source.exists || source.kind != EntryKind::File)
     return refused(CopyOutcome::NoSource, from);
   if (s.names_missing_drive(to)) return refused(CopyOutcome::NoDrive, to.substr(0, 2));
   std::string shownPath(to);
   DosLocation target;
-  if (locate(shownPath, target) != 0) return refused(CopyOutcome::NoPath, to);
+  if (locate_in_service(shownPath, target) != 0) return refused(CopyOutcome::NoPath, to);
   if (target.exists && target.kind == EntryKind::Directory) {
     shownPath = inside(to, source.dosName);
-    if (locate(shownPath, target) != 0) return refused(CopyOutcome::NoPath, to);
+    if (locate_in_service(shownPath, target) != 0) return refused(CopyOutcome::NoPath, to);
   }
   if (target.exists) {
     if (s.same_file(source, target)) return refused(CopyOutcome::SameFile);
     // Never replace: the caller relies on a destination that did not exist.
     return refused(CopyOutcome::Exists, shownPath);
   }
-  if (s.directory_read_only(target.hostDirectory)) return refused(CopyOutcome::ReadOnlyDirectory);
-  int error = s.host.copy_file_no_replace(source.hostPath, target.hostPath);
+  if (s.directory_read_only(target)) return refused(CopyOutcome::ReadOnlyDirectory);
+  HostDir fromDir = s.cache.handle(source.directoryId), toDir = s.cache.handle(target.directoryId);
+  if (fromDir == noHostDir || toDir == noHostDir) return refused(CopyOutcome::NoPath, to);
+  int error = s.host.copy_file_no_replace(fromDir, source.hostName, toDir, target.hostName);
   if (error != 0) return refused(outcome_of_host_error(error), shownPath);
   s.note_copy(target);
   return CopyResult{};
 }
 
-int HostDos::host_facts(std::string_view path, HostFacts& facts) {
+std::optional<std::string> HostDos::host_path(std::string_view path) {
   DosLocation where;
-  facts = HostFacts{};
-  if (locate(path, where) != 0) return -1;
-  facts.hostPath = where.hostPath;
-  HostStat st;
-  if (!where.exists || where.kind != EntryKind::File || state_->host.stat(where.hostPath, st) != 0)
-    return 0;
-  facts.isFile = st.kind == EntryKind::File;
-  facts.size = st.size;
-  facts.modified = st.modified;
-  facts.identity = st.identity;
-  return 0;
+  if (locate(path, where) != 0) return std::nullopt;
+  return where.hostPath;
 }
 
 // Walks the typed components as DOS would, each directory found by probing;
@@ -388,20 +446,22 @@ std::optional<std::string> HostDos::uncut_host_component(std::string_view path) 
   char drive = parsed.drive ? parsed.drive : static_cast<char>('A' + s.drives.current_drive() - 1);
   const auto& root = s.drives.root(drive);
   if (!root) return std::nullopt;
-  std::vector<std::string> dirParts =
-      parsed.rooted ? std::vector<std::string>() : s.drives.current_parts(drive);
+  Target at;
+  at.drive = drive;
+  std::vector<std::string>& dirParts = at.dirParts;
+  dirParts = parsed.rooted ? std::vector<std::string>() : s.drives.current_parts(drive);
   for (const std::string& part : parsed.parts) {
     if (part == "." || part == "..") {
       if (part == ".." && dirParts.empty()) return std::nullopt;
       if (part == "..") dirParts.pop_back();
       continue;
     }
-    std::string dirHost = join_parts(*root, dirParts);
+    int dirId = s.resolver.directory_id(at);
     if (longer_than_dos_name(part) && !has_wildcard(part) &&
-        s.resolver.holds_host_name(dirHost, part))
+        s.resolver.holds_host_name(dirId, part))
       return part;
     auto dosName = dos_name_of(part);
-    auto entry = dosName ? s.resolver.probe(dirHost, *dosName) : std::nullopt;
+    auto entry = dosName ? s.resolver.probe(dirId, *dosName) : std::nullopt;
     if (!entry || entry->kind != EntryKind::Directory) return std::nullopt;
     dirParts.push_back(entry->name);
   }

@@ -43,6 +43,7 @@ enum class CopyOutcome {
   NoSpace,            // the disk or the quota is full
   TooLarge,           // the file is over the host's file-size limit
   ReadWriteFault,     // the host could not read or write the data
+  SourceChanged,      // the source was written while it was copied; nothing is left
   CreationError,      // any other failure to create the copy
 };
 
@@ -51,14 +52,19 @@ struct CopyResult {
   std::string subject;
 };
 
-// Where a DOS path lands on the host and, when it names a file, that file's
-// facts: enough to find the file again and to tell whether it changed since.
-struct HostFacts {
-  std::string hostPath;
+// What a move compares between a source and its copy before it deletes the
+// source. A platform fills what it knows and leaves the rest 0 on both.
+struct FileFacts {
   bool isFile = false;
-  std::uint64_t size = 0;
-  std::int64_t modified = 0;  // nanoseconds, as the host keeps the time
-  std::uint64_t identity = 0;
+  std::uint64_t device = 0;    // the file system: a rename between two fails
+  std::uint64_t identity = 0;  // tells one file from another that took its name
+  std::int64_t size = 0;
+  std::int64_t modifiedTime = 0;  // nanoseconds since the epoch
+  // Moves with every change of content, attributes, owner or links.
+  std::int64_t statusChangeTime = 0;
+  std::uint32_t permissions = 0;
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
 };
 
 // The DOS services the program needs: drives, paths, 8.3 names, the name
@@ -92,6 +98,8 @@ class DosServices {
   // Flushes a file and its directory to stable storage; -1 when the path is
   // not an existing file or a flush fails.
   virtual int flush_to_storage(std::string_view path) = 0;
+  // The facts of the existing file or directory a DOS path names.
+  virtual int file_facts(std::string_view path, FileFacts& facts) = 0;
   // COPY of one file as the interpreter does it: the source must be a file,
   // a destination naming a directory receives the source's name, an existing
   // destination is never replaced, a failure leaves nothing behind.
@@ -107,9 +115,9 @@ class DosServices {
   virtual bool climbs_above_root(std::string_view path) = 0;
   // How names stand in the COPY command for the interpreter this platform runs.
   virtual CopyQuoting copy_quoting() = 0;
-  // The host facts of a path whose directory exists; -1 when it cannot be
-  // resolved, and on a platform that is its own host and keeps no host paths.
-  virtual int host_facts(std::string_view path, HostFacts& facts);
+  // The host path where a DOS path lands, when its directory exists; nothing
+  // when it cannot be resolved, and on a platform that is its own host.
+  virtual std::optional<std::string> host_path(std::string_view path);
 };
 
 // The longest command text an interpreter takes after "/c".

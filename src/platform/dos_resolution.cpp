@@ -36,8 +36,7 @@ bool seen_kind(EntryKind kind) { return kind == EntryKind::File || kind == Entry
 
 // The host spelling among those of a few letters that folds to dosName,
 // byte-wise smallest first, found by a stat of each spelling.
-std::optional<HostEntry> probe_spellings(Host& host, const std::string& dirHost,
-                                         const std::string& dosName,
+std::optional<HostEntry> probe_spellings(Host& host, HostDir dir, const std::string& dosName,
                                          const std::vector<std::size_t>& letters) {
   std::optional<HostEntry> held;
   HostStat st;
@@ -46,7 +45,7 @@ std::optional<HostEntry> probe_spellings(Host& host, const std::string& dirHost,
     for (std::size_t bit = 0; bit < letters.size(); ++bit) {
       if (mask & (std::size_t{1} << bit)) spelling[letters[bit]] += 'a' - 'A';
     }
-    if (host.stat(host_join(dirHost, spelling), st) != 0 || !seen_kind(st.kind)) continue;
+    if (host.stat(dir, spelling, st) != 0 || !seen_kind(st.kind)) continue;
     if (!held || spelling < held->name) held = HostEntry{spelling, st.kind};
   }
   return held;
@@ -101,6 +100,12 @@ bool DriveTable::ready(Host& host) {
   return true;
 }
 
+int Resolver::directory_id(const Target& target) {
+  int id = cache_.root_id(root_of(target));
+  for (const auto& part : target.dirParts) id = cache_.child_id(id, part);
+  return id;
+}
+
 // Steps from the target's directory into one typed component.
 int Resolver::enter(Target& target, const std::string& part, Lookup lookup, std::uint64_t service) {
   if (part == ".") return 0;
@@ -112,16 +117,16 @@ int Resolver::enter(Target& target, const std::string& part, Lookup lookup, std:
   if (has_wildcard(part)) return -1;
   auto dosName = dos_name_of(part);
   if (!dosName) return -1;
-  std::string dirHost = join_parts(root_of(target), target.dirParts);
+  int dirId = directory_id(target);
   if (lookup == Lookup::Probed) {
-    auto entry = probe(dirHost, *dosName);
+    auto entry = probe(dirId, *dosName);
     if (!entry || entry->kind != EntryKind::Directory) return -1;
     target.dirParts.push_back(entry->name);
     return 0;
   }
-  DirectoryIndex* index = cache_.fresh(cache_.id_of(dirHost), service);
+  DirectoryIndex* index = cache_.fresh(dirId, service);
   if (!index) return -1;
-  const auto* slot = index->find(*dosName);
+  auto slot = index->find(*dosName);
   if (!slot || slot->kind != EntryKind::Directory) return -1;
   target.dirParts.push_back(slot->hostName);
   return 0;
@@ -150,11 +155,14 @@ int Resolver::resolve(std::string_view path, Target& target, std::uint64_t servi
   }
   target.isRoot = target.endsAtDirectory && target.dirParts.empty();
   target.dirHost = join_parts(root_of(target), target.dirParts);
-  target.dirId = cache_.id_of(target.dirHost);
+  target.dirId = directory_id(target);
   bool listed = cache_.freshness(target.dirId).listed();
   if (lookup == Lookup::Probed || (targetDirectory == TargetDirectory::IndexIfListed && !listed)) {
     HostStat st;
-    return host_.stat(target.dirHost, st) == 0 && st.kind == EntryKind::Directory ? 0 : -1;
+    HostDir dir = cache_.handle(target.dirId);
+    return dir != noHostDir && host_.stat_directory(dir, st) == 0 && st.kind == EntryKind::Directory
+               ? 0
+               : -1;
   }
   return cache_.fresh(target.dirId, service) ? 0 : -1;
 }
@@ -162,27 +170,30 @@ int Resolver::resolve(std::string_view path, Target& target, std::uint64_t servi
 // The byte-wise smallest host name that folds to dosName. Only the case of
 // A-Z can tell such names apart, so the all upper-case spelling, when it is a
 // file or a directory, is that smallest name and needs no listing.
-std::optional<HostEntry> Resolver::probe(const std::string& dirHost, const std::string& dosName) {
+std::optional<HostEntry> Resolver::probe(int dirId, const std::string& dosName) {
+  HostDir dir = cache_.handle(dirId);
+  if (dir == noHostDir) return std::nullopt;
   HostStat st;
-  if (host_.stat(host_join(dirHost, dosName), st) == 0 && seen_kind(st.kind))
-    return HostEntry{dosName, st.kind};
+  if (host_.stat(dir, dosName, st) == 0 && seen_kind(st.kind)) return HostEntry{dosName, st.kind};
   // A name of few letters has few spellings: testing each is cheaper than a
   // listing of a large directory (F0000001.355 has two).
   std::vector<std::size_t> letters;
   for (std::size_t i = 0; i < dosName.size(); ++i) {
     if (dosName[i] >= 'A' && dosName[i] <= 'Z') letters.push_back(i);
   }
-  if (letters.size() <= maxProbedLetters) return probe_spellings(host_, dirHost, dosName, letters);
+  if (letters.size() <= maxProbedLetters) return probe_spellings(host_, dir, dosName, letters);
   std::vector<HostEntry> listing;
-  if (host_.list_entries(dirHost, listing) != 0) return std::nullopt;
+  if (host_.list_entries(dir, listing) != 0) return std::nullopt;
   return smallest_folding(listing, dosName);
 }
 
-bool Resolver::holds_host_name(const std::string& dirHost, std::string_view typed) {
+bool Resolver::holds_host_name(int dirId, std::string_view typed) {
+  HostDir dir = cache_.handle(dirId);
+  if (dir == noHostDir) return false;
   HostStat st;
-  if (host_.stat(host_join(dirHost, typed), st) == 0) return true;
+  if (host_.stat(dir, std::string(typed), st) == 0) return true;
   std::vector<HostEntry> listing;
-  if (host_.list_entries(dirHost, listing) != 0) return false;
+  if (host_.list_entries(dir, listing) != 0) return false;
   return std::any_of(listing.begin(), listing.end(), [&](const HostEntry& entry) {
     if (entry.name.size() != typed.size()) return false;
     for (std::size_t i = 0; i < typed.size(); ++i)
@@ -191,12 +202,12 @@ bool Resolver::holds_host_name(const std::string& dirHost, std::string_view type
   });
 }
 
-const DirectoryIndex::Slot* Resolver::entry_of(const Target& target, std::string& dosName) {
-  if (target.endsAtDirectory || has_wildcard(target.lastPart)) return nullptr;
+std::optional<DirectoryIndex::Slot> Resolver::entry_of(const Target& target, std::string& dosName) {
+  if (target.endsAtDirectory || has_wildcard(target.lastPart)) return std::nullopt;
   auto name = dos_name_of(target.lastPart);
-  if (!name) return nullptr;
+  if (!name) return std::nullopt;
   dosName = *name;
-  if (!cache_.freshness(target.dirId).listed()) return nullptr;
+  if (!cache_.freshness(target.dirId).listed()) return std::nullopt;
   return cache_.index(target.dirId).find(dosName);
 }
 

@@ -62,7 +62,9 @@ enum class TargetDirectory {
   IndexIfListed,  // only tested for being there while it was never listed
 };
 
-// Turns DOS paths into host directories and entries.
+// Turns DOS paths into host directories and entries. Each directory on the
+// way is opened inside the one before it, from the drive's root, without
+// following a symbolic link (see DirectoryCache).
 class Resolver {
  public:
   Resolver(Host& host, DriveTable& drives, DirectoryCache& cache)
@@ -73,13 +75,15 @@ class Resolver {
               TargetDirectory targetDirectory = TargetDirectory::Index);
   // The entry an index of the directory would hold under dosName, found
   // without building one.
-  std::optional<HostEntry> probe(const std::string& dirHost, const std::string& dosName);
+  std::optional<HostEntry> probe(int dirId, const std::string& dosName);
   // Whether the host directory holds an entry spelled as typed, case ignored.
-  bool holds_host_name(const std::string& dirHost, std::string_view typed);
+  bool holds_host_name(int dirId, std::string_view typed);
   // The entry the target's last component names, if the view shows one; the
   // resolve() that made the target has just looked at its directory.
-  const DirectoryIndex::Slot* entry_of(const Target& target, std::string& dosName);
+  std::optional<DirectoryIndex::Slot> entry_of(const Target& target, std::string& dosName);
   std::string root_of(const Target& target) const { return *drives_.root(target.drive); }
+  // The cache's id of the directory the target's parts lead to.
+  int directory_id(const Target& target);
 
  private:
   int enter(Target& target, const std::string& part, Lookup lookup, std::uint64_t service);

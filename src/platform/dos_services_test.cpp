@@ -233,6 +233,41 @@ TEST_P(DosView, ResolvesPathsOnDrives) {
   EXPECT_EQ(dos().current_drive(), 3);
 }
 
+// A directory on the way swapped for a link to a copy of it outside the drive,
+// at each position of the path, after the layer has seen the real one: no
+// service reaches through the link, and the copy outside is left untouched.
+TEST_P(DosView, NoServiceGoesThroughADirectorySwappedForALink) {
+  const char* positions[] = {"c/A", "c/A/B", "c/A/B/C"};
+  for (const char* swapped : positions) {
+    SCOPED_TRACE(swapped);
+    fresh_world();
+    for (std::string top : {"c", "out"}) {
+      for (const char* below : {"", "/A", "/A/B", "/A/B/C"}) w().dir(top + below);
+      w().file(top + "/A/B/C/F.DAT", "f");
+    }
+    w().file("c/TOP.DAT", "t");
+    ASSERT_EQ(dos().exists("A\\B\\C\\F.DAT"), 0);
+    ASSERT_EQ(walk("A\\B\\C\\*.*"), Names{"F.DAT"});
+    std::string mirror = "out" + std::string(swapped).substr(1);
+    w().swap_for_link(swapped, mirror);
+
+    EXPECT_EQ(dos().exists("A\\B\\C\\F.DAT"), -1);
+    EXPECT_EQ(walk("A\\B\\C\\*.*"), Names{});
+    EXPECT_EQ(dos().rename("A\\B\\C\\F.DAT", "A\\B\\C\\G.DAT"), -1);
+    EXPECT_EQ(dos().rename("TOP.DAT", "A\\B\\C\\T.DAT"), -1);
+    EXPECT_NE(dos().copy_file("TOP.DAT", "A\\B\\C\\COPY.DAT").outcome, CopyOutcome::Copied);
+    EXPECT_NE(dos().copy_file("A\\B\\C\\F.DAT", "COPY.DAT").outcome, CopyOutcome::Copied);
+    EXPECT_EQ(dos().flush_to_storage("A\\B\\C\\F.DAT"), -1);
+    EXPECT_EQ(dos().remove("A\\B\\C\\F.DAT"), -1);
+    EXPECT_TRUE(w().has("c/TOP.DAT"));
+    EXPECT_FALSE(w().has("c/COPY.DAT"));
+    EXPECT_EQ(w().content("out/A/B/C/F.DAT"), "f");
+    for (const char* name : {"G.DAT", "T.DAT", "COPY.DAT"}) {
+      EXPECT_FALSE(w().has(std::string("out/A/B/C/") + name)) << name;
+    }
+  }
+}
+
 TEST_P(DosView, ExistsFollowsTheDosRules) {
   w().file("c/FILE.TXT");
   w().file("c/RO.TXT", "", false);

@@ -34,6 +34,8 @@ class World {
   virtual void set_writable(const std::string& rel, bool writable) = 0;
   // Lets more than one tick of the directory clock pass.
   virtual void settle() = 0;
+  // Moves a directory aside and puts a link to another one in its place.
+  virtual void swap_for_link(const std::string& rel, const std::string& targetRel) = 0;
 };
 
 class FakeWorld : public World {
@@ -56,6 +58,11 @@ class FakeWorld : public World {
     host_.set_writable("/" + rel, writable);
   }
   void settle() override { host_.advance_clock(host_.change_tick() * 2); }
+  // The fake never follows a link: an entry of kind Other stands for one.
+  void swap_for_link(const std::string& rel, const std::string&) override {
+    host_.erase("/" + rel);
+    host_.add_other("/" + rel);
+  }
 
  private:
   FakeHost host_;

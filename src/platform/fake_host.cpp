@@ -167,34 +167,75 @@ int FakeHost::begin(FakeOp op, const std::string& path, const std::string& secon
   return 0;
 }
 
-int FakeHost::list_entries(const std::string& dir, std::vector<HostEntry>& entries) {
-  std::string d = clean(dir);
-  if (begin(FakeOp::List, d) == 1 || !is_directory(d)) return -1;
+HostDir FakeHost::open_at(const std::string& path) {
+  if (!is_directory(path)) return noHostDir;
+  HostDir dir = nextHandle_++;
+  open_[dir] = OpenDirectory{path, nodes_[path].identity};
+  return dir;
+}
+
+HostDir FakeHost::open_root(const std::string& path) { return open_at(clean(path)); }
+
+HostDir FakeHost::open_directory(HostDir parent, const std::string& name) {
+  std::string above = path_of(parent);
+  if (above.empty() || name.empty() || name.find('/') != std::string::npos) return noHostDir;
+  return open_at(above == "/" ? above + name : above + "/" + name);
+}
+
+void FakeHost::close_directory(HostDir dir) { open_.erase(dir); }
+
+std::string FakeHost::path_of(HostDir dir) const {
+  auto it = open_.find(dir);
+  if (it == open_.end()) return "";
+  auto node = nodes_.find(it->second.path);
+  if (node == nodes_.end() || node->second.identity != it->second.identity) return "";
+  return it->second.path;
+}
+
+// Where a call through a directory that is gone is logged and fails: at a
+// path no entry can have.
+std::string FakeHost::entry_path(HostDir dir, const std::string& name) const {
+  std::string above = path_of(dir);
+  if (above.empty()) return "(gone)/" + name;
+  return above == "/" ? above + name : above + "/" + name;
+}
+
+int FakeHost::list_entries(HostDir dir, std::vector<HostEntry>& entries) {
+  std::string d = path_of(dir);
+  if (begin(FakeOp::List, d.empty() ? "(gone)" : d) == 1 || !is_directory(d)) return -1;
   entries.clear();
   std::string prefix = d == "/" ? d : d + "/";
   for (auto& name : children(d)) entries.push_back(HostEntry{name, nodes_[prefix + name].kind});
   return 0;
 }
 
-int FakeHost::stat(const std::string& path, HostStat& result) {
-  std::string p = clean(path);
-  if (begin(FakeOp::Stat, p) == 1) return -1;
+int FakeHost::stat_path(FakeOp op, const std::string& p, HostStat& result) {
+  if (begin(op, p) == 1) return -1;
   auto it = nodes_.find(p);
   if (it == nodes_.end()) return -1;
   result.kind = it->second.kind;
   result.writable = it->second.writable;
   result.changeStamp = it->second.stamp;
   result.identity = it->second.identity;
-  result.size = it->second.content.size();
-  result.modified = it->second.stamp;
+  result.size = static_cast<std::int64_t>(it->second.content.size());
   return 0;
+}
+
+int FakeHost::stat_directory(HostDir dir, HostStat& result) {
+  std::string d = path_of(dir);
+  return stat_path(FakeOp::Stat, d.empty() ? "(gone)" : d, result);
+}
+
+int FakeHost::stat(HostDir dir, const std::string& name, HostStat& result) {
+  return stat_path(FakeOp::Stat, entry_path(dir, name), result);
 }
 
 std::int64_t FakeHost::change_tick() { return tick > 0 ? tick : 1; }
 std::int64_t FakeHost::now_stamp() { return ++clock_; }
 
-int FakeHost::rename_no_replace(const std::string& from, const std::string& to) {
-  std::string f = clean(from), t = clean(to);
+int FakeHost::rename_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
+                                const std::string& to) {
+  std::string f = entry_path(fromDir, from), t = entry_path(toDir, to);
   int mode = begin(FakeOp::Rename, f, t);
   if (mode == 1) return -1;
   if (mode == 2) return 0;
@@ -210,13 +251,17 @@ int FakeHost::rename_no_replace(const std::string& from, const std::string& to) 
     }
   }
   for (auto& [path, node] : moved) nodes_[path] = std::move(node);
+  // An open directory goes where it was moved, as a descriptor does.
+  for (auto& [handle, open] : open_) {
+    if (open.path == f || is_below(open.path, f)) open.path = t + open.path.substr(f.size());
+  }
   touch(f);
   touch(t);
   return 0;
 }
 
-int FakeHost::remove_file(const std::string& path) {
-  std::string p = clean(path);
+int FakeHost::remove_file(HostDir dir, const std::string& name) {
+  std::string p = entry_path(dir, name);
   int mode = begin(FakeOp::Remove, p);
   if (mode == 1) return -1;
   if (mode == 2) return 0;
@@ -227,15 +272,27 @@ int FakeHost::remove_file(const std::string& path) {
   return 0;
 }
 
-int FakeHost::sync(const std::string& path) {
-  std::string p = clean(path);
+int FakeHost::sync_path(const std::string& p) {
   int mode = begin(FakeOp::Sync, p);
   if (mode == 1) return -1;
   return mode == 2 || nodes_.count(p) ? 0 : -1;
 }
 
-int FakeHost::copy_file_no_replace(const std::string& from, const std::string& to) {
-  std::string f = clean(from), t = clean(to);
+// The fake's directories are always readable: a flush of one never needs this.
+int FakeHost::sync_file_system(HostDir, const std::string&) { return -1; }
+
+int FakeHost::sync(HostDir dir, const std::string& name) {
+  return sync_path(entry_path(dir, name));
+}
+
+int FakeHost::sync_directory(HostDir dir) {
+  std::string d = path_of(dir);
+  return sync_path(d.empty() ? "(gone)" : d);
+}
+
+int FakeHost::copy_file_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
+                                   const std::string& to) {
+  std::string f = entry_path(fromDir, from), t = entry_path(toDir, to);
   int mode = begin(FakeOp::Copy, f, t);
   if (mode == 1) return EIO;
   if (mode == 2) return 0;
@@ -248,15 +305,16 @@ int FakeHost::copy_file_no_replace(const std::string& from, const std::string& t
   return 0;
 }
 
-int FakeHost::same_contents(const std::string& first, const std::string& second) {
-  auto a = nodes_.find(clean(first)), b = nodes_.find(clean(second));
+int FakeHost::same_contents(HostDir firstDir, const std::string& first, HostDir secondDir,
+                            const std::string& second) {
+  auto a = nodes_.find(entry_path(firstDir, first)), b = nodes_.find(entry_path(secondDir, second));
   if (a == nodes_.end() || b == nodes_.end()) return -1;
   if (a->second.kind != EntryKind::File || b->second.kind != EntryKind::File) return -1;
   return a->second.content == b->second.content ? 0 : -1;
 }
 
-int FakeHost::read_file(const std::string& path, std::string& bytes) {
-  auto it = nodes_.find(clean(path));
+int FakeHost::read_file(HostDir dir, const std::string& name, std::string& bytes) {
+  auto it = nodes_.find(entry_path(dir, name));
   if (it == nodes_.end() || it->second.kind != EntryKind::File) return -1;
   bytes = it->second.content;
   return 0;
@@ -275,8 +333,8 @@ class FakeAppendFile : public AppendFile {
 
 }  // namespace
 
-std::unique_ptr<AppendFile> FakeHost::open_append(const std::string& path) {
-  std::string p = clean(path);
+std::unique_ptr<AppendFile> FakeHost::open_append(HostDir dir, const std::string& name) {
+  std::string p = entry_path(dir, name);
   if (!nodes_.count(p)) {
     if (!is_directory(parent_of(p))) return nullptr;
     put(p, Node{EntryKind::File, "", true, 0, 0});
@@ -297,6 +355,8 @@ std::optional<std::string> FakeHost::environment(const std::string& name) {
   if (it == environment_.end()) return std::nullopt;
   return it->second;
 }
+
+std::string FakeHost::drive_mapping_problem() { return {}; }
 
 std::string FakeHost::working_directory() { return workingDirectory_; }
 

@@ -12,6 +12,9 @@ namespace platform {
 
 // An in-memory host for unit tests: a tree of directories and files under
 // '/'-separated absolute paths, a call log, and ways to make operations fail.
+// Entries of kind Other stand for symbolic links to directories too: a
+// directory is never opened through one. Opening is not logged; an operation
+// through an open directory is logged with the directory's path as it is now.
 // Drive C is mapped to "/c" and is the working directory unless told otherwise.
 // The add_* helpers create missing parent directories and are not logged.
 //
@@ -64,21 +67,33 @@ class FakeHost : public Host {
   // The step of the directory stamps (see above).
   std::int64_t tick = 1;
 
-  int list_entries(const std::string& dir, std::vector<HostEntry>& entries) override;
-  int stat(const std::string& path, HostStat& result) override;
+  HostDir open_root(const std::string& path) override;
+  HostDir open_directory(HostDir parent, const std::string& name) override;
+  void close_directory(HostDir dir) override;
+  int stat_directory(HostDir dir, HostStat& result) override;
+  int stat(HostDir dir, const std::string& name, HostStat& result) override;
+  int list_entries(HostDir dir, std::vector<HostEntry>& entries) override;
   std::int64_t change_tick() override;
   std::int64_t now_stamp() override;
-  int rename_no_replace(const std::string& from, const std::string& to) override;
-  int remove_file(const std::string& path) override;
-  int sync(const std::string& path) override;
-  int copy_file_no_replace(const std::string& from, const std::string& to) override;
-  int same_contents(const std::string& first, const std::string& second) override;
-  int read_file(const std::string& path, std::string& bytes) override;
-  std::unique_ptr<AppendFile> open_append(const std::string& path) override;
+  int rename_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
+                        const std::string& to) override;
+  int remove_file(HostDir dir, const std::string& name) override;
+  int sync(HostDir dir, const std::string& name) override;
+  int sync_directory(HostDir dir) override;
+  int sync_file_system(HostDir dir, const std::string& name) override;
+  int copy_file_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
+                           const std::string& to) override;
+  int same_contents(HostDir firstDir, const std::string& first, HostDir secondDir,
+                    const std::string& second) override;
+  int read_file(HostDir dir, const std::string& name, std::string& bytes) override;
+  std::unique_ptr<AppendFile> open_append(HostDir dir, const std::string& name) override;
+  // Directories opened and not yet closed (a test of the layer's handles).
+  std::size_t open_directories() const { return open_.size(); }
   HostDate local_date() override;
   std::optional<std::string> environment(const std::string& name) override;
   std::string working_directory() override;
   std::optional<std::string> drive_root(char letter) override;
+  std::string drive_mapping_problem() override;
   std::string program_directory() override;
   bool is_runnable(const std::string& path) override;
   std::optional<std::uint64_t> file_fingerprint(const std::string& path) override;
@@ -97,6 +112,19 @@ class FakeHost : public Host {
     std::int64_t stamp = 0;
     std::uint64_t identity = 0;
   };
+  // An open directory: its path, which follows a rename of the directory,
+  // and its identity, so that one removed or replaced is not taken for the
+  // directory now at the path.
+  struct OpenDirectory {
+    std::string path;
+    std::uint64_t identity = 0;
+  };
+  HostDir open_at(const std::string& path);
+  // The directory's path, or empty when it is no longer there.
+  std::string path_of(HostDir dir) const;
+  std::string entry_path(HostDir dir, const std::string& name) const;
+  int stat_path(FakeOp op, const std::string& path, HostStat& result);
+  int sync_path(const std::string& path);
   // Logs the call and tells whether it is to fail (1), pretend (2) or run (0).
   int begin(FakeOp op, const std::string& path, const std::string& second = "");
   void touch(const std::string& path);  // stamps the parent directory of a changed entry
@@ -105,6 +133,8 @@ class FakeHost : public Host {
   bool is_directory(const std::string& path) const;
 
   std::map<std::string, Node> nodes_;
+  std::map<HostDir, OpenDirectory> open_;
+  HostDir nextHandle_ = 1;
   std::map<char, std::string> drives_;
   std::map<std::string, std::string> environment_;
   std::set<std::string> runnable_;

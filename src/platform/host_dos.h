@@ -18,6 +18,8 @@ struct DosLocation {
   std::string hostDirectory;  // host directory holding the last component
   std::string dosName;        // the last component as DOS stores it (8.3, upper case)
   std::string hostPath;       // the existing entry's host path, or where a new one goes
+  int directoryId = -1;       // the layer's id of hostDirectory
+  std::string hostName;       // the last component of hostPath
   bool exists = false;
   EntryKind kind = EntryKind::Other;
 };
@@ -52,9 +54,10 @@ class HostDos : public DosServices {
   // directory it may have changed is brought up to date on its next use.
   int run_interpreter(std::string_view commandText) override;
   int flush_to_storage(std::string_view path) override;
+  int file_facts(std::string_view path, FileFacts& facts) override;
   CopyResult copy_file(std::string_view from, std::string_view to) override;
   CopyQuoting copy_quoting() override;
-  int host_facts(std::string_view path, HostFacts& facts) override;
+  std::optional<std::string> host_path(std::string_view path) override;
   std::optional<std::string> uncut_host_component(std::string_view path) override;
   bool climbs_above_root(std::string_view path) override;
 
@@ -74,6 +77,7 @@ class HostDos : public DosServices {
  private:
   struct State;
   State& begin_service();
+  int locate_in_service(std::string_view path, DosLocation& where);
   std::unique_ptr<State> state_;
 };
 

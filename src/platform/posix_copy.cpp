@@ -1,15 +1,22 @@
-// The host's copy: the bytes go into a hidden temporary file beside the
-// destination, which is linked into place only when complete, so that a
-// failed or interrupted copy never leaves a partial destination behind.
+// The host's copy: the bytes go into an unnamed file in the destination's
+// directory (O_TMPFILE), linked into place only when complete, so that a
+// failed, interrupted or killed copy never leaves anything behind. Where the
+// file system has no unnamed files, a hidden temporary file beside the
+// destination stands in for it, and a later copy into the same directory
+// removes those of processes that are gone.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
+#include "platform/posix_copy_data.h"
 #include "platform/posix_host.h"
 
 namespace platform {
@@ -19,21 +26,18 @@ namespace {
 constexpr int cleanupSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 constexpr int cleanupSignalCount = sizeof cleanupSignals / sizeof cleanupSignals[0];
 constexpr int createAttempts = 100;
-constexpr std::size_t chunkBytes = std::size_t{1} << 30;
-constexpr std::size_t fallbackBufferBytes = 64 * 1024;
-// From this size on the source is announced as read from start to end, which
-// widens the kernel's read-ahead when it is not yet cached. Smaller files are
-// read in one go anyway: the hint would only cost a system call.
-constexpr off_t sequentialHintBytes = off_t{1} << 20;
+constexpr const char* temporaryPrefix = ".vornikat-copy-";
+constexpr const char* ownDescriptors = "/proc/self/fd";
 
 // What the signal handler needs, in plain static storage: it may neither
 // allocate nor take locks.
-char temporaryPath[4096];
+int temporaryDirectory = -1;
+char temporaryName[64];
 volatile sig_atomic_t temporaryExists = 0;
 struct sigaction previousActions[cleanupSignalCount];
 
 extern "C" void remove_temporary_and_reraise(int signal) {
-  if (temporaryExists) unlink(temporaryPath);
+  if (temporaryExists) unlinkat(temporaryDirectory, temporaryName, 0);
   for (int i = 0; i < cleanupSignalCount; ++i) {
     if (cleanupSignals[i] == signal) sigaction(signal, &previousActions[i], nullptr);
   }
@@ -71,31 +75,27 @@ class CleanupOnSignal {
   struct sigaction previousFileSize_ {};
 };
 
-std::string directory_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Opens a new dot-named file (hidden from the DOS view) in the destination's
-// directory. The signals are held while it is created, so that the handler
-// knows of every temporary file and of nobody else's.
-int create_temporary(const std::string& to, mode_t mode, int& error) {
-  std::string directory = directory_of(to);
+// Opens a new dot-named file (hidden from the DOS view) in the directory. The
+// signals are held while it is created, so that the handler knows of every
+// temporary file and of nobody else's.
+int create_temporary(int directory, int& error) {
   sigset_t held, previous;
   sigemptyset(&held);
   for (int signal : cleanupSignals) sigaddset(&held, signal);
   for (int attempt = 0; attempt < createAttempts; ++attempt) {
-    int length = std::snprintf(temporaryPath, sizeof temporaryPath, "%s/.vornikat-copy-%ld-%d",
-                               directory.c_str(), static_cast<long>(getpid()), attempt);
-    if (length < 0 || static_cast<std::size_t>(length) >= sizeof temporaryPath) {
+    int length = std::snprintf(temporaryName, sizeof temporaryName, "%s%ld-%d", temporaryPrefix,
+                               static_cast<long>(getpid()), attempt);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof temporaryName) {
       error = ENAMETOOLONG;
       return -1;
     }
     sigprocmask(SIG_BLOCK, &held, &previous);
-    int fd = open(temporaryPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    int fd = openat(directory, temporaryName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     error = fd < 0 ? errno : 0;
-    if (fd >= 0) temporaryExists = 1;
+    if (fd >= 0) {
+      temporaryDirectory = directory;
+      temporaryExists = 1;
+    }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (fd >= 0 || error != EEXIST) return fd;
   }
@@ -104,64 +104,22 @@ int create_temporary(const std::string& to, mode_t mode, int& error) {
 }
 
 void discard_temporary() {
-  if (temporaryExists) unlink(temporaryPath);
+  if (temporaryExists) unlinkat(temporaryDirectory, temporaryName, 0);
   temporaryExists = 0;
 }
 
-bool may_fall_back(int error) {
-  return error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL ||
-         error == EBADF;
+// An unnamed file in the directory, where the file system has them and the
+// process can name it by its descriptor to link it; else -1.
+int create_unnamed(int directory) {
+  if (access(ownDescriptors, X_OK) != 0) return -1;
+  return openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
 }
 
-std::size_t chunk_for(off_t remaining) {
-  auto left = static_cast<std::size_t>(remaining);
-  return left < chunkBytes ? left : chunkBytes;
-}
-
-// Plain reads and writes, for file systems the kernel cannot copy between.
-int copy_by_reading(int in, int out, off_t remaining) {
-  static char buffer[fallbackBufferBytes];
-  while (remaining > 0) {
-    std::size_t want = chunk_for(remaining) < sizeof buffer ? chunk_for(remaining) : sizeof buffer;
-    ssize_t got = read(in, buffer, want);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return errno;
-    if (got == 0) return 0;
-    for (ssize_t done = 0; done < got;) {
-      ssize_t put = write(out, buffer + done, static_cast<std::size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0) return errno;
-      done += put;
-    }
-    remaining -= got;
-  }
-  return 0;
-}
-
-int copy_by_sendfile(int in, int out, off_t remaining) {
-  while (remaining > 0) {
-    ssize_t sent = sendfile(out, in, nullptr, chunk_for(remaining));
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent < 0) return may_fall_back(errno) ? copy_by_reading(in, out, remaining) : errno;
-    if (sent == 0) return 0;
-    remaining -= sent;
-  }
-  return 0;
-}
-
-// Copies the source's size in bytes (a file that shrinks meanwhile ends early)
-// with the kernel's copy, falling back where the file systems do not allow it.
-// Each method moves the file offsets, so a fallback continues where it stopped.
-int copy_bytes(int in, int out, off_t remaining) {
-  if (remaining >= sequentialHintBytes) posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
-  while (remaining > 0) {
-    ssize_t copied = copy_file_range(in, nullptr, out, nullptr, chunk_for(remaining), 0);
-    if (copied < 0 && errno == EINTR) continue;
-    if (copied < 0) return may_fall_back(errno) ? copy_by_sendfile(in, out, remaining) : errno;
-    if (copied == 0) return 0;
-    remaining -= copied;
-  }
-  return 0;
+int link_unnamed(int out, int directory, const std::string& to) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%s/%d", ownDescriptors, out);
+  // linkat fails with EEXIST rather than replace.
+  return linkat(AT_FDCWD, name, directory, to.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
 int keep_modification_time(int out, const struct stat& source) {
@@ -169,24 +127,57 @@ int keep_modification_time(int out, const struct stat& source) {
   return futimens(out, times) == 0 ? 0 : errno;
 }
 
+bool same_time(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// A source written while it was copied would leave a copy of no moment of it.
+bool source_unchanged(int in, const struct stat& before) {
+  struct stat now;
+  return fstat(in, &now) == 0 && now.st_size == before.st_size &&
+         same_time(now.st_mtim, before.st_mtim) && same_time(now.st_ctim, before.st_ctim);
+}
+
+int fill_copy(int in, int out, const struct stat& source) {
+  int error = copy_data_extents(in, out, source.st_size);
+  if (error == 0)
+    error = keep_file_attributes(in, out, source.st_uid, source.st_gid, source.st_mode);
+  if (error == 0) error = keep_modification_time(out, source);
+  if (error == 0 && !source_unchanged(in, source)) error = sourceChangedDuringCopy;
+  return error;
+}
+
 // Puts the finished temporary file at `to` without replacing anything there.
 int link_into_place(const std::string& to) {
-  if (renameat2(AT_FDCWD, temporaryPath, AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+  int dir = temporaryDirectory;
+  if (rename_no_replace_at(dir, temporaryName, dir, to) == 0) {
     temporaryExists = 0;
     return 0;
   }
-  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
-  // linkat fails with EEXIST rather than replace; the temporary name is removed afterwards.
-  return linkat(AT_FDCWD, temporaryPath, AT_FDCWD, to.c_str(), 0) == 0 ? 0 : errno;
+  return errno;
 }
 
-int copy_through_temporary(int in, const struct stat& source, const std::string& to) {
+int copy_through_unnamed(int in, int out, const struct stat& source, int toDir,
+                         const std::string& to) {
+  int error = fill_copy(in, out, source);
+  if (error == 0) error = link_unnamed(out, toDir, to);
+  // A write-back error can surface only at close, when the copy is in place.
+  if (close(out) != 0 && error == 0) {
+    error = errno;
+    unlinkat(toDir, to.c_str(), 0);
+  }
+  return error;
+}
+
+int copy_through_temporary(int in, const struct stat& source, int toDir, const std::string& to) {
   CleanupOnSignal cleanup;
+  int out = create_unnamed(toDir);
+  if (out >= 0) return copy_through_unnamed(in, out, source, toDir, to);
+  remove_stale_temporaries(toDir);
   int error = 0;
-  int out = create_temporary(to, source.st_mode & 0777, error);
+  out = create_temporary(toDir, error);
   if (out < 0) return error;
-  error = copy_bytes(in, out, source.st_size);
-  if (error == 0) error = keep_modification_time(out, source);
+  error = fill_copy(in, out, source);
   // A write-back error can surface only at close.
   if (close(out) != 0 && error == 0) error = errno;
   if (error == 0) error = link_into_place(to);
@@ -194,15 +185,60 @@ int copy_through_temporary(int in, const struct stat& source, const std::string&
   return error;
 }
 
+// The process id in a temporary file's name, or 0 when the name is none.
+long owner_process_of(const char* name) {
+  std::size_t prefix = std::strlen(temporaryPrefix);
+  if (std::strncmp(name, temporaryPrefix, prefix) != 0) return 0;
+  char* end = nullptr;
+  long process = std::strtol(name + prefix, &end, 10);
+  if (end == name + prefix || *end != '-') return 0;
+  const char* attempt = end + 1;
+  std::strtol(attempt, &end, 10);
+  return end != attempt && *end == '\0' && process > 0 ? process : 0;
+}
+
+bool process_gone(long process) {
+  return kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH;
+}
+
+struct CloseDirectory {
+  void operator()(DIR* stream) const { closedir(stream); }
+};
+
 }  // namespace
 
-int PosixHost::copy_file_no_replace(const std::string& from, const std::string& to) {
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+void remove_stale_temporaries(int directory) {
+  int listing = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  std::unique_ptr<DIR, CloseDirectory> stream(fdopendir(listing));
+  if (!stream) {
+    close(listing);
+    return;
+  }
+  int fd = dirfd(stream.get());
+  while (struct dirent* entry = readdir(stream.get())) {
+    long process = owner_process_of(entry->d_name);
+    if (process == 0 || !process_gone(process)) continue;
+    struct stat st;
+    // Only the caller's own regular files: never another user's file that took such a name.
+    if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != geteuid())
+      continue;
+    unlinkat(fd, entry->d_name, 0);
+  }
+}
+
+// Both names are single entries of directories the layer opened: the copy is
+// made in the directory that was checked, whatever its path leads to now.
+int PosixHost::copy_file_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
+                                    const std::string& to) {
+  if (from.find('/') != std::string::npos || to.find('/') != std::string::npos) return EINVAL;
+  int in = openat(fromDir, from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (in < 0) return errno;
   struct stat source;
   int error = fstat(in, &source) == 0 ? 0 : errno;
   if (error == 0 && !S_ISREG(source.st_mode)) error = S_ISDIR(source.st_mode) ? EISDIR : EINVAL;
-  if (error == 0) error = copy_through_temporary(in, source, to);
+  if (error == 0) error = copy_through_temporary(in, source, toDir, to);
   close(in);
   return folded_copy_error(error);
 }

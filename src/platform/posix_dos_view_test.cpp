@@ -1,5 +1,6 @@
 // The DOS view's tables on the POSIX host in temporary trees, and what only
 // a POSIX host can show.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +38,10 @@ class PosixWorld : public World {
     chmod(tree_.path(rel).c_str(), writable ? 0644 : 0444);
   }
   void settle() override { usleep(static_cast<useconds_t>(host_.change_tick() * 2 / 1000 + 1000)); }
+  void swap_for_link(const std::string& rel, const std::string& targetRel) override {
+    (void)!rename(tree_.path(rel).c_str(), tree_.path(rel + "-aside").c_str());
+    tree_.link(tree_.path(targetRel), rel);
+  }
   temp_tree::TempTree& tree() { return tree_; }
 
  private:
@@ -104,7 +109,7 @@ TEST(DosOnPosix, ARenameAcrossHostFileSystemsWithinADriveFailsAndCopiesNothing) 
     std::string to = "C:\\DEV\\SHM\\" + std::string(inMemory + 9) + "\\A.TXT";
     ASSERT_EQ(dos.exists(from), 0);
     EXPECT_EQ(dos.rename(from, to), -1);
-    EXPECT_EQ(rename_by_link(source, target), -1);  // the fallback refuses too
+    EXPECT_EQ(rename_by_link(AT_FDCWD, source, AT_FDCWD, target), -1);  // the fallback refuses too
     EXPECT_EQ(dos.exists(from), 0);
     EXPECT_EQ(dos.exists(to), -1);
     EXPECT_EQ(access(source.c_str(), F_OK), 0);

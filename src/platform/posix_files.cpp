@@ -68,12 +68,25 @@ class PosixAppendFile : public AppendFile {
   Descriptor fd_;
 };
 
+// A regular file inside `dir`, opened to read; -1 for anything else. Never
+// blocks on a fifo or takes a terminal.
+int open_regular(int dir, const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return -1;
+  int fd = openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd >= 0 && !is_regular(fd)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
-int PosixHost::same_contents(const std::string& first, const std::string& second) {
-  Descriptor a(open(first.c_str(), O_RDONLY | O_CLOEXEC));
-  Descriptor b(open(second.c_str(), O_RDONLY | O_CLOEXEC));
-  if (a.get() < 0 || b.get() < 0 || !is_regular(a.get()) || !is_regular(b.get())) return -1;
+int PosixHost::same_contents(HostDir firstDir, const std::string& first, HostDir secondDir,
+                             const std::string& second) {
+  Descriptor a(open_regular(firstDir, first));
+  Descriptor b(open_regular(secondDir, second));
+  if (a.get() < 0 || b.get() < 0) return -1;
   std::vector<char> left(blockBytes), right(blockBytes);
   while (true) {
     ssize_t l = read_block(a.get(), left.data(), blockBytes);
@@ -84,9 +97,9 @@ int PosixHost::same_contents(const std::string& first, const std::string& second
   }
 }
 
-int PosixHost::read_file(const std::string& path, std::string& bytes) {
-  Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0 || !is_regular(fd.get())) return -1;
+int PosixHost::read_file(HostDir dir, const std::string& name, std::string& bytes) {
+  Descriptor fd(open_regular(dir, name));
+  if (fd.get() < 0) return -1;
   bytes.clear();
   std::vector<char> block(blockBytes);
   while (true) {
@@ -99,8 +112,11 @@ int PosixHost::read_file(const std::string& path, std::string& bytes) {
 
 // O_APPEND puts each write at the end even with another writer on the file;
 // the descriptor is kept from the interpreter the run starts.
-std::unique_ptr<AppendFile> PosixHost::open_append(const std::string& path) {
-  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+std::unique_ptr<AppendFile> PosixHost::open_append(HostDir dir, const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+    return nullptr;
+  int fd = openat(dir, name.c_str(),
+                  O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) return nullptr;
   if (!is_regular(fd)) {
     close(fd);

@@ -74,7 +74,7 @@ class WindowsAppendFile : public AppendFile {
 
 }  // namespace
 
-int WindowsHost::same_contents(const std::string& first, const std::string& second) {
+int WindowsHost::same_contents_of_paths(const std::string& first, const std::string& second) {
   Handle a(open_for_reading(first));
   Handle b(open_for_reading(second));
   if (!a.open() || !b.open() || !is_regular(a.get()) || !is_regular(b.get())) return -1;
@@ -88,7 +88,7 @@ int WindowsHost::same_contents(const std::string& first, const std::string& seco
   }
 }
 
-int WindowsHost::read_file(const std::string& path, std::string& bytes) {
+int WindowsHost::read_file_at(const std::string& path, std::string& bytes) {
   Handle file(open_for_reading(path));
   if (!file.open() || !is_regular(file.get())) return -1;
   bytes.clear();
@@ -103,7 +103,7 @@ int WindowsHost::read_file(const std::string& path, std::string& bytes) {
 
 // Open for writing, as FlushFileBuffers asks, and each piece written at the
 // end; the handle is not inherited by the interpreter the run starts.
-std::unique_ptr<AppendFile> WindowsHost::open_append(const std::string& path) {
+std::unique_ptr<AppendFile> WindowsHost::open_append_at(const std::string& path) {
   HANDLE handle = CreateFileA(windows_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
@@ -112,6 +112,22 @@ std::unique_ptr<AppendFile> WindowsHost::open_append(const std::string& path) {
     return nullptr;
   }
   return std::make_unique<WindowsAppendFile>(handle);
+}
+
+int WindowsHost::same_contents(HostDir firstDir, const std::string& first, HostDir secondDir,
+                               const std::string& second) {
+  std::string a = entry_path(firstDir, first), b = entry_path(secondDir, second);
+  return a.empty() || b.empty() ? -1 : same_contents_of_paths(a, b);
+}
+
+int WindowsHost::read_file(HostDir dir, const std::string& name, std::string& bytes) {
+  std::string path = entry_path(dir, name);
+  return path.empty() ? -1 : read_file_at(path, bytes);
+}
+
+std::unique_ptr<AppendFile> WindowsHost::open_append(HostDir dir, const std::string& name) {
+  std::string path = entry_path(dir, name);
+  return path.empty() ? nullptr : open_append_at(path);
 }
 
 }  // namespace platform

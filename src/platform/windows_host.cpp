@@ -40,6 +40,20 @@ std::int64_t stamp_of(const FILETIME& t) {
   return ticks % fileTimeTicksPerSecond == 0 ? stamp + wholeSecondSlack : stamp;
 }
 
+std::int64_t nanoseconds_of(const FILETIME& t) {
+  return (ticks_of(t) - fileTimeTicksBefore1970) * nanosPerFileTimeTick;
+}
+
+// What a move compares between a source and its copy. Without a status
+// change time in this record, the last write time stands in for it.
+void add_file_facts(const BY_HANDLE_FILE_INFORMATION& info, HostStat& result) {
+  result.device = info.dwVolumeSerialNumber;
+  result.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
+                                          info.nFileSizeLow);
+  result.modifiedTime = nanoseconds_of(info.ftLastWriteTime);
+  result.statusChangeTime = result.modifiedTime;
+}
+
 std::string join(const std::string& dir, const std::string& name) {
   return !dir.empty() && dir.back() == '/' ? dir + name : dir + "/" + name;
 }
@@ -144,6 +158,81 @@ WindowsHost::WindowsHost() {
   _setmode(1, _O_TEXT);
 }
 
+HostDir WindowsHost::open_path(const std::string& path) {
+  HostStat st;
+  if (stat(path, st) != 0 || st.kind != EntryKind::Directory) return noHostDir;
+  HostDir dir = nextHandle_++;
+  open_[dir] = path;
+  return dir;
+}
+
+HostDir WindowsHost::open_root(const std::string& path) { return open_path(path); }
+
+HostDir WindowsHost::open_directory(HostDir parent, const std::string& name) {
+  std::string above = path_of(parent);
+  bool single = !name.empty() && name != "." && name != ".." &&
+                name.find_first_of("/\\:") == std::string::npos;
+  if (above.empty() || !single) return noHostDir;
+  return open_path(join(above, name));
+}
+
+void WindowsHost::close_directory(HostDir dir) { open_.erase(dir); }
+
+std::string WindowsHost::path_of(HostDir dir) const {
+  auto it = open_.find(dir);
+  return it == open_.end() ? std::string() : it->second;
+}
+
+// A name with a separator or a drive would leave the directory.
+std::string WindowsHost::entry_path(HostDir dir, const std::string& name) const {
+  std::string above = path_of(dir);
+  if (above.empty() || name.empty() || name.find_first_of("/\\:") != std::string::npos)
+    return std::string();
+  return join(above, name);
+}
+
+int WindowsHost::stat_directory(HostDir dir, HostStat& result) {
+  std::string path = path_of(dir);
+  return path.empty() ? -1 : stat(path, result);
+}
+
+int WindowsHost::stat(HostDir dir, const std::string& name, HostStat& result) {
+  std::string path = entry_path(dir, name);
+  return path.empty() ? -1 : stat(path, result);
+}
+
+int WindowsHost::list_entries(HostDir dir, std::vector<HostEntry>& entries) {
+  std::string path = path_of(dir);
+  return path.empty() ? -1 : list_entries(path, entries);
+}
+
+int WindowsHost::rename_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
+                                   const std::string& to) {
+  std::string source = entry_path(fromDir, from), target = entry_path(toDir, to);
+  return source.empty() || target.empty() ? -1 : rename_no_replace(source, target);
+}
+
+int WindowsHost::remove_file(HostDir dir, const std::string& name) {
+  std::string path = entry_path(dir, name);
+  return path.empty() ? -1 : remove_file(path);
+}
+
+int WindowsHost::sync(HostDir dir, const std::string& name) {
+  std::string path = entry_path(dir, name);
+  return path.empty() ? -1 : sync(path);
+}
+
+int WindowsHost::sync_directory(HostDir dir) {
+  std::string path = path_of(dir);
+  return path.empty() ? -1 : sync(path);
+}
+
+int WindowsHost::copy_file_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
+                                      const std::string& to) {
+  std::string source = entry_path(fromDir, from), target = entry_path(toDir, to);
+  return source.empty() || target.empty() ? EINVAL : copy_file_no_replace(source, target);
+}
+
 int WindowsHost::list_entries(const std::string& dir, std::vector<HostEntry>& entries) {
   std::string pattern = windows_path(dir);
   if (pattern.empty() || pattern.back() != '\\') pattern += '\\';
@@ -186,14 +275,13 @@ int WindowsHost::stat(const std::string& path, HostStat& result) {
   result = HostStat{};
   result.writable = (own.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
   result.changeStamp = stamp_of(own.ftLastWriteTime);
-  result.modified =
-      (ticks_of(own.ftLastWriteTime) - fileTimeTicksBefore1970) * nanosPerFileTimeTick;
-  result.size = (static_cast<std::uint64_t>(own.nFileSizeHigh) << 32) | own.nFileSizeLow;
   BY_HANDLE_FILE_INFORMATION target;
   bool opened = information_of(name, target);
-  if (opened)
+  if (opened) {
     result.identity =
         (static_cast<std::uint64_t>(target.nFileIndexHigh) << 32) | target.nFileIndexLow;
+    add_file_facts(target, result);
+  }
   DWORD attributes = own.dwFileAttributes;
   if (attributes & FILE_ATTRIBUTE_DEVICE) {
     result.kind = EntryKind::Other;
@@ -205,9 +293,6 @@ int WindowsHost::stat(const std::string& path, HostStat& result) {
     if (file) {
       result.writable = (target.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
       result.changeStamp = stamp_of(target.ftLastWriteTime);
-      result.modified =
-          (ticks_of(target.ftLastWriteTime) - fileTimeTicksBefore1970) * nanosPerFileTimeTick;
-      result.size = (static_cast<std::uint64_t>(target.nFileSizeHigh) << 32) | target.nFileSizeLow;
     }
   } else {
     result.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Directory : EntryKind::File;
@@ -263,6 +348,9 @@ int WindowsHost::sync(const std::string& path) {
 
 // The bytes go to a dot-named file (hidden from the DOS view) beside the
 // destination, which is moved into place, never replacing, only when complete.
+// A directory needs no flush here (sync gives 0 for one): never asked.
+int WindowsHost::sync_file_system(HostDir, const std::string&) { return -1; }
+
 int WindowsHost::copy_file_no_replace(const std::string& from, const std::string& to) {
   std::string source = windows_path(from);
   std::string destination = windows_path(to);
@@ -315,6 +403,9 @@ std::string WindowsHost::working_directory() {
   cwd.resize(length);
   return host_path_of(std::move(cwd));
 }
+
+// Drives are the system's own letters: no setting of this program can be wrong.
+std::string WindowsHost::drive_mapping_problem() { return {}; }
 
 std::optional<std::string> WindowsHost::drive_root(char letter) {
   if (letter < 'A' || letter > 'Z') return std::nullopt;

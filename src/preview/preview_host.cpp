@@ -40,49 +40,115 @@ void PreviewHost::changed(const std::string& path) {
   directoryStamps_[directory_of(path)] = real_.now_stamp();
 }
 
-int PreviewHost::stat(const std::string& path, platform::HostStat& result) {
+const PreviewHost::Opened* PreviewHost::opened(platform::HostDir dir) const {
+  auto it = opened_.find(dir);
+  return it == opened_.end() ? nullptr : &it->second;
+}
+
+std::string PreviewHost::path_in(platform::HostDir dir, const std::string& name) const {
+  const Opened* at = opened(dir);
+  return at ? platform::host_join(at->path, name) : std::string();
+}
+
+platform::HostDir PreviewHost::add_opened(std::string path, platform::HostDir real) {
+  if (real == platform::noHostDir) return platform::noHostDir;
+  platform::HostDir dir = nextHandle_++;
+  opened_[dir] = Opened{std::move(path), real};
+  return dir;
+}
+
+// A root's path is kept as given, but for a trailing '/', so that the paths
+// of the names beneath it are the ones host_join makes.
+platform::HostDir PreviewHost::open_root(const std::string& path) {
+  std::string kept = path;
+  while (kept.size() > 1 && kept.back() == '/') kept.pop_back();
+  return add_opened(kept, real_.open_root(path));
+}
+
+// Only a real directory is opened: the overlay places files alone.
+platform::HostDir PreviewHost::open_directory(platform::HostDir parent, const std::string& name) {
+  const Opened* above = opened(parent);
+  if (!above) return platform::noHostDir;
+  std::string path = platform::host_join(above->path, name);
+  if (placed_.count(path) || hiddenPaths_.count(path)) return platform::noHostDir;
+  return add_opened(path, real_.open_directory(above->real, name));
+}
+
+void PreviewHost::close_directory(platform::HostDir dir) {
+  auto it = opened_.find(dir);
+  if (it == opened_.end()) return;
+  real_.close_directory(it->second.real);
+  opened_.erase(it);
+}
+
+int PreviewHost::stat_directory(platform::HostDir dir, platform::HostStat& result) {
+  const Opened* at = opened(dir);
+  if (!at || real_.stat_directory(at->real, result) != 0) return -1;
+  if (auto it = directoryStamps_.find(at->path); it != directoryStamps_.end())
+    result.changeStamp = std::max(result.changeStamp, it->second);
+  return 0;
+}
+
+int PreviewHost::stat_entry(const Opened& dir, const std::string& name,
+                            platform::HostStat& result) {
+  std::string path = platform::host_join(dir.path, name);
   if (auto it = placed_.find(path); it != placed_.end()) {
     result = it->second.stat;
     return 0;
   }
   platform::HostStat real;
-  if (real_.stat(path, real) != 0 || hidden(path, real)) return -1;
+  if (real_.stat(dir.real, name, real) != 0 || hidden(path, real)) return -1;
   if (auto it = directoryStamps_.find(path); it != directoryStamps_.end())
     real.changeStamp = std::max(real.changeStamp, it->second);
   result = real;
   return 0;
 }
 
-int PreviewHost::list_entries(const std::string& dir, std::vector<platform::HostEntry>& entries) {
-  if (real_.list_entries(dir, entries) != 0) return -1;
+int PreviewHost::stat(platform::HostDir dir, const std::string& name, platform::HostStat& result) {
+  const Opened* at = opened(dir);
+  return at ? stat_entry(*at, name, result) : -1;
+}
+
+int PreviewHost::list_entries(platform::HostDir dir, std::vector<platform::HostEntry>& entries) {
+  const Opened* at = opened(dir);
+  if (!at || real_.list_entries(at->real, entries) != 0) return -1;
   std::erase_if(entries, [&](const platform::HostEntry& entry) {
-    std::string path = platform::host_join(dir, entry.name);
+    std::string path = platform::host_join(at->path, entry.name);
     return hiddenPaths_.count(path) || placed_.count(path);
   });
   for (const auto& [path, placed] : placed_) {
-    if (directory_of(path) == dir) entries.push_back({name_of(path), placed.stat.kind});
+    if (directory_of(path) == at->path) entries.push_back({name_of(path), placed.stat.kind});
   }
   return 0;
 }
 
-int PreviewHost::rename_no_replace(const std::string& from, const std::string& to) {
-  platform::HostStat source, target;
-  if (stat(from, source) != 0 || source.kind != EntryKind::File) return -1;
-  if (stat(to, target) == 0) return -1;
-  if (stat(directory_of(to), target) != 0 || target.kind != EntryKind::Directory) return -1;
-  if (placed_.erase(from) == 0) {
-    hiddenPaths_.insert(from);
-    if (source.identity != 0) hiddenIdentities_.insert(source.identity);
+// As the host would: a file only, never onto a taken name, and never across
+// file systems, which a run then crosses by a copy.
+int PreviewHost::rename_no_replace(platform::HostDir fromDir, const std::string& from,
+                                   platform::HostDir toDir, const std::string& to) {
+  const Opened* source = opened(fromDir);
+  const Opened* target = opened(toDir);
+  platform::HostStat file, taken, folder;
+  if (!source || !target || stat_entry(*source, from, file) != 0) return -1;
+  if (file.kind != EntryKind::File || stat_entry(*target, to, taken) == 0) return -1;
+  if (real_.stat_directory(target->real, folder) != 0 || folder.device != file.device) return -1;
+  std::string fromPath = platform::host_join(source->path, from);
+  std::string toPath = platform::host_join(target->path, to);
+  if (placed_.erase(fromPath) == 0) {
+    hiddenPaths_.insert(fromPath);
+    if (file.identity != 0) hiddenIdentities_.insert(file.identity);
   }
-  placed_[to] = Placed{source};
-  changed(from);
-  changed(to);
+  placed_[toPath] = Placed{file};
+  changed(fromPath);
+  changed(toPath);
   return 0;
 }
 
-int PreviewHost::remove_file(const std::string& path) {
+int PreviewHost::remove_file(platform::HostDir dir, const std::string& name) {
+  const Opened* at = opened(dir);
   platform::HostStat st;
-  if (stat(path, st) != 0 || st.kind != EntryKind::File) return -1;
+  if (!at || stat_entry(*at, name, st) != 0 || st.kind != EntryKind::File) return -1;
+  std::string path = platform::host_join(at->path, name);
   if (placed_.erase(path) == 0) {
     hiddenPaths_.insert(path);
     if (st.identity != 0) hiddenIdentities_.insert(st.identity);
@@ -91,22 +157,32 @@ int PreviewHost::remove_file(const std::string& path) {
   return 0;
 }
 
-int PreviewHost::sync(const std::string& path) {
+int PreviewHost::sync(platform::HostDir dir, const std::string& name) {
   platform::HostStat st;
-  return stat(path, st);
+  return stat(dir, name, st);
 }
 
-int PreviewHost::copy_file_no_replace(const std::string& from, const std::string& to) {
-  platform::HostStat source, target;
-  if (stat(from, source) != 0) return ENOENT;
-  if (source.kind != EntryKind::File) return EISDIR;
-  if (stat(to, target) == 0) return EEXIST;
-  if (stat(directory_of(to), target) != 0 || target.kind != EntryKind::Directory) return ENOENT;
-  platform::HostStat copy = source;
-  copy.writable = true;
+int PreviewHost::sync_directory(platform::HostDir dir) {
+  platform::HostStat st;
+  return stat_directory(dir, st);
+}
+
+int PreviewHost::copy_file_no_replace(platform::HostDir fromDir, const std::string& from,
+                                      platform::HostDir toDir, const std::string& to) {
+  const Opened* source = opened(fromDir);
+  const Opened* target = opened(toDir);
+  platform::HostStat file, taken, folder;
+  if (!source || stat_entry(*source, from, file) != 0) return ENOENT;
+  if (file.kind != EntryKind::File) return EISDIR;
+  if (!target || real_.stat_directory(target->real, folder) != 0) return ENOENT;
+  if (stat_entry(*target, to, taken) == 0) return EEXIST;
+  // A copy keeps the source's mode, owner and times, as the interpreter's does.
+  platform::HostStat copy = file;
   copy.identity = nextCopyIdentity_++;
-  placed_[to] = Placed{copy};
-  changed(to);
+  copy.device = folder.device;
+  std::string toPath = platform::host_join(target->path, to);
+  placed_[toPath] = Placed{copy};
+  changed(toPath);
   return 0;
 }
 

@@ -498,4 +498,32 @@ RunResult Tree::run(const RunSpec& spec) const {
   return result;
 }
 
+std::optional<RunSpec> unprivileged(const Tree& tree, const std::vector<std::string>& args,
+                                    std::string& why) {
+  RunSpec spec;
+  spec.args = args;
+  if (geteuid() != 0) return spec;
+  const char* setpriv = "/usr/bin/setpriv";
+  if (access(setpriv, X_OK) != 0) {
+    why = "running as root, and setpriv (util-linux) is missing to drop to nobody";
+    return std::nullopt;
+  }
+  constexpr uid_t nobody = 65534;
+  chown(tree.root().c_str(), nobody, nobody);
+  for (const auto& entry : fs::recursive_directory_iterator(tree.root()))
+    lchown(entry.path().c_str(), nobody, nobody);
+  std::vector<std::string> prefix = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                     VORNIKAT_BINARY};
+  RunSpec probe;
+  probe.binary = setpriv;
+  probe.args = prefix;
+  if (tree.run(probe).out.find("Usage:") == std::string::npos) {
+    why = "running as root, and the built program cannot be run as nobody from here";
+    return std::nullopt;
+  }
+  spec.binary = setpriv;
+  spec.args.insert(spec.args.begin(), prefix.begin(), prefix.end());
+  return spec;
+}
+
 }  // namespace e2e

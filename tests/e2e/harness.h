@@ -124,6 +124,13 @@ class Tree {
   std::string driveLetters_;
 };
 
+// A run of the built program with `args` as a user whom the file modes bind:
+// as root, the user nobody (through setpriv), who is then given the whole
+// tree; as anyone else, that user. Nothing, with `why` set, when root cannot
+// drop to nobody here.
+std::optional<RunSpec> unprivileged(const Tree& tree, const std::vector<std::string>& args,
+                                    std::string& why);
+
 }  // namespace e2e
 
 #define VORNIKAT_REQUIRE_POSIX_HOST(why)                \

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -329,35 +331,54 @@ pid_t start_interpreter(const Tree& tree, const std::string& commandText) {
   return pid;
 }
 
-// Waits until something is created in the watched directory.
-bool wait_for_creation(int watch) {
+// Waits until the watched file is opened.
+bool wait_for_event(int watch) {
   alignas(struct inotify_event) char buffer[4096];
   return read(watch, buffer, sizeof buffer) > 0;
 }
 
-TEST(InterpreterEndToEnd, SignalDuringCopyRemovesTheTemporaryFile) {
+// Every host name in a directory, hidden ones included.
+Names all_names(const std::string& directory) {
+  Names names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// A file of real data (no holes, which are copied at once), written in large pieces.
+void write_data_file(const std::string& path, std::size_t megabytes) {
+  std::string piece(std::size_t{1} << 20, 'x');
+  std::ofstream file(path, std::ios::binary);
+  for (std::size_t i = 0; i < megabytes; ++i) file.write(piece.data(), piece.size());
+}
+
+// A copy ended by a signal leaves nothing in the destination's directory:
+// SIGINT and SIGTERM after the interpreter's cleanup, and SIGKILL, which
+// allows none, because the copy is written into an unnamed file.
+TEST(InterpreterEndToEnd, SignalDuringCopyLeavesNothingBehind) {
   VORNIKAT_REQUIRE_POSIX_HOST(
       "the project's own command.com is the POSIX build's; Windows runs cmd.exe");
-  for (int signal : {SIGINT, SIGTERM}) {
+  for (int signal : {SIGINT, SIGTERM, SIGKILL}) {
     SCOPED_TRACE(strsignal(signal));
     Tree tree;
-    tree.file("c/data/HUGE.DAT");
+    tree.directory("c/data");
     // Large enough that the copy is still running when the signal arrives.
-    ASSERT_EQ(truncate(tree.path("c/data/HUGE.DAT").c_str(), off_t{512} << 20), 0);
+    write_data_file(tree.path("c/data/HUGE.DAT"), 256);
     tree.directory("d/OUT");
     int watch = inotify_init1(IN_CLOEXEC);
     ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, tree.path("d/OUT").c_str(), IN_CREATE), 0);
+    ASSERT_GE(inotify_add_watch(watch, tree.path("c/data/HUGE.DAT").c_str(), IN_OPEN), 0);
     pid_t pid = start_interpreter(tree, "COPY HUGE.DAT D:\\OUT\\HUGE.DAT");
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(wait_for_creation(watch));
+    ASSERT_TRUE(wait_for_event(watch));
+    usleep(2000);  // well inside the copy of 256 MB
     kill(pid, signal);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     close(watch);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the copy ended before the signal; status " << status;
     EXPECT_EQ(WTERMSIG(status), signal);
-    EXPECT_EQ(tree.list("d/OUT"), Names{});
+    EXPECT_EQ(all_names(tree.path("d/OUT")), Names{});
     EXPECT_EQ(tree.read("out.txt"), "");
     EXPECT_EQ(tree.read("err.txt"), "");
   }

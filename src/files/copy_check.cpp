@@ -1,0 +1,52 @@
+#include "files/copy_check.h"
+
+namespace files {
+
+namespace {
+
+constexpr std::string_view sourceReplaced =
+    "%s is no longer the file that was copied to %s: the source is kept.\n";
+constexpr std::string_view sourceChanged =
+    "%s changed while it was copied to %s: the source is kept.\n";
+constexpr std::string_view copyMissing =
+    "%s was copied to %s, but the copy cannot be looked at: the source is kept.\n";
+constexpr std::string_view sizeDiffers =
+    "%s was copied to %s, but the sizes differ: the source is kept.\n";
+constexpr std::string_view timeDiffers =
+    "%s was copied to %s, but the modification times differ: the source is kept.\n";
+constexpr std::string_view ownerNotKept =
+    "%s was copied to %s, but the copy could not keep its owner and group: the source is "
+    "kept.\n";
+constexpr std::string_view modeNotKept =
+    "%s was copied to %s, but the copy could not keep its permissions: the source is kept.\n";
+
+constexpr std::int64_t nanosPerSecond = 1000000000;
+// A file system that keeps whole seconds or FAT's two cannot take the exact
+// time: a copy's time within that step of the source's is the same time.
+constexpr std::int64_t coarsestTimeStep = 2 * nanosPerSecond;
+
+bool same_modification_time(std::int64_t source, std::int64_t copy) {
+  if (source == copy) return true;
+  std::int64_t gap = source > copy ? source - copy : copy - source;
+  return copy % nanosPerSecond == 0 && gap < coarsestTimeStep;
+}
+
+}  // namespace
+
+std::string_view copy_mismatch(const platform::FileFacts* found, const platform::FileFacts* source,
+                               const platform::FileFacts* copy) {
+  if (!found || !source || found->identity != source->identity || found->device != source->device ||
+      !source->isFile)
+    return sourceReplaced;
+  if (found->statusChangeTime != source->statusChangeTime || found->size != source->size ||
+      found->modifiedTime != source->modifiedTime)
+    return sourceChanged;
+  if (!copy || !copy->isFile) return copyMissing;
+  if (copy->size != source->size) return sizeDiffers;
+  if (!same_modification_time(source->modifiedTime, copy->modifiedTime)) return timeDiffers;
+  if (copy->owner != source->owner || copy->group != source->group) return ownerNotKept;
+  if (copy->permissions != source->permissions) return modeNotKept;
+  return {};
+}
+
+}  // namespace files

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/directory_watch.h"
+
+namespace platform {
+
+// inotify(7) on Linux, read without blocking; elsewhere nothing is watched.
+class PosixDirectoryWatch : public DirectoryWatch {
+ public:
+  PosixDirectoryWatch();
+  ~PosixDirectoryWatch() override;
+  PosixDirectoryWatch(const PosixDirectoryWatch&) = delete;
+  PosixDirectoryWatch& operator=(const PosixDirectoryWatch&) = delete;
+
+  int watch(const std::string& dir) override;
+  bool take_changes(std::vector<WatchedChange>& changes) override;
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace platform
