@@ -4,7 +4,9 @@
 // changed since, never replaces a name, and never takes a transfer back twice.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -309,6 +311,55 @@ TEST(JournalEndToEnd, NeverAppendsToAFileThatIsNoJournal) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(read_file(tree.path(journalName)), "my notes\n");
   EXPECT_TRUE(tree.exists("c/A.DAT"));
+}
+
+// The default drive C is the host root, which holds other file systems: a
+// rename the host refuses as crossing them is carried out as a move, and the
+// preview, the journal and the undo all take it for the move it becomes.
+TEST(JournalEndToEnd, ARenameAcrossFileSystemsIsPreviewedJournalledAndUndoneAsAMove) {
+  VORNIKAT_REQUIRE_POSIX_HOST(posixOnly);
+  Tree tree;
+  tree.file("c/THIS.DAT", "this\n");
+  fs::last_write_time(tree.path("c/THIS.DAT"),
+                      fs::file_time_type::clock::now() - std::chrono::hours(30));
+  std::string name = "VJ" + std::to_string(getpid() % 100000);
+  std::string other = "/dev/shm/" + name;
+  struct stat treeStat {
+  }, shmStat{};
+  if (stat(tree.root().c_str(), &treeStat) != 0 || stat("/dev/shm", &shmStat) != 0 ||
+      treeStat.st_dev == shmStat.st_dev || mkdir(other.c_str(), 0755) != 0)
+    GTEST_SKIP() << "no other file system at /dev/shm to move to";
+  auto before = timed_files(tree);
+  auto run = [&](const std::string& option) {
+    RunSpec spec{.args = {"THIS.DAT", "-s", "-p:\\DEV\\SHM\\" + name, option}};
+    spec.env["VORNIKAT_DRIVE_C"] = std::nullopt;
+    spec.cwd = tree.path("c");
+    return tree.run(spec);
+  };
+  RunResult preview = run("--preview");
+  bool previewLeftNothing = fs::is_empty(other);
+  RunResult journalled = run("--journal=" + tree.path(journalName));
+  bool moved = fs::exists(other + "/THIS.000");
+  auto records = lines_of(read_file(tree.path(journalName)));
+  RunResult back = undo(tree);
+  bool otherEmptied = fs::is_empty(other);
+  fs::remove_all(other);
+
+  EXPECT_EQ(preview.out, "Would move THIS.DAT to \\DEV\\SHM\\" + name + "\\THIS.000\n");
+  EXPECT_TRUE(previewLeftNothing);
+  EXPECT_EQ(journalled.status, 0) << journalled.out;
+  EXPECT_TRUE(moved);
+  ASSERT_EQ(records.size(), 3u);
+  auto end = journal::decode(records[2]);
+  ASSERT_TRUE(end) << records[2];
+  EXPECT_EQ(end->kind, journal::RecordKind::End);
+  EXPECT_EQ(end->method, "move");
+  EXPECT_EQ(end->outcome, journal::Outcome::Done);
+  EXPECT_EQ(end->to, other + "/THIS.000");
+  EXPECT_EQ(back.status, 0) << back.out;
+  EXPECT_EQ(back.out, "Moved " + other + "/THIS.000 back to " + tree.path("c/THIS.DAT") + "\n");
+  EXPECT_TRUE(otherEmptied);
+  EXPECT_EQ(timed_files(tree), before) << differences(timed_files(tree), before);
 }
 
 }  // namespace
