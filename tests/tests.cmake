@@ -28,3 +28,8 @@ gtest_discover_tests(vornikat_tests DISCOVERY_TIMEOUT 60 TEST_PREFIX "AsProcess.
 # What `cmake --install` puts in place, and that man renders the installed page.
 add_test(NAME InstallCheck.InstallsTheProgramsAndARenderableManPage
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/install/install_check.sh ${CMAKE_BINARY_DIR})
+
+# The real-DOS layer's rules and its command-tail split are plain C++: their
+# unit tests run here too.
+target_sources(vornikat_tests PRIVATE
+  src/platform/int21/command_line.cpp src/platform/int21/path_rules.cpp)

@@ -22,10 +22,6 @@ constexpr std::string_view destinationTooLong =
 constexpr std::string_view severalModes =
     "W014:- More than one of -j, -s, -d and -f was used.\n       **  Only -%c will be active.";
 
-constexpr std::string_view undoStandsAlone =
-    "--undo takes a journal back and stands alone: no filenames, --preview or --journal";
-constexpr std::string_view previewKeepsNoJournal =
-    "--preview changes nothing and keeps no journal: use --preview or --journal";
 constexpr std::string_view versionLine = "VORNIKAT " VORNIKAT_VERSION "\n";
 
 constexpr int abortStatus = 1;
@@ -163,12 +159,10 @@ std::optional<int> apply_long_option(const std::string& argument, CommandLine& l
 }
 
 std::optional<int> check_long_options(const CommandLine& line, platform::Output& out) {
-  const LongOptions& options = line.longOptions;
-  if (options.undo && (!line.options.fileSpecs.empty() || options.preview || options.journal))
-    return abort_with(out, std::string(undoStandsAlone));
-  if (options.preview && options.journal)
-    return abort_with(out, std::string(previewKeepsNoJournal));
-  return std::nullopt;
+  std::string_view conflict =
+      long_options_conflict(line.longOptions, !line.options.fileSpecs.empty());
+  if (conflict.empty()) return std::nullopt;
+  return abort_with(out, std::string(conflict));
 }
 
 }  // namespace

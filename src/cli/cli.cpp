@@ -1,16 +1,15 @@
 #include "cli/cli.h"
 
+#include <optional>
 #include <string_view>
 
 #include "cli/arguments.h"
+#include "cli/recorders.h"
 #include "files/files.h"
 #include "help/help.h"
-#include "journal/journal_writer.h"
-#include "journal/undo.h"
 #include "naming/naming.h"
 #include "platform/dos.h"
 #include "platform/interruption.h"
-#include "preview/preview_report.h"
 
 namespace cli {
 
@@ -40,7 +39,6 @@ bool destination_is_seen(const RunOptions& options, platform::DosServices& dos,
 }
 
 constexpr int startFailedStatus = 1;
-constexpr int journalFailedStatus = 1;
 
 void process_all(CommandLine& line, platform::DosServices& dos, platform::Output& out,
                  files::TransferWatcher* watcher) {
@@ -61,41 +59,23 @@ int start(platform::DosServices& dos, platform::Output& out) {
   return startFailedStatus;
 }
 
-// Every file spec over the services the options choose, told to the preview
-// or the journal when asked for.
-int process(const Services& services, CommandLine& line, platform::Output& out) {
-  const LongOptions& options = line.longOptions;
-  platform::DosServices& dos = options.preview ? *services.preview : services.dos;
-  if (int status = start(dos, out)) return status;
-  if (!destination_is_seen(line.options, dos, out)) return abortStatus;
-  if (options.preview) {
-    preview::PreviewReport report(out);
-    process_all(line, dos, out, &report);
-    return 0;
-  }
-  if (!options.journal) {
-    process_all(line, dos, out, nullptr);
-    return 0;
-  }
-  auto file = journal::open_journal(*services.files, *options.journal, out);
-  if (!file) return journalFailedStatus;
-  journal::JournalWatcher watcher(*file, *options.journal, dos, out);
-  process_all(line, dos, out, &watcher);
-  return watcher.failed() ? journalFailedStatus : 0;
-}
-
-std::optional<int> refused_in_this_build(const Services& services, const LongOptions& options,
-                                         platform::Output& out) {
-  std::string_view missing;
-  if (options.preview && !services.preview) missing = "--preview";
-  if (options.journal && !services.files) missing = "--journal";
-  if (options.undo && !services.files) missing = "--undo";
-  if (missing.empty()) return std::nullopt;
-  out.write(platform::fill(notInThisBuild, {missing}));
-  return startFailedStatus;
+// The long option that needs the recorders, or empty.
+std::string_view recorded_option(const LongOptions& options) {
+  if (options.undo) return "--undo";
+  if (options.journal) return "--journal";
+  if (options.preview) return "--preview";
+  return {};
 }
 
 }  // namespace
+
+int process(CommandLine& line, platform::DosServices& dos, platform::Output& out,
+            files::TransferWatcher* watcher) {
+  if (int status = start(dos, out)) return status;
+  if (!destination_is_seen(line.options, dos, out)) return abortStatus;
+  process_all(line, dos, out, watcher);
+  return 0;
+}
 
 void show_usage(platform::Output& out, const std::string& message, Help withHelp) {
   out.write(bannerTitle);
@@ -113,9 +93,11 @@ int run(const Services& services, platform::Output& out, const std::vector<std::
   line.plan.date = naming::read_date_fields(services.dos);
   bool debugInEnvironment = services.dos.environment("DEBUG").has_value();
   if (auto status = read_command_line(args, line, debugInEnvironment, out)) return *status;
-  if (auto status = refused_in_this_build(services, line.longOptions, out)) return *status;
-  if (line.longOptions.undo) return journal::undo(*services.files, out, *line.longOptions.undo);
-  return process(services, line, out);
+  std::string_view recorded = recorded_option(line.longOptions);
+  if (recorded.empty()) return process(line, services.dos, out, nullptr);
+  if (services.recorders) return services.recorders->run(line, services.dos, out);
+  out.write(platform::fill(notInThisBuild, {recorded}));
+  return startFailedStatus;
 }
 
 int run(platform::DosServices& dos, platform::Output& out, const std::vector<std::string>& args) {

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/host_files.h"
 #include "platform/output.h"
 
 namespace cli {
@@ -14,13 +13,13 @@ enum class Help { No, Yes };
 // The banner block, then the message, then the manual when asked for.
 void show_usage(platform::Output& out, const std::string& message, Help withHelp);
 
+class Recorders;
+
 // What a platform gives a run: its DOS services and, where it has them, the
-// same services over an overlay that keeps every change in memory (for
-// --preview) and the host's own files (for --journal and --undo).
+// preview, the journal and the undo.
 struct Services {
   platform::DosServices& dos;
-  platform::DosServices* preview = nullptr;
-  platform::HostFiles* files = nullptr;
+  Recorders* recorders = nullptr;
 };
 
 // The whole run: reads the arguments (argv[0] excluded), checks them,

@@ -4,6 +4,11 @@ namespace cli {
 
 namespace {
 
+constexpr std::string_view undoStandsAlone =
+    "--undo takes a journal back and stands alone: no filenames, --preview or --journal";
+constexpr std::string_view previewKeepsNoJournal =
+    "--preview changes nothing and keeps no journal: use --preview or --journal";
+
 // The value of "--word=value" when the argument is that word with a value.
 std::optional<std::string> value_of(std::string_view argument, std::string_view word) {
   if (!argument.starts_with(word) || argument.size() <= word.size() + 1) return std::nullopt;
@@ -31,6 +36,12 @@ LongOutcome read_long_option(std::string_view argument, LongOptions& options) {
     return LongOutcome::Read;
   }
   return LongOutcome::Illegal;
+}
+
+std::string_view long_options_conflict(const LongOptions& options, bool anyFileSpec) {
+  if (options.undo && (anyFileSpec || options.preview || options.journal)) return undoStandsAlone;
+  if (options.preview && options.journal) return previewKeepsNoJournal;
+  return {};
 }
 
 }  // namespace cli

@@ -20,5 +20,8 @@ bool is_long_option(std::string_view argument);
 // Reads one long option by its whole word: --help, --version, --preview,
 // --journal=FILE, --undo=FILE (FILE not empty). Anything else is Illegal.
 LongOutcome read_long_option(std::string_view argument, LongOptions& options);
+// Why the long options read cannot stand together (or beside file specs), as
+// one line without its end; empty when they can.
+std::string_view long_options_conflict(const LongOptions& options, bool anyFileSpec);
 
 }  // namespace cli

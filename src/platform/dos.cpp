@@ -164,8 +164,6 @@ void HostDos::State::note_copy(const DosLocation& destination) {
   cache.note_own_change(id);
 }
 
-std::optional<std::string> DosServices::host_path(std::string_view) { return std::nullopt; }
-
 HostDos::HostDos(Host& host, Output& out) : state_(std::make_unique<State>(host, out)) {}
 HostDos::~HostDos() = default;
 
