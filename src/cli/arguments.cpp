@@ -27,7 +27,7 @@ constexpr std::string_view versionLine = "VORNIKAT " VORNIKAT_VERSION "\n";
 constexpr int abortStatus = 1;
 constexpr int answeredStatus = 0;
 
-enum class SwitchOutcome { Read, Help, Illegal };
+enum class SwitchOutcome { Read, Help, Version, Illegal };
 
 bool is_switch(const std::string& argument) {
   return !argument.empty() && (argument[0] == '-' || argument[0] == '/');
@@ -140,22 +140,19 @@ int abort_with(platform::Output& out, const std::string& message) {
   return abortStatus;
 }
 
-// A long option ends the reading at once, as a switch does, or is read.
-std::optional<int> apply_long_option(const std::string& argument, CommandLine& line,
-                                     platform::Output& out) {
+// A long option is read as a switch is, by its whole word.
+SwitchOutcome apply_long_option(const std::string& argument, CommandLine& line) {
   switch (read_long_option(argument, line.longOptions)) {
     case LongOutcome::Read:
-      return std::nullopt;
+      return SwitchOutcome::Read;
     case LongOutcome::Help:
-      show_usage(out, std::string(help::manualHeading), Help::Yes);
-      return answeredStatus;
+      return SwitchOutcome::Help;
     case LongOutcome::Version:
-      out.write(versionLine);
-      return answeredStatus;
+      return SwitchOutcome::Version;
     case LongOutcome::Illegal:
       break;
   }
-  return abort_with(out, platform::fill(illegalSwitch, {argument}));
+  return SwitchOutcome::Illegal;
 }
 
 std::optional<int> check_long_options(const CommandLine& line, platform::Output& out) {
@@ -170,20 +167,23 @@ std::optional<int> check_long_options(const CommandLine& line, platform::Output&
 std::optional<int> read_arguments(const std::vector<std::string>& args, CommandLine& line,
                                   bool debugInEnvironment, platform::Output& out) {
   for (const std::string& argument : args) {
-    if (is_long_option(argument)) {
-      if (auto status = apply_long_option(argument, line, out)) return status;
-      continue;
-    }
-    if (!is_switch(argument)) {
+    bool longOption = is_long_option(argument);
+    if (!longOption && !is_switch(argument)) {
       store_file_spec(argument, line.options, out);
       continue;
     }
-    switch (apply_switch(argument, line, debugInEnvironment)) {
+    SwitchOutcome outcome = longOption ? apply_long_option(argument, line)
+                                       : apply_switch(argument, line, debugInEnvironment);
+    switch (outcome) {
       case SwitchOutcome::Read:
         break;
       case SwitchOutcome::Help:
+        // --help answers as POSIX tools do; -? keeps its status of 1.
         show_usage(out, std::string(help::manualHeading), Help::Yes);
-        return abortStatus;
+        return longOption ? answeredStatus : abortStatus;
+      case SwitchOutcome::Version:
+        out.write(versionLine);
+        return answeredStatus;
       case SwitchOutcome::Illegal:
         return abort_with(out, platform::fill(illegalSwitch, {argument}));
     }

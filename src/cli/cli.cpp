@@ -22,7 +22,6 @@ constexpr std::string_view usageLines =
     "       Switches: -d:ymd -s -p:path -j -c -v -a:nnn -h -f:xxxxxxxx.xxx\n"
     "       Use VORNIKAT -? for extensive help (redirection suggested)\n";
 
-constexpr std::string_view notInThisBuild = "%s is not available in this build.\n";
 constexpr std::string_view destinationHostName =
     "A017:- '%s' in the destination path is a host name, not a DOS name the program can see";
 
@@ -59,14 +58,6 @@ int start(platform::DosServices& dos, platform::Output& out) {
   return startFailedStatus;
 }
 
-// The long option that needs the recorders, or empty.
-std::string_view recorded_option(const LongOptions& options) {
-  if (options.undo) return "--undo";
-  if (options.journal) return "--journal";
-  if (options.preview) return "--preview";
-  return {};
-}
-
 }  // namespace
 
 int process(CommandLine& line, platform::DosServices& dos, platform::Output& out,
@@ -93,11 +84,9 @@ int run(const Services& services, platform::Output& out, const std::vector<std::
   line.plan.date = naming::read_date_fields(services.dos);
   bool debugInEnvironment = services.dos.environment("DEBUG").has_value();
   if (auto status = read_command_line(args, line, debugInEnvironment, out)) return *status;
-  std::string_view recorded = recorded_option(line.longOptions);
-  if (recorded.empty()) return process(line, services.dos, out, nullptr);
+  if (!line.longOptions.need_recorders()) return process(line, services.dos, out, nullptr);
   if (services.recorders) return services.recorders->run(line, services.dos, out);
-  out.write(platform::fill(notInThisBuild, {recorded}));
-  return startFailedStatus;
+  return refuse_recorded_options(line.longOptions, out);
 }
 
 int run(platform::DosServices& dos, platform::Output& out, const std::vector<std::string>& args) {

@@ -4,6 +4,9 @@ namespace cli {
 
 namespace {
 
+constexpr std::string_view notInThisBuild = "%s is not available in this build.\n";
+constexpr int refusedStatus = 1;
+
 constexpr std::string_view undoStandsAlone =
     "--undo takes a journal back and stands alone: no filenames, --preview or --journal";
 constexpr std::string_view previewKeepsNoJournal =
@@ -42,6 +45,12 @@ std::string_view long_options_conflict(const LongOptions& options, bool anyFileS
   if (options.undo && (anyFileSpec || options.preview || options.journal)) return undoStandsAlone;
   if (options.preview && options.journal) return previewKeepsNoJournal;
   return {};
+}
+
+int refuse_recorded_options(const LongOptions& options, platform::Output& out) {
+  std::string_view missing = options.undo ? "--undo" : options.journal ? "--journal" : "--preview";
+  out.write(platform::fill(notInThisBuild, {missing}));
+  return refusedStatus;
 }
 
 }  // namespace cli

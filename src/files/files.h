@@ -52,11 +52,18 @@ enum class TransferEnd {
   SourceKept,  // a move whose copy was made and checked but whose source stayed
 };
 
+struct FileJob;
+
 // Told of every transfer before its first step and after its last check, as
 // a journal or a preview needs.
 class TransferWatcher {
  public:
   virtual ~TransferWatcher() = default;
+  // Carries out one transfer of the job, told to this watcher before its
+  // first step and after its last check. Virtual, so that a build that makes
+  // no watcher (the DOS one, for its size) links none of it.
+  virtual void transfer(FileJob& job, const std::string& sourcePath, const std::string& destination,
+                        bool sameDrive);
   // False keeps the transfer from starting.
   virtual bool starting(const Transfer& transfer) = 0;
   virtual void finished(const Transfer& transfer, TransferEnd end) = 0;

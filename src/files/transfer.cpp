@@ -145,11 +145,6 @@ int delete_step(FileJob& job, const std::string& source, const std::string& dest
   return status;
 }
 
-TransferMethod method_of(const FileJob& job, bool sameDrive) {
-  if (job.options.copyOnly) return TransferMethod::Copy;
-  return sameDrive ? TransferMethod::Rename : TransferMethod::Move;
-}
-
 // Copy, verify, then flush, compare and delete: a move between file systems.
 // A copy made whose source stays is SourceKept.
 TransferEnd move_by_copy(FileJob& job, const std::string& source, const std::string& destination) {
@@ -162,9 +157,14 @@ TransferEnd move_by_copy(FileJob& job, const std::string& source, const std::str
   return status == 0 ? TransferEnd::Done : TransferEnd::SourceKept;
 }
 
+TransferMethod method_of(const FileJob& job, bool sameDrive) {
+  if (job.options.copyOnly) return TransferMethod::Copy;
+  return sameDrive ? TransferMethod::Rename : TransferMethod::Move;
+}
+
 // Carries out the transfer; a rename the host refuses across file systems
 // becomes a move, which the transfer then tells.
-TransferEnd carry_out(FileJob& job, Transfer& transfer) {
+[[gnu::always_inline]] inline TransferEnd carry_out(FileJob& job, Transfer& transfer) {
   const std::string& source = transfer.source;
   const std::string& destination = transfer.destination;
   if (transfer.method == TransferMethod::Copy) {
@@ -183,17 +183,30 @@ TransferEnd carry_out(FileJob& job, Transfer& transfer) {
   return status == 0 ? TransferEnd::Done : TransferEnd::NotMade;
 }
 
+void tell_processed(FileJob& job, const std::string& sourcePath, const std::string& destination) {
+  job.out.write(platform::fill(processedLine, {sourcePath, destination}));
+}
+
 }  // namespace
+
+// Defined here, the key function of the class: a build that makes no watcher
+// links neither this nor the class's table of functions.
+void TransferWatcher::transfer(FileJob& job, const std::string& sourcePath,
+                               const std::string& destination, bool sameDrive) {
+  Transfer transfer{method_of(job, sameDrive), sourcePath, destination};
+  if (!starting(transfer)) return;
+  TransferEnd end = carry_out(job, transfer);
+  finished(transfer, end);
+  if (end == TransferEnd::Done && job.options.verbose && !tells_each_transfer())
+    tell_processed(job, sourcePath, destination);
+}
 
 void transfer_file(FileJob& job, const std::string& sourcePath, const std::string& destination,
                    bool sameDrive) {
+  if (job.watcher) return job.watcher->transfer(job, sourcePath, destination, sameDrive);
   Transfer transfer{method_of(job, sameDrive), sourcePath, destination};
-  if (job.watcher && !job.watcher->starting(transfer)) return;
   TransferEnd end = carry_out(job, transfer);
-  if (job.watcher) job.watcher->finished(transfer, end);
-  bool toldByWatcher = job.watcher && job.watcher->tells_each_transfer();
-  if (end == TransferEnd::Done && job.options.verbose && !toldByWatcher)
-    job.out.write(platform::fill(processedLine, {sourcePath, destination}));
+  if (end == TransferEnd::Done && job.options.verbose) tell_processed(job, sourcePath, destination);
 }
 
 void process_found_file(FileJob& job, const SourceFile& file) {

@@ -340,7 +340,7 @@ TEST(JournalEndToEnd, ARenameAcrossFileSystemsIsPreviewedJournalledAndUndoneAsAM
   bool previewLeftNothing = fs::is_empty(other);
   RunResult journalled = run("--journal=" + tree.path(journalName));
   bool moved = fs::exists(other + "/THIS.000");
-  auto records = lines_of(read_file(tree.path(journalName)));
+  std::string journalText = read_file(tree.path(journalName));
   RunResult back = undo(tree);
   bool otherEmptied = fs::is_empty(other);
   fs::remove_all(other);
@@ -349,7 +349,8 @@ TEST(JournalEndToEnd, ARenameAcrossFileSystemsIsPreviewedJournalledAndUndoneAsAM
   EXPECT_TRUE(previewLeftNothing);
   EXPECT_EQ(journalled.status, 0) << journalled.out;
   EXPECT_TRUE(moved);
-  ASSERT_EQ(records.size(), 3u);
+  auto records = lines_of(journalText);
+  ASSERT_EQ(records.size(), 3u) << journalText;
   auto end = journal::decode(records[2]);
   ASSERT_TRUE(end) << records[2];
   EXPECT_EQ(end->kind, journal::RecordKind::End);
