@@ -68,6 +68,16 @@ cmake -S "$source" -B "$buildDir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$source/cmake
 cmake --build "$buildDir" -j"$(nproc)" </dev/null
 program=$buildDir/vornikat.exe
 
+# The release archive: the program and its manual as text, nothing else.
+cmake --build "$buildDir" --target package </dev/null >/dev/null
+archive=$(ls "$buildDir"/vornikat-*-win64.zip)
+contents=$(cd "$buildDir" && cmake -E tar tf "$archive" | sort | tr '\n' ' ')
+if [ "$contents" != "vornikat.exe vornikat.txt " ]; then
+  echo "test-windows.sh: $archive holds: $contents" >&2
+  exit 1
+fi
+echo "Made $(basename "$archive"): $contents"
+
 echo "Running the unit tests under Wine"
 # A failure is reported at the end, after the end-to-end cases have run too.
 unitTestsFailed=0

@@ -99,6 +99,7 @@ class FakeHost : public Host {
   std::optional<std::uint64_t> file_fingerprint(const std::string& path) override;
   int run_program(const std::string& path, const std::vector<std::string>& args) override;
   char path_list_separator() override { return pathListSeparator; }
+  bool is_absolute_path(std::string_view path) override { return path.starts_with('/'); }
   std::string_view unmapped_working_directory_message() override {
     return "The working directory %s lies under no drive's root";
   }

@@ -127,7 +127,7 @@ class Host {
   // One line naming a drive setting that can give no drive (without a line
   // end), or empty when every setting is sound.
   virtual std::string drive_mapping_problem() = 0;
-  // The directory holding the running program.
+  // The directory holding the running program; empty when it cannot be found.
   virtual std::string program_directory() = 0;
   virtual bool is_runnable(const std::string& path) = 0;
   // The Fingerprint of a file's bytes; nothing when it cannot be read.
@@ -142,6 +142,8 @@ class Host {
 
   // The character between the entries of PATH.
   virtual char path_list_separator() = 0;
+  // Whether a path names its place without the working directory.
+  virtual bool is_absolute_path(std::string_view path) = 0;
   // The line for a working directory that lies on no drive, with %s for it.
   virtual std::string_view unmapped_working_directory_message() = 0;
   // How names stand in a COPY command for the interpreter this host runs.

@@ -60,6 +60,7 @@ class PosixHost : public Host {
   std::optional<std::uint64_t> file_fingerprint(const std::string& path) override;
   int run_program(const std::string& path, const std::vector<std::string>& args) override;
   char path_list_separator() override { return ':'; }
+  bool is_absolute_path(std::string_view path) override { return path.starts_with('/'); }
   std::string_view unmapped_working_directory_message() override;
   CopyQuoting copy_quoting() override { return CopyQuoting::Bare; }
   // Made on first use: a run that starts no interpreter never needs one.

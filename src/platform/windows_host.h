@@ -76,6 +76,9 @@ class WindowsHost : public Host {
   int run_program(const std::string& path, const std::vector<std::string>& args) override;
   // PATH separates its entries with ';' there, as ':' follows a drive letter.
   char path_list_separator() override { return ';'; }
+  // A drive letter with its root ("C:\", "C:/") or a UNC path; "C:x" and "\x"
+  // depend on the current directory.
+  bool is_absolute_path(std::string_view path) override;
   std::string_view unmapped_working_directory_message() override;
   CopyQuoting copy_quoting() override { return CopyQuoting::Quoted; }
 

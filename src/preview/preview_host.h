@@ -67,6 +67,7 @@ class PreviewHost : public platform::Host {
   }
   int run_program(const std::string& path, const std::vector<std::string>& args) override;
   char path_list_separator() override { return real_.path_list_separator(); }
+  bool is_absolute_path(std::string_view path) override { return real_.is_absolute_path(path); }
   std::string_view unmapped_working_directory_message() override {
     return real_.unmapped_working_directory_message();
   }
