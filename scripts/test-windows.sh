@@ -433,6 +433,7 @@ cmake --build "$hostBuildDir" -j"$(nproc)" --target vornikat_tests </dev/null
 # The suites of tests/e2e; Harness checks the test program's own POSIX runs.
 e2eSuites=CommandLine.*:FileSpec.*:NamingEndToEnd.*:TransferEndToEnd.*:InterpreterEndToEnd.*
 e2eSuites+=:Shells/Snippet.*:SnippetInBash.*:HostileNames.*:FaultDuringRun.*:Load.*:KillAtAnyMoment.*
+e2eSuites+=:LongOptionsEndToEnd.*:PreviewEndToEnd.*:JournalEndToEnd.*
 echo "Running the end-to-end tables against vornikat.exe under Wine"
 tablesFailed=0
 # Wine renames slowly in crowded directories: the large runs use 1,000 files.

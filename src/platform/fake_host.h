@@ -83,6 +83,10 @@ class FakeHost : public Host {
   int sync_file_system(HostDir dir, const std::string& name) override;
   int copy_file_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
                            const std::string& to) override;
+  int same_contents(HostDir firstDir, const std::string& first, HostDir secondDir,
+                    const std::string& second) override;
+  int read_file(HostDir dir, const std::string& name, std::string& bytes) override;
+  std::unique_ptr<AppendFile> open_append(HostDir dir, const std::string& name) override;
   // Directories opened and not yet closed (a test of the layer's handles).
   std::size_t open_directories() const { return open_.size(); }
   HostDate local_date() override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,14 @@ struct HostStat {
   std::uint32_t permissions = 0;  // the mode's permission bits (07777 on POSIX)
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
+};
+
+// A file that text is only ever added to: each piece is on stable storage
+// before append() returns.
+class AppendFile {
+ public:
+  virtual ~AppendFile() = default;
+  virtual int append(std::string_view text) = 0;
 };
 
 // One entry of a directory listing, with its kind as stat() would give it.
@@ -101,6 +110,14 @@ class Host {
   // value, sourceChangedDuringCopy when the source changed while it was read.
   virtual int copy_file_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
                                    const std::string& to) = 0;
+  // 0 when both names are regular files holding the same bytes.
+  virtual int same_contents(HostDir firstDir, const std::string& first, HostDir secondDir,
+                            const std::string& second) = 0;
+  // A whole regular file's bytes.
+  virtual int read_file(HostDir dir, const std::string& name, std::string& bytes) = 0;
+  // A regular file opened for adding text at its end, created when missing;
+  // nothing when it cannot be opened.
+  virtual std::unique_ptr<AppendFile> open_append(HostDir dir, const std::string& name) = 0;
 
   virtual HostDate local_date() = 0;
   virtual std::optional<std::string> environment(const std::string& name) = 0;

@@ -46,6 +46,10 @@ class PosixHost : public Host {
   int sync_file_system(HostDir dir, const std::string& name) override;
   int copy_file_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
                            const std::string& to) override;
+  int same_contents(HostDir firstDir, const std::string& first, HostDir secondDir,
+                    const std::string& second) override;
+  int read_file(HostDir dir, const std::string& name, std::string& bytes) override;
+  std::unique_ptr<AppendFile> open_append(HostDir dir, const std::string& name) override;
   HostDate local_date() override;
   std::optional<std::string> environment(const std::string& name) override;
   std::string working_directory() override;
