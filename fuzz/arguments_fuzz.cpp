@@ -22,11 +22,32 @@ bool is_switch(const std::string& argument) {
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+bool has_value(const std::string& argument, std::string_view word) {
+  return argument.size() > word.size() && argument.compare(0, word.size(), word) == 0;
+}
+
+// Of a switch: -? (or /?), --help and --version end the reading.
+bool asks_for_help(const std::string& argument) {
+  return argument == "--help" || argument == "--version" ||
+         (argument.size() >= 2 && argument[1] == '?');
+}
+
+// One of the long options the reader knows; any other "--word" is illegal.
+bool known_long_option(const std::string& argument) {
+  return argument == "--preview" || has_value(argument, "--journal=") ||
+         has_value(argument, "--undo=");
+}
+
 // Where the model stops reading: the index of the first -? or switch whose
 // letter names none, or the list's size.
 std::size_t model_stop(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (!is_switch(args[i])) continue;
+    if (args[i].rfind("--", 0) == 0 && !asks_for_help(args[i])) {
+      if (known_long_option(args[i])) continue;
+      return i;
+    }
+    if (asks_for_help(args[i])) return i;
     if (args[i].size() < 2) return i;
     if (std::string_view("!?acdfhjpsv").find(lower(args[i][1])) == std::string_view::npos) return i;
     if (args[i][1] == '?') return i;
@@ -57,7 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& text = out.text();
   const settings::RunOptions& options = line.options;
 
-  if (status && *status != 1) fuzz::broken("a run that ends here ends with status 1", shownArgs);
+  std::size_t stopAt = model_stop(args);
+  bool helpAsked = stopAt < args.size() && asks_for_help(args[stopAt]);
+  bool longHelp = helpAsked && args[stopAt][1] == '-';
+  if (status && *status != (longHelp ? 0 : 1))
+    fuzz::broken("a run that ends here ends with status 1, or 0 for --help and --version",
+                 shownArgs);
   if (status && text.empty()) fuzz::broken("a run never ends without saying why", shownArgs);
 
   std::size_t stop = model_stop(args);
@@ -77,18 +103,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::broken("each spec past the tenth is warned about, in order", shownArgs);
     ++at;
   }
-  bool quotesW002 = stop < args.size() && args[stop].size() >= 2 && args[stop][1] == '?';
+  bool quotesW002 = helpAsked;
   for (const std::string& a : args) quotesW002 = quotesW002 || a.find("W002") != std::string::npos;
   if (!quotesW002 && count(text, "W002:- ") != specs.size() - kept.size())
     fuzz::broken("each spec past the tenth is warned about once", shownArgs);
   if (stop < args.size()) {
     if (!status) fuzz::broken("an illegal switch or -? ends the run", shownArgs);
-    bool help = args[stop].size() >= 2 && args[stop][1] == '?';
-    if (!help && text.find("Illegal switch: '" + args[stop] + "'") == std::string::npos)
+    if (!helpAsked && text.find("Illegal switch: '" + args[stop] + "'") == std::string::npos)
       fuzz::broken("an illegal switch is quoted as typed", shownArgs);
   }
 
-  if (!status) {
+  bool undoes = false;
+  for (std::size_t i = 0; i < stop; ++i) undoes = undoes || has_value(args[i], "--undo=");
+  if (!status && undoes) {
+    // Taking a journal back stands alone: no spec, no naming switch.
+    if (!options.fileSpecs.empty()) fuzz::broken("--undo goes on only without specs", shownArgs);
+  } else if (!status) {
     if (options.fileSpecs.empty()) fuzz::broken("a run goes on only with a spec", shownArgs);
     if (!options.julianMode && !options.sequenceMode && !options.dateMode && !options.templateMode)
       fuzz::broken("a run goes on only with a naming switch", shownArgs);
@@ -97,8 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (options.destinationPath.size() > settings::maxPathText)
       fuzz::broken("a destination path longer than 143 characters never goes on", shownArgs);
   }
-  if (!options.destinationPath.empty() && options.destinationPath.back() != '\\')
-    fuzz::broken("a destination path ends in a backslash", shownArgs);
+  if (!options.destinationPath.empty() && options.destinationPath.back() != '\\' &&
+      options.destinationPath.back() != '/')
+    fuzz::broken("a destination path ends in a separator", shownArgs);
   if (options.debugTrace && !debugInEnvironment)
     fuzz::broken("the trace needs DEBUG in the environment", shownArgs);
   if (line.plan.program.ops.size() > naming::maxTemplateOps)

@@ -29,7 +29,9 @@ void walk(platform::FakeHost& host, const std::string& dir, Tree& tree) {
   for (const std::string& name : host.names_in(dir)) {
     std::string path = platform::host_join(dir, name);
     platform::HostStat st;
-    host.stat(path, st);
+    platform::HostDir parent = host.open_root(dir);
+    host.stat(parent, name, st);
+    host.close_directory(parent);
     if (st.kind == platform::EntryKind::Directory) {
       tree[path] = "<dir>";
       walk(host, path, tree);

@@ -58,7 +58,9 @@ void walk(platform::FakeHost& host, const std::string& dir,
   for (const std::string& name : host.names_in(dir)) {
     std::string path = platform::host_join(dir, name);
     platform::HostStat st;
-    host.stat(path, st);
+    platform::HostDir parent = host.open_root(dir);
+    host.stat(parent, name, st);
+    host.close_directory(parent);
     if (st.kind == platform::EntryKind::Directory) walk(host, path, files);
     files[path] = st.kind == platform::EntryKind::File ? host.content(path) : "<dir>";
   }

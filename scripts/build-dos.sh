@@ -19,7 +19,7 @@ g++ -std=c++20 -O2 -Isrc -o "$out/host/manual_tool" \
   src/help/manual_tool.cpp src/help/encoder.cpp src/help/man_page.cpp
 "$out/host/manual_tool" blob src/help/manual.txt "$out/generated/help/manual_blob.inc"
 
-core=(src/cli/arguments.cpp src/cli/cli.cpp
+core=(src/cli/arguments.cpp src/cli/cli.cpp src/cli/long_options_none.cpp
       src/files/copy_check.cpp src/files/copy_command.cpp src/files/filespec.cpp
       src/files/transfer.cpp
       src/help/expander.cpp src/help/help.cpp

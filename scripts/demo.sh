@@ -3,15 +3,21 @@
 # Runs in a fresh temporary folder that is mapped as drive C; nothing else is touched.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-program="$PWD/build/vornikat"
-interpreter="$PWD/build/command.com"
+# VORNIKAT_PROGRAM runs another build, such as an installed one, which then
+# finds its own interpreter.
+program="${VORNIKAT_PROGRAM:-$PWD/build/vornikat}"
 demo="$(mktemp -d)"
 trap 'rm -rf "$demo"' EXIT
 mkdir -p "$demo/c/data" "$demo/d"
 for name in THIS.DAT THAT.DAT FRED.DAT REPORT.TXT NOTES.TXT; do
   echo "contents of $name" >"$demo/c/data/$name"
 done
-export VORNIKAT_DRIVE_C="$demo/c" VORNIKAT_DRIVE_D="$demo/d" COMSPEC="$interpreter"
+export VORNIKAT_DRIVE_C="$demo/c" VORNIKAT_DRIVE_D="$demo/d"
+if [ -z "${VORNIKAT_PROGRAM-}" ]; then
+  export COMSPEC="$PWD/build/command.com"
+else
+  unset COMSPEC
+fi
 cd "$demo/c/data"
 show() { echo "   C:\\DATA: $(ls "$demo/c/data" | tr '\n' ' ')"; echo "   D:\\:     $(ls "$demo/d" | tr '\n' ' ')"; }
 echo "Before:"; show

@@ -68,6 +68,16 @@ cmake -S "$source" -B "$buildDir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$source/cmake
 cmake --build "$buildDir" -j"$(nproc)" </dev/null
 program=$buildDir/vornikat.exe
 
+# The release archive: the program and its manual as text, nothing else.
+cmake --build "$buildDir" --target package </dev/null >/dev/null
+archive=$(ls "$buildDir"/vornikat-*-win64.zip)
+contents=$(cd "$buildDir" && cmake -E tar tf "$archive" | sort | tr '\n' ' ')
+if [ "$contents" != "vornikat.exe vornikat.txt " ]; then
+  echo "test-windows.sh: $archive holds: $contents" >&2
+  exit 1
+fi
+echo "Made $(basename "$archive"): $contents"
+
 echo "Running the unit tests under Wine"
 # A failure is reported at the end, after the end-to-end cases have run too.
 unitTestsFailed=0
@@ -423,6 +433,7 @@ cmake --build "$hostBuildDir" -j"$(nproc)" --target vornikat_tests </dev/null
 # The suites of tests/e2e; Harness checks the test program's own POSIX runs.
 e2eSuites=CommandLine.*:FileSpec.*:NamingEndToEnd.*:TransferEndToEnd.*:InterpreterEndToEnd.*
 e2eSuites+=:Shells/Snippet.*:SnippetInBash.*:HostileNames.*:FaultDuringRun.*:Load.*:KillAtAnyMoment.*
+e2eSuites+=:LongOptionsEndToEnd.*:PreviewEndToEnd.*:JournalEndToEnd.*
 echo "Running the end-to-end tables against vornikat.exe under Wine"
 tablesFailed=0
 # Wine renames slowly in crowded directories: the large runs use 1,000 files.

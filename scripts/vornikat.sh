@@ -40,36 +40,93 @@ if [ -n "${ZSH_VERSION-}" ]; then
   alias vornikat='noglob _vornikat_run'
 elif [ -n "${BASH_VERSION-}" ]; then
   # An alias is the only thing that acts before bash expands the arguments:
-  # it turns globbing off, and the function it calls turns it back on (unless
-  # it was already off). A call inside a pipeline runs in a subshell, so the
-  # next prompt also puts globbing back.
-  #
-  # The alias puts two commands where the user wrote one, so after && or ||
-  # (`[ -d OUT ] && vornikat *.DAT -s -p:OUT`) the list skips only the first.
-  # The function then sees that the command just before it was not the glob
-  # switch, and does what the skipped call would have done: nothing, keeping
-  # the status that the list had, so that a later && or || acts as written.
-  # A DEBUG trap must leave $_ as it found it, as `mkdir D && cd $_` needs too.
-  # A `!` or `time` written before the call acts on the glob switch alone.
-  _vornikat_glob_pending=
+  # it puts two commands where the user wrote one, `_vornikat_glob_off;
+  # _vornikat_run ARGS`. The first turns globbing off (unless it was off) in
+  # the shell that runs it and notes that shell's $BASHPID; the second runs
+  # the program where that note is its own or its parent's, and puts globbing
+  # back. What the line around the call does to the two halves:
+  # - after && or || whose left side decided not to run it, neither half acts
+  #   in the first: the second keeps the list's status and does nothing, as
+  #   the skipped call would have;
+  # - a pipeline out of it or `&` runs the second half in a child, which has
+  #   the arguments unexpanded: it runs the program there; the calling shell
+  #   puts globbing back before its next command (a DEBUG trap, set at the
+  #   first call, which runs the user's own DEBUG trap too);
+  # - a pipeline into it runs the first half in a child and the second in the
+  #   shell, after expanding the patterns: the child says so on standard error
+  #   as it ends, and nothing runs;
+  # - `!` negates the first half alone: the second sees it and runs nothing;
+  # - `time` times the first half alone: the run is right, the time is not.
+  # A DEBUG trap must leave $_ as it found it, as `mkdir D && cd $_` needs.
+  _vornikat_refusal='vornikat: bash expanded the patterns or would lose the status here; nothing was run: quote the patterns'
+  _vornikat_glob_owner=
+  _vornikat_glob_changed=
+  _vornikat_orphan=
+  _vornikat_user_debug_trap=
+  _vornikat_debug_trap="trap -- '_vornikat_debug_step \"\$_\"' DEBUG"
   _vornikat_glob_off() {
+    _vornikat_glob_owner=$BASHPID
+    if [ "$BASHPID" != "$$" ]; then
+      # A child: if no second half runs here, the call was split by a pipe.
+      _vornikat_orphan=$BASHPID
+      trap '_vornikat_orphan_check' EXIT
+    fi
     case $- in
-      *f*) ;;
-      *) _vornikat_glob_pending=1; set -f ;;
+      *f*) _vornikat_glob_changed= ;;
+      *)
+        _vornikat_glob_changed=1
+        set -f
+        ;;
     esac
+    # The shell's DEBUG trap, which a function cannot see, comes from the alias.
+    local current=$1
+    [ "$current" = "$_vornikat_debug_trap" ] || _vornikat_user_debug_trap=$current
+    trap '_vornikat_debug_step "$_"' DEBUG
+  }
+  _vornikat_orphan_check() {
+    if [ "$_vornikat_orphan" = "$BASHPID" ]; then
+      printf '%s\n' "$_vornikat_refusal" >&2
+    fi
+  }
+  # Runs before each command: the first one in the shell that turned globbing
+  # off that is not the second half puts globbing back. Then the user's trap.
+  _vornikat_debug_step() {
+    case ${FUNCNAME[1]-}:$BASH_COMMAND in
+      _vornikat_*:*) ;;
+      *:_vornikat_run*) _vornikat_orphan= ;;  # the second half follows in this shell
+      *) _vornikat_glob_restore ;;
+    esac
+    if [ -n "$_vornikat_user_debug_trap" ]; then
+      eval "set -- \"\$1\" ${_vornikat_user_debug_trap#trap -- }"
+      : "$1"
+      eval "$2"
+    fi
+    : "$1"
   }
   _vornikat_glob_restore() {
-    if [ -n "$_vornikat_glob_pending" ]; then
-      _vornikat_glob_pending=
+    [ -n "$_vornikat_glob_owner" ] && [ "$_vornikat_glob_owner" = "$BASHPID" ] || return 0
+    _vornikat_glob_owner=
+    if [ -n "$_vornikat_glob_changed" ]; then
+      _vornikat_glob_changed=
       set +f
     fi
   }
   _vornikat_run() {
     local status=$? previous=$_
-    if [ "$previous" != _vornikat_glob_off ]; then
-      _vornikat_glob_restore
+    if [ -z "$_vornikat_glob_owner" ]; then
+      # The first half did not run in this shell: the list skipped the call,
+      # or a pipe took the first half into a child, which says so.
+      : "$previous"
       return "$status"
     fi
+    if [ "$status" != 0 ] && [ "$_vornikat_glob_owner" = "$BASHPID" ]; then
+      _vornikat_orphan=
+      _vornikat_glob_restore
+      printf '%s\n' "$_vornikat_refusal" >&2
+      return 2
+    fi
+    _vornikat_glob_owner=$BASHPID  # in a child of the shell that turned globbing off
+    _vornikat_orphan=
     command -- "$(_vornikat_program)" "$@"
     status=$?
     _vornikat_glob_restore
@@ -77,7 +134,7 @@ elif [ -n "${BASH_VERSION-}" ]; then
   }
   # Scripts that source this file get the alias too.
   shopt -s expand_aliases
-  alias vornikat='_vornikat_glob_off; _vornikat_run'
+  alias vornikat='_vornikat_glob_off "$(trap -p DEBUG)"; _vornikat_run'
   case ";${PROMPT_COMMAND-};" in
     *";_vornikat_glob_restore;"*) ;;
     *) PROMPT_COMMAND="_vornikat_glob_restore${PROMPT_COMMAND:+;$PROMPT_COMMAND}" ;;

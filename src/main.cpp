@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/host_recorders.h"
 #include "interpreter/interpreter.h"
 #include "platform/host_dos.h"
 #include "platform/interruption.h"
@@ -23,8 +24,9 @@ int main(int argc, char** argv) {
   platform::HostDos dos(host, out);
   dos.carry_out_in_process({ownInterpreterFingerprint, interpreter::run});
 #endif
+  cli::HostRecorders recorders(host, out);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  int status = cli::run(dos, out, args);
+  int status = cli::run(cli::Services{dos, &recorders}, out, args);
   out.flush();
   if (int signal = platform::interruption_requested()) platform::end_by_interruption(signal);
   return status;

@@ -22,9 +22,12 @@ constexpr std::string_view destinationTooLong =
 constexpr std::string_view severalModes =
     "W014:- More than one of -j, -s, -d and -f was used.\n       **  Only -%c will be active.";
 
-constexpr int abortStatus = 1;
+constexpr std::string_view versionLine = "VORNIKAT " VORNIKAT_VERSION "\n";
 
-enum class SwitchOutcome { Read, Help, Illegal };
+constexpr int abortStatus = 1;
+constexpr int answeredStatus = 0;
+
+enum class SwitchOutcome { Read, Help, Version, Illegal };
 
 bool is_switch(const std::string& argument) {
   return !argument.empty() && (argument[0] == '-' || argument[0] == '/');
@@ -137,21 +140,50 @@ int abort_with(platform::Output& out, const std::string& message) {
   return abortStatus;
 }
 
+// A long option is read as a switch is, by its whole word.
+SwitchOutcome apply_long_option(const std::string& argument, CommandLine& line) {
+  switch (read_long_option(argument, line.longOptions)) {
+    case LongOutcome::Read:
+      return SwitchOutcome::Read;
+    case LongOutcome::Help:
+      return SwitchOutcome::Help;
+    case LongOutcome::Version:
+      return SwitchOutcome::Version;
+    case LongOutcome::Illegal:
+      break;
+  }
+  return SwitchOutcome::Illegal;
+}
+
+std::optional<int> check_long_options(const CommandLine& line, platform::Output& out) {
+  std::string_view conflict =
+      long_options_conflict(line.longOptions, !line.options.fileSpecs.empty());
+  if (conflict.empty()) return std::nullopt;
+  return abort_with(out, std::string(conflict));
+}
+
 }  // namespace
 
 std::optional<int> read_arguments(const std::vector<std::string>& args, CommandLine& line,
                                   bool debugInEnvironment, platform::Output& out) {
   for (const std::string& argument : args) {
-    if (!is_switch(argument)) {
+    bool longOption = is_long_option(argument);
+    if (!longOption && !is_switch(argument)) {
       store_file_spec(argument, line.options, out);
       continue;
     }
-    switch (apply_switch(argument, line, debugInEnvironment)) {
+    SwitchOutcome outcome = longOption ? apply_long_option(argument, line)
+                                       : apply_switch(argument, line, debugInEnvironment);
+    switch (outcome) {
       case SwitchOutcome::Read:
         break;
       case SwitchOutcome::Help:
+        // --help answers as POSIX tools do; -? keeps its status of 1.
         show_usage(out, std::string(help::manualHeading), Help::Yes);
-        return abortStatus;
+        return longOption ? answeredStatus : abortStatus;
+      case SwitchOutcome::Version:
+        out.write(versionLine);
+        return answeredStatus;
       case SwitchOutcome::Illegal:
         return abort_with(out, platform::fill(illegalSwitch, {argument}));
     }
@@ -159,7 +191,10 @@ std::optional<int> read_arguments(const std::vector<std::string>& args, CommandL
   return std::nullopt;
 }
 
-std::optional<int> check_arguments(const RunOptions& options, platform::Output& out) {
+std::optional<int> check_arguments(const CommandLine& line, platform::Output& out) {
+  if (auto status = check_long_options(line, out)) return status;
+  if (line.longOptions.undo) return std::nullopt;
+  const RunOptions& options = line.options;
   if (options.fileSpecs.empty()) return abort_with(out, std::string(noFiles));
   if (naming_switch_count(options) == 0) return abort_with(out, std::string(noNamingSwitch));
   if (options.highestScan && !options.sequenceMode) {
@@ -179,7 +214,7 @@ std::optional<int> check_arguments(const RunOptions& options, platform::Output& 
 std::optional<int> read_command_line(const std::vector<std::string>& args, CommandLine& line,
                                      bool debugInEnvironment, platform::Output& out) {
   if (auto status = read_arguments(args, line, debugInEnvironment, out)) return status;
-  return check_arguments(line.options, out);
+  return check_arguments(line, out);
 }
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/long_options.h"
 #include "naming/naming.h"
 #include "platform/output.h"
 #include "settings/run_options.h"
@@ -20,20 +21,22 @@ struct CommandLine {
   RunOptions options;
   naming::NamingPlan plan;
   naming::SequenceState sequence;
+  LongOptions longOptions;
 };
 
 // Reads the arguments (argv[0] excluded) from left to right into `line`,
-// printing W002 for specs past the tenth. -? and an illegal switch print the
-// usage block and end the reading at once. Returns the exit status when the
-// run ends here, or nothing to go on. `debugInEnvironment` tells whether the
+// printing W002 for specs past the tenth. -?, --help, --version and an
+// illegal switch or long option print their text and end the reading at once. Returns the exit
+// status when the run ends here, or nothing to go on. `debugInEnvironment` tells whether the
 // environment holds DEBUG, which -! needs.
 std::optional<int> read_arguments(const std::vector<std::string>& args, CommandLine& line,
                                   bool debugInEnvironment, platform::Output& out);
 
 // The checks after the last argument: no specs, no naming switch, -h without
 // -s, a destination path too long end the run (its exit status returned);
-// several naming switches only warn.
-std::optional<int> check_arguments(const RunOptions& options, platform::Output& out);
+// several naming switches only warn. --undo needs no file spec and no naming
+// switch, but stands without file specs, --preview and --journal.
+std::optional<int> check_arguments(const CommandLine& line, platform::Output& out);
 
 // Both of the above, as the run does them. Touches nothing but `line` and
 // `out`, so it can be driven with any argument list.

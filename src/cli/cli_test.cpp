@@ -38,6 +38,27 @@ TEST(RunDriver, TouchesNoFileBeforeTheArgumentsPassTheirChecks) {
   }
 }
 
+// A platform that hands the run no recorders refuses each option that needs
+// them by name, before it touches any file.
+TEST(RunDriver, RefusesThePreviewTheJournalAndTheUndoWithoutRecorders) {
+  struct Case {
+    Args args;
+    const char* line;
+  } cases[] = {
+      {{"A.DAT", "-s", "--preview"}, "--preview is not available in this build.\n"},
+      {{"A.DAT", "-s", "--journal=/c/run.jsonl"}, "--journal is not available in this build.\n"},
+      {{"--undo=/c/run.jsonl"}, "--undo is not available in this build.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    Driver r;
+    r.host.add_file("/c/A.DAT", "a");
+    EXPECT_EQ(r.go(c.args), 1);
+    EXPECT_EQ(r.out.text(), c.line);
+    EXPECT_EQ(r.host.names_in("/c"), std::vector<std::string>{"A.DAT"});
+  }
+}
+
 TEST(RunDriver, EndsWithOneLineWhenTheDosViewCannotStart) {
   Driver r;
   r.host.add_directory("/elsewhere");

@@ -34,12 +34,50 @@ char drive_letter_of(std::string_view path, char currentLetter);
 // compared exactly: a drive typed in lower case never equals the current one.
 bool same_drive(std::string_view spec, std::string_view destinationPath, int currentDrive);
 
+enum class TransferMethod { Rename, Copy, Move };
+
+// One transfer of a found file, by DOS paths. A rename that the host refuses
+// across file systems is carried out as a move, and its method says so by
+// the time the transfer has finished.
+struct Transfer {
+  TransferMethod method;
+  const std::string& source;
+  const std::string& destination;
+};
+
+// How a transfer ended.
+enum class TransferEnd {
+  Done,        // every step and check passed
+  NotMade,     // no new file: the copy or the rename failed or could not be verified
+  SourceKept,  // a move whose copy was made and checked but whose source stayed
+};
+
+struct FileJob;
+
+// Told of every transfer before its first step and after its last check, as
+// a journal or a preview needs.
+class TransferWatcher {
+ public:
+  virtual ~TransferWatcher() = default;
+  // Carries out one transfer of the job, told to this watcher before its
+  // first step and after its last check. Virtual, so that a build that makes
+  // no watcher (the DOS one, for its size) links none of it.
+  virtual void transfer(FileJob& job, const std::string& sourcePath, const std::string& destination,
+                        bool sameDrive);
+  // False keeps the transfer from starting.
+  virtual bool starting(const Transfer& transfer) = 0;
+  virtual void finished(const Transfer& transfer, TransferEnd end) = 0;
+  // Whether finished() tells a done transfer itself, in place of the -v line.
+  virtual bool tells_each_transfer() const { return false; }
+};
+
 // What the file handling reads and changes.
 struct FileJob {
   const settings::RunOptions& options;
   naming::Namer& namer;
   platform::DosServices& dos;
   platform::Output& out;
+  TransferWatcher* watcher = nullptr;
 };
 
 // Expands one file spec and hands every match, one at a time, to process_found_file.

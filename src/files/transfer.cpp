@@ -146,36 +146,67 @@ int delete_step(FileJob& job, const std::string& source, const std::string& dest
 }
 
 // Copy, verify, then flush, compare and delete: a move between file systems.
-int move_by_copy(FileJob& job, const std::string& source, const std::string& destination) {
+// A copy made whose source stays is SourceKept.
+TransferEnd move_by_copy(FileJob& job, const std::string& source, const std::string& destination) {
   platform::FileFacts found;
   bool known = job.dos.file_facts(source, found) == 0;
   int status = copy_step(job, source, destination);
   if (status == 0) status = verify_step(job, source, destination, false);
-  if (status == 0) status = delete_step(job, source, destination, known ? &found : nullptr);
-  return status;
+  if (status != 0) return TransferEnd::NotMade;
+  status = delete_step(job, source, destination, known ? &found : nullptr);
+  return status == 0 ? TransferEnd::Done : TransferEnd::SourceKept;
+}
+
+TransferMethod method_of(const FileJob& job, bool sameDrive) {
+  if (job.options.copyOnly) return TransferMethod::Copy;
+  return sameDrive ? TransferMethod::Rename : TransferMethod::Move;
+}
+
+// Carries out the transfer; a rename the host refuses across file systems
+// becomes a move, which the transfer then tells.
+[[gnu::always_inline]] inline TransferEnd carry_out(FileJob& job, Transfer& transfer) {
+  const std::string& source = transfer.source;
+  const std::string& destination = transfer.destination;
+  if (transfer.method == TransferMethod::Copy) {
+    int status = copy_step(job, source, destination);
+    if (status == 0) status = verify_step(job, source, destination, false);
+    return status == 0 ? TransferEnd::Done : TransferEnd::NotMade;
+  }
+  if (transfer.method == TransferMethod::Move) return move_by_copy(job, source, destination);
+  bool crossed = false;
+  int status = rename_step(job, source, destination, crossed);
+  if (crossed) {
+    transfer.method = TransferMethod::Move;
+    return move_by_copy(job, source, destination);
+  }
+  if (status == 0) status = verify_step(job, source, destination, true);
+  return status == 0 ? TransferEnd::Done : TransferEnd::NotMade;
+}
+
+void tell_processed(FileJob& job, const std::string& sourcePath, const std::string& destination) {
+  job.out.write(platform::fill(processedLine, {sourcePath, destination}));
 }
 
 }  // namespace
 
+// Defined here, the key function of the class: a build that makes no watcher
+// links neither this nor the class's table of functions.
+void TransferWatcher::transfer(FileJob& job, const std::string& sourcePath,
+                               const std::string& destination, bool sameDrive) {
+  Transfer transfer{method_of(job, sameDrive), sourcePath, destination};
+  if (!starting(transfer)) return;
+  TransferEnd end = carry_out(job, transfer);
+  finished(transfer, end);
+  if (end == TransferEnd::Done && job.options.verbose && !tells_each_transfer())
+    tell_processed(job, sourcePath, destination);
+}
+
 void transfer_file(FileJob& job, const std::string& sourcePath, const std::string& destination,
                    bool sameDrive) {
-  int status = -1;
-  if (job.options.copyOnly) {
-    status = copy_step(job, sourcePath, destination);
-    if (status == 0) status = verify_step(job, sourcePath, destination, false);
-  } else if (!sameDrive) {
-    status = move_by_copy(job, sourcePath, destination);
-  } else {
-    bool crossed = false;
-    status = rename_step(job, sourcePath, destination, crossed);
-    if (crossed) {
-      status = move_by_copy(job, sourcePath, destination);
-    } else if (status == 0) {
-      status = verify_step(job, sourcePath, destination, true);
-    }
-  }
-  if (status == 0 && job.options.verbose)
-    job.out.write(platform::fill(processedLine, {sourcePath, destination}));
+  if (job.watcher) return job.watcher->transfer(job, sourcePath, destination, sameDrive);
+  Transfer transfer{method_of(job, sameDrive), sourcePath, destination};
+  TransferEnd end = carry_out(job, transfer);
+  if (end == TransferEnd::Done && job.options.verbose) tell_processed(job, sourcePath, destination);
 }
 
 void process_found_file(FileJob& job, const SourceFile& file) {

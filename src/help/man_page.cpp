@@ -63,7 +63,8 @@ std::string_view body_of(std::string_view source) {
 
 }  // namespace
 
-std::string make_man_page(std::string_view source, std::string_view version) {
+std::string make_man_page(std::string_view source, std::string_view hostSections,
+                          std::string_view version) {
   std::string page = ".TH VORNIKAT 1 \"\" \"VORNIKAT ";
   page.append(version).append("\" \"User Commands\"\n").append(pageHead);
   std::string_view body = body_of(source);
@@ -74,7 +75,7 @@ std::string make_man_page(std::string_view source, std::string_view version) {
     page += roff_line(line);
     body.remove_prefix(end == std::string_view::npos ? body.size() : end + 1);
   }
-  return page.append(pageTail);
+  return page.append(pageTail).append(hostSections);
 }
 
 }  // namespace help

@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::string_view usage =
     "usage: help_manual_tool blob MANUAL OUTPUT\n"
-    "       help_manual_tool man MANUAL VERSION OUTPUT\n";
+    "       help_manual_tool man MANUAL HOST_SECTIONS VERSION OUTPUT\n";
 
 bool read_file(const char* path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
@@ -46,15 +46,18 @@ std::string blob_source(const std::string& manual) {
 int main(int argc, char** argv) {
   std::string_view mode = argc > 1 ? argv[1] : "";
   bool blobMode = mode == "blob" && argc == 4;
-  bool manMode = mode == "man" && argc == 5;
+  bool manMode = mode == "man" && argc == 6;
   if (!blobMode && !manMode) {
     std::fputs(usage.data(), stderr);
     return 2;
   }
   std::string manual;
   if (!read_file(argv[2], manual)) return fail("read", argv[2]);
+  std::string hostSections;
+  if (manMode && !read_file(argv[3], hostSections)) return fail("read", argv[3]);
   const char* outputPath = argv[argc - 1];
-  std::string output = blobMode ? blob_source(manual) : help::make_man_page(manual, argv[3]);
+  std::string output =
+      blobMode ? blob_source(manual) : help::make_man_page(manual, hostSections, argv[4]);
   if (!write_file(outputPath, output)) return fail("write", outputPath);
   return 0;
 }

@@ -442,6 +442,12 @@ CopyResult HostDos::copy_file(std::string_view from, std::string_view to) {
   return CopyResult{};
 }
 
+std::optional<std::string> HostDos::host_path(std::string_view path) {
+  DosLocation where;
+  if (locate(path, where) != 0) return std::nullopt;
+  return where.hostPath;
+}
+
 // Walks the typed components as DOS would, each directory found by probing;
 // a host directory is listed only for a component that DOS would cut.
 std::optional<std::string> HostDos::uncut_host_component(std::string_view path) {

@@ -115,6 +115,9 @@ class DosServices {
   virtual bool climbs_above_root(std::string_view path) = 0;
   // How names stand in the COPY command for the interpreter this platform runs.
   virtual CopyQuoting copy_quoting() = 0;
+  // The host path where a DOS path lands, when its directory exists; nothing
+  // when it cannot be resolved, and on a platform that is its own host.
+  virtual std::optional<std::string> host_path(std::string_view) { return std::nullopt; }
 };
 
 // The longest command text an interpreter takes after "/c".

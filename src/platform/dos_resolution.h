@@ -20,16 +20,20 @@ class DriveTable {
   bool ready(Host& host);
   void restart() { started_ = false, failed_ = false; }
   int current_drive() const { return currentDrive_; }
-  const std::optional<std::string>& root(char letter) const { return drives_[letter - 'A'].root; }
-  const std::vector<std::string>& current_parts(char letter) const {
-    return drives_[letter - 'A'].current;
-  }
+  // Any other character than 'A' to 'Z' names no drive.
+  const std::optional<std::string>& root(char letter) const { return drive(letter).root; }
+  const std::vector<std::string>& current_parts(char letter) const { return drive(letter).current; }
 
  private:
   struct Drive {
     std::optional<std::string> root;
     std::vector<std::string> current;  // host names below the root
   };
+  const Drive& drive(char letter) const {
+    static const Drive none;
+    return letter >= 'A' && letter <= 'Z' ? drives_[letter - 'A'] : none;
+  }
+
   bool started_ = false;
   bool failed_ = false;
   int currentDrive_ = 3;

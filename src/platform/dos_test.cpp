@@ -108,20 +108,87 @@ TEST(DosInterpreter, HandsOnTheTextWholeAndFindsTheInterpreter) {
   EXPECT_EQ(f.dos.run_interpreter(std::string(125, 'x')), 0);
   EXPECT_EQ(ran.back(), "/bin/command.com|/c|" + std::string(125, 'x'));
   EXPECT_EQ(f.dos.exists("COPY.OUT"), 0);  // the index is brought up to date
-  f.host.set_runnable("/usr/bin/command.com");
-  f.host.set_environment("PATH", "/nowhere:/usr/bin");
-  f.dos.run_interpreter("A");
-  EXPECT_EQ(ran.back(), "/usr/bin/command.com|/c|A");
-  f.host.set_runnable("/c/command.com");
-  f.dos.run_interpreter("B");
-  EXPECT_EQ(ran.back(), "/c/command.com|/c|B");
-  f.host.set_environment("COMSPEC", "/missing/shell");
-  f.dos.run_interpreter("C");
-  EXPECT_EQ(ran.back(), "/c/command.com|/c|C");
-  f.host.set_runnable("/opt/shell");
-  f.host.set_environment("COMSPEC", "/opt/shell");
-  f.dos.run_interpreter("D");
-  EXPECT_EQ(ran.back(), "/opt/shell|/c|D");
+}
+
+// The working directory is /c and the program's folder /opt/v/bin. Each case
+// makes some places hold a runnable interpreter and names the one that runs.
+TEST(DosInterpreter,
+     SearchesComspecThenAbsolutePathEntriesThenTheProgramsOwnNeverTheWorkingDirectory) {
+  struct Case {
+    const char* description;
+    std::optional<std::string> comspec;
+    std::optional<std::string> path;
+    std::vector<std::string> runnable;
+    std::optional<std::string> expected;
+  };
+  const std::string installed = "/opt/v/bin/../libexec/vornikat/command.com";
+  const Case cases[] = {
+      {"COMSPEC first",
+       "/opt/shell",
+       "/usr/bin",
+       {"/opt/shell", "/usr/bin/command.com"},
+       "/opt/shell"},
+      {"COMSPEC naming nothing runnable: PATH",
+       "/missing/shell",
+       "/usr/bin",
+       {"/usr/bin/command.com"},
+       "/usr/bin/command.com"},
+      {"a relative COMSPEC would name a file in the working directory",
+       "command.com",
+       "/usr/bin",
+       {"command.com", "/c/command.com", "/usr/bin/command.com"},
+       "/usr/bin/command.com"},
+      {"PATH in its order, the upper-case name too",
+       std::nullopt,
+       "/nowhere:/sbin:/usr/bin",
+       {"/sbin/COMMAND.COM", "/usr/bin/command.com"},
+       "/sbin/COMMAND.COM"},
+      {"the working directory is not searched",
+       std::nullopt,
+       "/usr/bin",
+       {"/c/command.com", "/usr/bin/command.com"},
+       "/usr/bin/command.com"},
+      {"empty PATH entries are skipped",
+       std::nullopt,
+       ":/usr/bin::",
+       {"/c/command.com", "command.com", "/usr/bin/command.com"},
+       "/usr/bin/command.com"},
+      {"relative PATH entries are skipped",
+       std::nullopt,
+       ".:bin:./c:/usr/bin",
+       {"./command.com", "bin/command.com", "./c/command.com", "/usr/bin/command.com"},
+       "/usr/bin/command.com"},
+      {"beside the program after PATH",
+       std::nullopt,
+       "/nowhere",
+       {"/opt/v/bin/command.com", installed},
+       "/opt/v/bin/command.com"},
+      {"the installed program's own folder last",
+       std::nullopt,
+       std::nullopt,
+       {installed, "/c/command.com"},
+       installed},
+      {"a planted one alone is never run",
+       std::nullopt,
+       ":.:c",
+       {"/c/command.com", "/c/COMMAND.COM", "command.com", "./command.com", "c/command.com"},
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Fixture f;
+    f.host.set_program_directory("/opt/v/bin");
+    if (c.comspec) f.host.set_environment("COMSPEC", *c.comspec);
+    if (c.path) f.host.set_environment("PATH", *c.path);
+    for (const auto& program : c.runnable) f.host.set_runnable(program);
+    std::string ran;
+    f.host.onRun = [&](const std::string& program, const std::vector<std::string>&) {
+      ran = program;
+      return 0;
+    };
+    EXPECT_EQ(f.dos.run_interpreter("DIR"), c.expected ? 0 : -1);
+    EXPECT_EQ(ran, c.expected.value_or(""));
+  }
 }
 
 TEST(DosInterpreter, AfterItRunsOnlyDirectoriesItMayHaveChangedUnseenAreListedAgain) {
@@ -233,6 +300,19 @@ TEST(DosInterpreter, OwnCopiesInProcessAskTheTablesInsteadOfListing) {
   for (const auto& call : f.host.calls) listings += call.rfind("list", 0) == 0;
   EXPECT_EQ(listings, 0);
   EXPECT_EQ(f.walk("COPYMADE.*").size(), 30u);
+}
+
+TEST(DosCopy, ATypedDriveThatIsNoLetterIsAMissingDrive) {
+  for (const char* typed : {"\x81:A.TXT", "1:A.TXT", "?:A.TXT"}) {
+    SCOPED_TRACE(typed);
+    Fixture f;
+    f.host.add_file("/c/A.TXT", "a");
+    CopyResult from = f.dos.copy_file(typed, "B.TXT");
+    EXPECT_EQ(from.outcome, CopyOutcome::NoDrive);
+    EXPECT_EQ(from.subject, std::string(typed).substr(0, 2));
+    EXPECT_EQ(f.dos.copy_file("A.TXT", typed).outcome, CopyOutcome::NoDrive);
+    EXPECT_FALSE(f.host.has("/c/B.TXT"));
+  }
 }
 
 TEST(DosLocate, GivesHostPlacesForTheInterpreter) {

@@ -305,6 +305,49 @@ int FakeHost::copy_file_no_replace(HostDir fromDir, const std::string& from, Hos
   return 0;
 }
 
+int FakeHost::same_contents(HostDir firstDir, const std::string& first, HostDir secondDir,
+                            const std::string& second) {
+  auto a = nodes_.find(entry_path(firstDir, first)), b = nodes_.find(entry_path(secondDir, second));
+  if (a == nodes_.end() || b == nodes_.end()) return -1;
+  if (a->second.kind != EntryKind::File || b->second.kind != EntryKind::File) return -1;
+  return a->second.content == b->second.content ? 0 : -1;
+}
+
+int FakeHost::read_file(HostDir dir, const std::string& name, std::string& bytes) {
+  auto it = nodes_.find(entry_path(dir, name));
+  if (it == nodes_.end() || it->second.kind != EntryKind::File) return -1;
+  bytes = it->second.content;
+  return 0;
+}
+
+namespace {
+
+class FakeAppendFile : public AppendFile {
+ public:
+  explicit FakeAppendFile(std::function<int(std::string_view)> add) : add_(std::move(add)) {}
+  int append(std::string_view text) override { return add_(text); }
+
+ private:
+  std::function<int(std::string_view)> add_;
+};
+
+}  // namespace
+
+std::unique_ptr<AppendFile> FakeHost::open_append(HostDir dir, const std::string& name) {
+  std::string p = entry_path(dir, name);
+  if (!nodes_.count(p)) {
+    if (!is_directory(parent_of(p))) return nullptr;
+    put(p, Node{EntryKind::File, "", true, 0, 0});
+  }
+  if (nodes_[p].kind != EntryKind::File) return nullptr;
+  return std::make_unique<FakeAppendFile>([this, p](std::string_view text) {
+    auto it = nodes_.find(p);
+    if (it == nodes_.end()) return -1;
+    it->second.content.append(text);
+    return 0;
+  });
+}
+
 HostDate FakeHost::local_date() { return date_; }
 
 std::optional<std::string> FakeHost::environment(const std::string& name) {

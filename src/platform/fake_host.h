@@ -83,6 +83,10 @@ class FakeHost : public Host {
   int sync_file_system(HostDir dir, const std::string& name) override;
   int copy_file_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
                            const std::string& to) override;
+  int same_contents(HostDir firstDir, const std::string& first, HostDir secondDir,
+                    const std::string& second) override;
+  int read_file(HostDir dir, const std::string& name, std::string& bytes) override;
+  std::unique_ptr<AppendFile> open_append(HostDir dir, const std::string& name) override;
   // Directories opened and not yet closed (a test of the layer's handles).
   std::size_t open_directories() const { return open_.size(); }
   HostDate local_date() override;
@@ -95,6 +99,7 @@ class FakeHost : public Host {
   std::optional<std::uint64_t> file_fingerprint(const std::string& path) override;
   int run_program(const std::string& path, const std::vector<std::string>& args) override;
   char path_list_separator() override { return pathListSeparator; }
+  bool is_absolute_path(std::string_view path) override { return path.starts_with('/'); }
   std::string_view unmapped_working_directory_message() override {
     return "The working directory %s lies under no drive's root";
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,14 @@ struct HostStat {
   std::uint32_t permissions = 0;  // the mode's permission bits (07777 on POSIX)
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
+};
+
+// A file that text is only ever added to: each piece is on stable storage
+// before append() returns.
+class AppendFile {
+ public:
+  virtual ~AppendFile() = default;
+  virtual int append(std::string_view text) = 0;
 };
 
 // One entry of a directory listing, with its kind as stat() would give it.
@@ -101,6 +110,14 @@ class Host {
   // value, sourceChangedDuringCopy when the source changed while it was read.
   virtual int copy_file_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
                                    const std::string& to) = 0;
+  // 0 when both names are regular files holding the same bytes.
+  virtual int same_contents(HostDir firstDir, const std::string& first, HostDir secondDir,
+                            const std::string& second) = 0;
+  // A whole regular file's bytes.
+  virtual int read_file(HostDir dir, const std::string& name, std::string& bytes) = 0;
+  // A regular file opened for adding text at its end, created when missing;
+  // nothing when it cannot be opened.
+  virtual std::unique_ptr<AppendFile> open_append(HostDir dir, const std::string& name) = 0;
 
   virtual HostDate local_date() = 0;
   virtual std::optional<std::string> environment(const std::string& name) = 0;
@@ -110,7 +127,7 @@ class Host {
   // One line naming a drive setting that can give no drive (without a line
   // end), or empty when every setting is sound.
   virtual std::string drive_mapping_problem() = 0;
-  // The directory holding the running program.
+  // The directory holding the running program; empty when it cannot be found.
   virtual std::string program_directory() = 0;
   virtual bool is_runnable(const std::string& path) = 0;
   // The Fingerprint of a file's bytes; nothing when it cannot be read.
@@ -125,6 +142,8 @@ class Host {
 
   // The character between the entries of PATH.
   virtual char path_list_separator() = 0;
+  // Whether a path names its place without the working directory.
+  virtual bool is_absolute_path(std::string_view path) = 0;
   // The line for a working directory that lies on no drive, with %s for it.
   virtual std::string_view unmapped_working_directory_message() = 0;
   // How names stand in a COPY command for the interpreter this host runs.

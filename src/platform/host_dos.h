@@ -57,6 +57,7 @@ class HostDos : public DosServices {
   int file_facts(std::string_view path, FileFacts& facts) override;
   CopyResult copy_file(std::string_view from, std::string_view to) override;
   CopyQuoting copy_quoting() override;
+  std::optional<std::string> host_path(std::string_view path) override;
   std::optional<std::string> uncut_host_component(std::string_view path) override;
   bool climbs_above_root(std::string_view path) override;
 

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "platform/fingerprint.h"
+#include "platform/interpreter_search.h"
 
 #if __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>
@@ -334,27 +335,24 @@ std::string PosixHost::drive_mapping_problem() {
   return {};
 }
 
+// Empty when the program cannot find itself: the working directory never
+// stands in for it, as the interpreter is looked for beside the program.
 std::string PosixHost::program_directory() {
   if (auto self = real_path("/proc/self/exe")) return directory_of(*self);
   if (programPath_.find('/') != std::string::npos) {
-    if (auto resolved = real_path(programPath_)) return directory_of(*resolved);
-    return directory_of(programPath_);
+    auto resolved = real_path(programPath_);
+    return resolved ? directory_of(*resolved) : std::string();
   }
   if (auto path = environment("PATH")) {
-    std::string_view rest = *path;
-    while (true) {
-      auto colon = rest.find(path_list_separator());
-      std::string dir(rest.substr(0, colon));
-      std::string candidate = join(dir.empty() ? "." : dir, programPath_.c_str());
-      if (is_runnable(candidate)) {
-        auto resolved = real_path(candidate);
-        return directory_of(resolved ? *resolved : candidate);
-      }
-      if (colon == std::string_view::npos) break;
-      rest.remove_prefix(colon + 1);
+    for (const auto& dir : split_path_list(*path, path_list_separator())) {
+      if (dir.empty() || dir[0] != '/') continue;
+      std::string candidate = join(dir, programPath_.c_str());
+      if (!is_runnable(candidate)) continue;
+      auto resolved = real_path(candidate);
+      return directory_of(resolved ? *resolved : candidate);
     }
   }
-  return working_directory();
+  return {};
 }
 
 bool PosixHost::is_runnable(const std::string& path) {

@@ -427,6 +427,13 @@ std::string WindowsHost::program_directory() {
   return directory_of(host_path_of(std::move(path)));
 }
 
+bool WindowsHost::is_absolute_path(std::string_view path) {
+  auto separator = [](char c) { return c == '\\' || c == '/'; };
+  bool driveRooted = path.size() >= 3 && path[1] == ':' && separator(path[2]);
+  bool unc = path.size() >= 2 && separator(path[0]) && separator(path[1]);
+  return driveRooted || unc;
+}
+
 bool WindowsHost::is_runnable(const std::string& path) {
   DWORD attributes = GetFileAttributesA(windows_path(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && is_plain_file(attributes);

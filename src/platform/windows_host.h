@@ -46,6 +46,10 @@ class WindowsHost : public Host {
   int sync_file_system(HostDir dir, const std::string& name) override;
   int copy_file_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
                            const std::string& to) override;
+  int same_contents(HostDir firstDir, const std::string& first, HostDir secondDir,
+                    const std::string& second) override;
+  int read_file(HostDir dir, const std::string& name, std::string& bytes) override;
+  std::unique_ptr<AppendFile> open_append(HostDir dir, const std::string& name) override;
 
   // The same operations on host paths, which the ones above call.
   int list_entries(const std::string& dir, std::vector<HostEntry>& entries);
@@ -54,6 +58,9 @@ class WindowsHost : public Host {
   int remove_file(const std::string& path);
   int sync(const std::string& path);
   int copy_file_no_replace(const std::string& from, const std::string& to);
+  int same_contents_of_paths(const std::string& first, const std::string& second);
+  int read_file_at(const std::string& path, std::string& bytes);
+  std::unique_ptr<AppendFile> open_append_at(const std::string& path);
 
   HostDate local_date() override;
   std::optional<std::string> environment(const std::string& name) override;
@@ -69,6 +76,9 @@ class WindowsHost : public Host {
   int run_program(const std::string& path, const std::vector<std::string>& args) override;
   // PATH separates its entries with ';' there, as ':' follows a drive letter.
   char path_list_separator() override { return ';'; }
+  // A drive letter with its root ("C:\", "C:/") or a UNC path; "C:x" and "\x"
+  // depend on the current directory.
+  bool is_absolute_path(std::string_view path) override;
   std::string_view unmapped_working_directory_message() override;
   CopyQuoting copy_quoting() override { return CopyQuoting::Quoted; }
 

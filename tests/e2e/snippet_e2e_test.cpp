@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "harness.h"
@@ -108,42 +109,65 @@ TEST(SnippetInBash, KeepsGlobbingOffWhenTheUserHadTurnedItOff) {
   VORNIKAT_REQUIRE_POSIX_HOST("the snippet is for POSIX shells, which run the POSIX program");
   Tree tree;
   RunResult r = run_script(tree, "/bin/bash",
-                           "set -f\n"
-                           "vornikat -s >/dev/null\n"
-                           "echo after: *.DAT\n");
-  EXPECT_EQ(r.out, "after: *.DAT\n");
+                           "set -f\n"  // as an interrupted call would leave it
+                           "_vornikat_glob_owner=$BASHPID _vornikat_glob_changed=1\n"
+                           "eval \"$PROMPT_COMMAND\"\n"
+                           "echo after: *.DAT\n"
+                           "echo \"$PROMPT_COMMAND\"\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "after: A.DAT B.DAT\n_vornikat_glob_restore\n");
 }
 
-TEST(SnippetInBash, RunsBesideADebugTrapThatKeepsTheLastArgument) {
-  VORNIKAT_REQUIRE_POSIX_HOST("the snippet is for POSIX shells, which run the POSIX program");
-  Tree tree;
-  RunResult r = run_script(tree, "/bin/bash",
-                           "trap ': \"$_\"' DEBUG\n"
-                           "vornikat *.DAT -s\n"
-                           "false && vornikat *.DAT -s\n"
-                           "echo after: *\n");
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, "after: A.000 B.001\n");
-}
-
-TEST(SnippetInBash, NextPromptRestoresGlobbingAfterAPipeline) {
-  VORNIKAT_REQUIRE_POSIX_HOST("the snippet is for POSIX shells, which run the POSIX program");
-  Tree tree;
-  RunResult r = run_script(tree, "/bin/bash",
-                           "source '" + snippet +
-                               "'\n"  // sourced twice: one hook
-                               "vornikat " +
-                               tenSpecs +
-                               " *.DAT | head -n 1\n"
-                               "echo during: *.DAT\n"
-                               "eval \"$PROMPT_COMMAND\"\n"
-                               "echo after: *.DAT\n"
-                               "echo \"$PROMPT_COMMAND\"\n");
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, ignoredPattern +
-                       "during: *.DAT\n"
-                       "after: A.DAT B.DAT\n"
-                       "_vornikat_glob_restore\n");
+// Every place a command can stand. Each line is followed by the status and
+// by a glob of the folder, which shows that globbing is on again.
+TEST_P(Snippet, RunsOrRefusesAloudInEveryFormAndLeavesGlobbingOn) {
+  const std::string refusal =
+      "vornikat: bash expanded the patterns or would lose the status here; nothing was run: "
+      "quote the patterns\n";
+  const std::string processed =
+      "Processed A.DAT to A.000 successfully.\nProcessed B.DAT to B.001 successfully.\n";
+  const bool bash = std::string(GetParam()) == "bash";
+  struct Case {
+    const char* description;
+    std::string line;
+    std::string out;  // before the status line
+    int status;
+    bool runs;
+    std::optional<std::string> err;  // not compared when unset
+  };
+  const Case cases[] = {
+      {"a plain command", "vornikat *.DAT -s -v", processed, 0, true, ""},
+      {"a pipeline into it", "echo y | vornikat *.DAT -s -v", bash ? "" : processed, 0, !bash,
+       bash ? refusal : ""},
+      {"a pipeline out of it", "vornikat *.DAT -s -v | cat", processed, 0, true, ""},
+      {"a pipeline through it", "echo y | vornikat *.DAT -s -v | cat", bash ? "" : processed, 0,
+       !bash, bash ? refusal : ""},
+      {"in the background", "vornikat *.DAT -s -v & wait $!", processed, 0, true, ""},
+      {"timed", "TIMEFORMAT=; TIMEFMT=; time vornikat *.DAT -s -v", processed, 0, true,
+       std::nullopt},
+      {"negated", "! vornikat *.DAT -s -v", bash ? "" : processed, bash ? 2 : 1, !bash,
+       bash ? refusal : ""},
+      {"in a subshell", "( vornikat *.DAT -s -v )", processed, 0, true, ""},
+      {"in a function", "numbered() { vornikat *.DAT -s -v; }; numbered", processed, 0, true, ""},
+      {"after && that runs it", "true && vornikat *.DAT -s -v", processed, 0, true, ""},
+      {"after && that skips it", "false && vornikat *.DAT -s -v", "", 1, false, ""},
+      {"after || that runs it", "false || vornikat *.DAT -s -v", processed, 0, true, ""},
+      {"after || that skips it", "true || vornikat *.DAT -s -v", "", 0, false, ""},
+      {"before && and ||", "vornikat *.DAT -s -v && echo and || echo or", processed + "and\n", 0,
+       true, ""},
+      {"in a pipeline out of a subshell under set -e", "( set -e; vornikat *.DAT -s -v | cat )",
+       processed, 0, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    RunResult r = run_script(tree, shell_, c.line + "\necho \"status $?\"\necho after: *\n");
+    const std::string files = c.runs ? "A.000 B.001" : "A.DAT B.DAT";
+    if (c.err) {
+      EXPECT_EQ(r.err, *c.err);
+    }
+    EXPECT_EQ(r.out, c.out + "status " + std::to_string(c.status) + "\nafter: " + files + "\n");
+  }
 }
 
 }  // namespace

@@ -111,6 +111,31 @@ TEST(WindowsHostPaths, ConvertBetweenHostAndSystemForms) {
   }
 }
 
+// PATH entries and COMSPEC count only when absolute: anything else would be
+// looked up from the working directory.
+TEST(WindowsHostPaths, TellsAbsolutePathsFromOnesThatDependOnTheWorkingDirectory) {
+  struct Case {
+    const char* path;
+    bool absolute;
+  };
+  const Case cases[] = {
+      {"C:\\Windows\\system32", true},
+      {"c:/tools", true},
+      {"\\\\server\\share", true},
+      {"//server/share", true},
+      {"C:tools", false},
+      {"\\tools", false},
+      {"tools", false},
+      {".", false},
+      {"", false},
+  };
+  WindowsHost host;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(host.is_absolute_path(c.path), c.absolute);
+  }
+}
+
 TEST(WindowsHost, ListsAndStatsFilesAndDirectories) {
   WindowsTree t;
   t.file("PLAIN.DAT", "x");

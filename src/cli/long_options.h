@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/output.h"
+
+namespace cli {
+
+// The long options, a namespace of their own beside the DOS switches.
+struct LongOptions {
+  bool preview = false;
+  std::optional<std::string> journal;  // host path
+  std::optional<std::string> undo;     // host path
+
+  // Whether the run needs a platform's recorders (see cli/recorders.h).
+  bool need_recorders() const { return preview || journal || undo; }
+};
+
+enum class LongOutcome { Read, Help, Version, Illegal };
+
+// Whether an argument is a long option: it begins with "--".
+bool is_long_option(std::string_view argument);
+// Reads one long option by its whole word: --help, --version, --preview,
+// --journal=FILE, --undo=FILE (FILE not empty). Anything else is Illegal.
+LongOutcome read_long_option(std::string_view argument, LongOptions& options);
+// Why the long options read cannot stand together (or beside file specs), as
+// one line without its end; empty when they can.
+std::string_view long_options_conflict(const LongOptions& options, bool anyFileSpec);
+// On a platform without recorders: one line naming the option it lacks; the
+// exit status.
+int refuse_recorded_options(const LongOptions& options, platform::Output& out);
+
+}  // namespace cli

@@ -1,0 +1,17 @@
+// The long options of a build that has none (the DOS one: they do not fit
+// its 64 KB segment beside the rest). An argument beginning with "--" is then
+// read as a switch, and is an illegal one, as any unknown switch is.
+#include "cli/long_options.h"
+
+namespace cli {
+
+bool is_long_option(std::string_view) { return false; }
+
+LongOutcome read_long_option(std::string_view, LongOptions&) { return LongOutcome::Illegal; }
+
+std::string_view long_options_conflict(const LongOptions&, bool) { return {}; }
+
+// Never asked for: no long option is read here.
+int refuse_recorded_options(const LongOptions&, platform::Output&) { return 1; }
+
+}  // namespace cli

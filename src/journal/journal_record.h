@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The journal: a text file of one record a line, each line a JSON object
+// (JSON Lines). Its first line is the header. Names are stored exactly: a
+// string holds every byte of a name; bytes that are no part of valid UTF-8
+// are written as the escapes \udc80 to \udcff (the lone low surrogate
+// U+DC00 plus the byte), which no valid UTF-8 text can hold, so every name
+// reads back byte for byte.
+namespace journal {
+
+enum class RecordKind {
+  Begin,      // a transfer about to start
+  End,        // that transfer after its last check
+  UndoBegin,  // the reversal of an End record about to start
+  UndoEnd,    // that reversal after its last check
+};
+
+// How a transfer or a reversal ended.
+enum class Outcome {
+  Done,        // every step and check passed
+  NotMade,     // nothing new is there
+  SourceKept,  // a move whose copy is there and whose source stayed
+  Failed,      // a reversal that did not complete
+};
+
+struct Record {
+  RecordKind kind = RecordKind::Begin;
+  std::string method;  // "rename", "copy" or "move"
+  Outcome outcome = Outcome::Done;
+  std::string from;  // host paths
+  std::string to;
+  std::string dosFrom;  // the DOS paths, as the run named them (Begin only)
+  std::string dosTo;
+  // The file at `to` after a transfer (End, when a file was made).
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;
+  std::uint64_t identity = 0;
+  std::uint64_t undoes = 0;  // the line of the End record a reversal takes back
+};
+
+// The journal's first line, with its line end.
+std::string header_line();
+bool is_header(std::string_view line);
+
+// One line with its line end.
+std::string encode(const Record& record);
+// A line without its line end; nothing when it is no record of a journal.
+std::optional<Record> decode(std::string_view line);
+
+// A JSON string literal, quotes included, holding exactly these bytes.
+std::string json_string(std::string_view bytes);
+
+}  // namespace journal

@@ -1,0 +1,97 @@
+#include "journal/journal_record.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace journal {
+namespace {
+
+Record begin_with(const std::string& from) {
+  Record r;
+  r.kind = RecordKind::Begin;
+  r.method = "rename";
+  r.from = from;
+  r.to = "/c/A.000";
+  r.dosFrom = "A.DAT";
+  r.dosTo = "A.000";
+  return r;
+}
+
+TEST(JournalRecord, StoresEveryByteOfANameAndReadsItBack) {
+  struct Case {
+    const char* description;
+    std::string name;
+    std::string written;  // the JSON string literal
+  };
+  const Case cases[] = {
+      {"plain ASCII", "/c/A.DAT", "\"/c/A.DAT\""},
+      {"quotes and backslashes", "a\"b\\c", "\"a\\\"b\\\\c\""},
+      {"control bytes and DEL", std::string("a\x01\n\x7f", 4), "\"a\\u0001\\u000a\\u007f\""},
+      {"a zero byte", std::string("a\0b", 3), "\"a\\u0000b\""},
+      {"valid UTF-8 stays as it is", "caf\xc3\xa9 \xf0\x9f\x98\x80",
+       "\"caf\xc3\xa9 \xf0\x9f\x98\x80\""},
+      {"a Latin-1 byte", "h\xe9", "\"h\\udce9\""},
+      {"an overlong form", "\xc0\xaf", "\"\\udcc0\\udcaf\""},
+      {"an encoded surrogate", "\xed\xb3\xa9", "\"\\udced\\udcb3\\udca9\""},
+      {"a cut sequence", "\xe2\x82", "\"\\udce2\\udc82\""},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", "\"\\udcf4\\udc90\\udc80\\udc80\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    EXPECT_EQ(json_string(c.name), c.written);
+    std::string line = encode(begin_with(c.name));
+    ASSERT_EQ(line.back(), '\n');
+    auto read = decode(line.substr(0, line.size() - 1));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->from, c.name);
+  }
+}
+
+TEST(JournalRecord, ReadsBackEachKindOfRecord) {
+  Record end;
+  end.kind = RecordKind::End;
+  end.outcome = Outcome::SourceKept;
+  end.method = "move";
+  end.from = "/c/A.DAT";
+  end.to = "/d/A.000";
+  end.size = 18446744073709551615u;
+  end.modified = -5;
+  end.identity = 42;
+  Record undone;
+  undone.kind = RecordKind::UndoEnd;
+  undone.undoes = 7;
+  undone.outcome = Outcome::Failed;
+  for (const Record& r : {end, undone, begin_with("/c/A.DAT")}) {
+    std::string line = encode(r);
+    auto read = decode(line.substr(0, line.size() - 1));
+    ASSERT_TRUE(read) << line;
+    EXPECT_EQ(encode(*read), line);
+  }
+  EXPECT_TRUE(is_header(header_line().substr(0, header_line().size() - 1)));
+}
+
+TEST(JournalRecord, RefusesWhatIsNoRecord) {
+  const char* lines[] = {
+      "",
+      "hello",
+      R"({"journal":"vornikat","version":1})",
+      R"({"record":"begin","method":"rename","from":"a","to":"b","dos_from":"A"})",
+      R"({"record":"begin","method":"erase","from":"a","to":"b","dos_from":"A","dos_to":"B"})",
+      R"({"record":"end","outcome":"done","method":"copy","from":"a","to":"b"})",
+      R"({"record":"end","outcome":"done","method":"copy","from":"a","to":"b","size":"1","modified":2,"identity":3})",
+      R"({"record":"end","outcome":"done","method":"copy","from":"a","to":"b","size":-1,"modified":2,"identity":3})",
+      R"({"record":"undo-end","undoes":3,"outcome":"maybe"})",
+      R"({"record":"undo-end","undoes":3,"undoes":4,"outcome":"done"})",
+      R"({"record":"undo-end","undoes":3,"outcome":"done"} x)",
+      R"({"record":"undo-end","undoes":3,"outcome":"done")",
+      R"({"record":"begin","method":"rename","from":"\udc41","to":"b","dos_from":"A","dos_to":"B"})",
+      R"({"record":"begin","method":"rename","from":"\q","to":"b","dos_from":"A","dos_to":"B"})",
+  };
+  for (const char* line : lines) EXPECT_FALSE(decode(line)) << line;
+  EXPECT_FALSE(is_header(R"({"journal":"other","version":1})"));
+  EXPECT_FALSE(is_header(R"({"journal":"vornikat","version":2})"));
+}
+
+}  // namespace
+}  // namespace journal

@@ -1,0 +1,367 @@
+// --journal and --undo as the built program gives them: a journal from a run
+// of each method (and from a run killed in its middle) takes the tree back to
+// what it was, byte for byte and time for time; the undo leaves alone what
+// changed since, never replaces a name, and never takes a transfer back twice.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "journal/journal_record.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* posixOnly = "reads host paths and times of the POSIX tree";
+const std::string journalName = "run.jsonl";
+
+// Every entry below the drives with its content and, for a file, its
+// modification time to the nanosecond (a directory's time moves with any
+// change of its entries, so it is left out). The journal is not in it.
+std::map<std::string, std::string> timed_files(const Tree& tree) {
+  std::map<std::string, std::string> entries = tree.snapshot();
+  entries.erase(journalName);
+  for (auto& [relative, content] : entries) {
+    struct stat info {};
+    if (lstat(tree.path(relative).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    content +=
+        " @" + std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+  }
+  return entries;
+}
+
+// The entries in which two snapshots differ, one a line: readable where a
+// tree of hundreds of files differs in one.
+std::string differences(const std::map<std::string, std::string>& now,
+                        const std::map<std::string, std::string>& then) {
+  std::string said;
+  for (const auto& [path, content] : now) {
+    auto it = then.find(path);
+    if (it == then.end())
+      said += "new " + path + "\n";
+    else if (it->second != content)
+      said += "changed " + path + ": " + content + "\n";
+  }
+  for (const auto& [path, content] : then)
+    if (!now.count(path)) said += "gone " + path + "\n";
+  return said;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+RunResult journaled(const Tree& tree, std::vector<std::string> args) {
+  args.push_back("--journal=" + tree.path(journalName));
+  return tree.run({.args = args});
+}
+
+RunResult undo(const Tree& tree) {
+  return tree.run({.args = {"--undo=" + tree.path(journalName)}});
+}
+
+// Files older than the run, so that a copy keeping the time shows it.
+void fill(const Tree& tree) {
+  tree.file("c/A.DAT", "alpha");
+  tree.file("c/B.DAT", std::string("b\0eta", 5));
+  tree.file("c/SUB/C.TXT", "gamma");
+  tree.directory("d/OUT");
+  auto old = fs::file_time_type::clock::now() - std::chrono::hours(30);
+  fs::last_write_time(tree.path("c/A.DAT"), old);
+  fs::last_write_time(tree.path("c/B.DAT"), old + std::chrono::nanoseconds(123456789));
+}
+
+TEST(JournalEndToEnd, UndoTakesEachMethodBackToTheOriginalTree) {
+  VORNIKAT_REQUIRE_POSIX_HOST(posixOnly);
+  struct Case {
+    const char* description;
+    std::vector<std::string> args;
+    const char* reversal;  // how each reversal's line begins
+  };
+  const Case cases[] = {
+      {"renames in place", {"*.DAT", "SUB\\*.TXT", "-s"}, "Renamed "},
+      {"renames into another directory", {"*.DAT", "-j", "-p:SUB"}, "Renamed "},
+      {"copies with -c", {"*.DAT", "SUB\\*.TXT", "-s", "-c", "-p:D:\\OUT"}, "Deleted the copy "},
+      {"moves to another drive", {"*.DAT", "SUB\\*.TXT", "-s", "-p:D:\\OUT"}, "Moved "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    fill(tree);
+    auto before = timed_files(tree);
+    RunResult run = journaled(tree, c.args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(timed_files(tree), before);
+
+    auto records = lines_of(read_file(tree.path(journalName)));
+    EXPECT_EQ(records.front(), journal::header_line().substr(0, records.front().size()));
+    std::size_t transfers = 0;
+    for (std::size_t i = 1; i < records.size(); ++i) {
+      auto record = journal::decode(records[i]);
+      ASSERT_TRUE(record) << records[i];
+      if (record->kind == journal::RecordKind::End) {
+        ++transfers;
+        EXPECT_EQ(record->outcome, journal::Outcome::Done);
+        EXPECT_TRUE(fs::exists(record->to)) << record->to;
+      }
+    }
+    EXPECT_EQ(records.size(), 1 + 2 * transfers);
+
+    RunResult back = undo(tree);
+    EXPECT_EQ(back.status, 0) << back.out;
+    auto said = lines_of(back.out);
+    EXPECT_EQ(said.size(), transfers);
+    for (const auto& line : said) EXPECT_EQ(line.rfind(c.reversal, 0), 0u) << line;
+    EXPECT_EQ(timed_files(tree), before);
+
+    RunResult again = undo(tree);
+    EXPECT_EQ(again.out, "Nothing left to take back in " + tree.path(journalName) + ".\n");
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(timed_files(tree), before);
+  }
+}
+
+TEST(JournalEndToEnd, StoresNamesWhateverBytesTheyHold) {
+  VORNIKAT_REQUIRE_POSIX_HOST(posixOnly);
+  Tree tree;
+  const std::string folder = "c/h\xe9\x01\"q\\";
+  tree.file(folder + "/A.DAT", "alpha");
+  auto before = timed_files(tree);
+  RunResult run =
+      tree.run({.args = {"A.DAT", "-s", "--journal=" + tree.path(journalName)}, .cwd = folder});
+  EXPECT_EQ(run.status, 0);
+  ASSERT_TRUE(tree.exists(folder + "/A.000"));
+  std::string text = read_file(tree.path(journalName));
+  EXPECT_NE(text.find("h\\udce9\\u0001\\\"q\\\\/A.DAT"), std::string::npos) << text;
+  RunResult back = undo(tree);
+  EXPECT_EQ(back.status, 0) << back.out;
+  EXPECT_EQ(timed_files(tree), before);
+}
+
+// Killed in the middle of moving 600 files; the last record names the file
+// in hand, which the undo reports and leaves, taking every other one back.
+TEST(JournalEndToEnd, AKilledRunIsTakenBackButTheFileInHand) {
+  VORNIKAT_REQUIRE_POSIX_HOST("kills the program with SIGKILL");
+  Tree tree;
+  for (int i = 0; i < 600; ++i) tree.file("c/F" + std::to_string(i) + ".DAT", std::to_string(i));
+  tree.directory("d/OUT");
+  auto before = timed_files(tree);
+  RunResult run =
+      tree.run({.args = {"*.DAT", "-s", "-p:D:\\OUT", "--journal=" + tree.path(journalName)},
+                .timeout = std::chrono::milliseconds(400)});
+  ASSERT_TRUE(run.timedOut) << "the run ended before it could be killed";
+
+  auto records = lines_of(read_file(tree.path(journalName)));
+  ASSERT_GT(records.size(), 3u);
+  auto last = journal::decode(records.back());
+  ASSERT_TRUE(last) << records.back();
+  std::string inHand;
+  if (last->kind == journal::RecordKind::Begin) {
+    EXPECT_TRUE(fs::exists(last->from) || fs::exists(last->to));
+    inHand = last->to;
+  }
+
+  RunResult back = undo(tree);
+  auto said = lines_of(back.out);
+  for (const auto& line : said) {
+    if (line.rfind("Moved ", 0) == 0) continue;
+    EXPECT_EQ(line.rfind("Left alone: the run was stopped during the move of " + last->from, 0), 0u)
+        << line;
+  }
+  EXPECT_EQ(back.status, inHand.empty() ? 0 : 1);
+  // The file in hand is at its old name, and perhaps also copied to its new
+  // one. A copy killed in its middle leaves its dot-named temporary file,
+  // which no DOS view shows.
+  auto after = timed_files(tree);
+  std::erase_if(after, [](const auto& entry) {
+    return fs::path(entry.first).filename().string().rfind(".vornikat-copy-", 0) == 0;
+  });
+  if (!inHand.empty()) {
+    std::string relative = fs::path(inHand).lexically_relative(tree.root()).string();
+    if (after.count(relative)) {
+      EXPECT_EQ(after[relative].substr(0, after[relative].find(" @")), read_file(last->from));
+      after.erase(relative);
+    }
+  }
+  EXPECT_EQ(differences(after, before), "") << back.out;
+}
+
+TEST(JournalEndToEnd, UndoLeavesAloneWhatChangedSinceAndNeverReplaces) {
+  VORNIKAT_REQUIRE_POSIX_HOST(posixOnly);
+  Tree tree;
+  tree.file("c/A.DAT", "alpha");
+  tree.file("c/B.DAT", "beta");
+  tree.file("c/C.DAT", "gamma");
+  tree.file("c/D.DAT", "delta");
+  ASSERT_EQ(journaled(tree, {"*.DAT", "-s"}).status, 0);
+  write_file(tree.path("c/A.000"), "alpha");  // the same bytes, written again
+  tree.file("c/B.DAT", "intruder");           // the old name taken
+  fs::remove(tree.path("c/D.003"));           // gone
+  auto changed = timed_files(tree);
+
+  RunResult back = undo(tree);
+  const std::string c = tree.path("c") + "/";
+  EXPECT_EQ(back.out, "Left alone: " + c + "D.003 is not there any more (line 9).\n" + "Renamed " +
+                          c + "C.002 back to " + c + "C.DAT\n" + "Left alone: " + c +
+                          "B.001 cannot go back to " + c + "B.DAT, which is taken (line 5).\n" +
+                          "Left alone: " + c +
+                          "A.000 is not the file the run made, it changed since (line 3).\n");
+  EXPECT_EQ(back.status, 1);
+  changed.erase("c/C.002");
+  auto after = timed_files(tree);
+  after.erase("c/C.DAT");
+  EXPECT_EQ(after, changed);
+  EXPECT_EQ(tree.read("c/C.DAT"), "gamma");
+
+  // A second undo takes nothing back twice and still replaces nothing.
+  auto once = timed_files(tree);
+  RunResult again = undo(tree);
+  EXPECT_EQ(again.out.find("Renamed"), std::string::npos) << again.out;
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(timed_files(tree), once);
+}
+
+TEST(JournalEndToEnd, BadJournalsGetAClearMessageAndTouchNothing) {
+  VORNIKAT_REQUIRE_POSIX_HOST(posixOnly);
+  struct Case {
+    const char* description;
+    std::function<std::string(const std::string& journal)> damage;  // the journal as it is then
+    std::string message;  // the first line the undo prints, %s for the journal's path
+    std::vector<std::string> stillRenamed;
+    int status = 1;
+  };
+  const Case cases[] = {
+      {"a file that is no journal",
+       [](const std::string&) { return std::string("hello\n"); },
+       "%s is not a journal (its first line is no journal header): nothing was changed.",
+       {"c/A.000", "c/B.001"}},
+      {"an empty file",
+       [](const std::string&) { return std::string(); },
+       "%s is not a journal (its first line is no journal header): nothing was changed.",
+       {"c/A.000", "c/B.001"}},
+      {"the last record cut off in its middle",
+       [](const std::string& j) { return j.substr(0, j.size() - 20); },
+       "Line 5 of the journal is cut off: whatever it was about is left alone.",
+       {"c/B.001"}},
+      {"a line in the middle that is no record",
+       [](const std::string& j) {
+         std::size_t third = j.find('\n', j.find('\n', j.find('\n') + 1) + 1);
+         return j.substr(0, third + 1) + "{\"record\":\"end\",\"outcome\":\"done\"}\n" +
+                j.substr(third + 1);
+       },
+       "Line 4 of the journal is no record: whatever it was about is left alone.",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    tree.file("c/A.DAT", "alpha");
+    tree.file("c/B.DAT", "beta");
+    ASSERT_EQ(journaled(tree, {"*.DAT", "-s"}).status, 0);
+    write_file(tree.path(journalName), c.damage(read_file(tree.path(journalName))));
+    auto before = timed_files(tree);
+    RunResult back = undo(tree);
+    std::string message = c.message;
+    if (auto at = message.find("%s"); at != std::string::npos)
+      message.replace(at, 2, tree.path(journalName));
+    EXPECT_EQ(lines_of(back.out).at(0), message);
+    EXPECT_EQ(back.status, c.status);
+    for (const auto& name : c.stillRenamed) EXPECT_EQ(before.at(name), timed_files(tree).at(name));
+  }
+  Tree tree;
+  RunResult missing = undo(tree);
+  EXPECT_EQ(missing.out,
+            "The journal " + tree.path(journalName) + " cannot be read: nothing was changed.\n");
+  EXPECT_EQ(missing.status, 1);
+}
+
+TEST(JournalEndToEnd, NeverAppendsToAFileThatIsNoJournal) {
+  VORNIKAT_REQUIRE_POSIX_HOST(posixOnly);
+  Tree tree;
+  tree.file("c/A.DAT", "alpha");
+  write_file(tree.path(journalName), "my notes\n");
+  RunResult r = journaled(tree, {"A.DAT", "-s"});
+  EXPECT_EQ(r.out, tree.path(journalName) +
+                       " is not a journal (its first line is no journal header): nothing was "
+                       "changed.\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(read_file(tree.path(journalName)), "my notes\n");
+  EXPECT_TRUE(tree.exists("c/A.DAT"));
+}
+
+// The default drive C is the host root, which holds other file systems: a
+// rename the host refuses as crossing them is carried out as a move, and the
+// preview, the journal and the undo all take it for the move it becomes.
+TEST(JournalEndToEnd, ARenameAcrossFileSystemsIsPreviewedJournalledAndUndoneAsAMove) {
+  VORNIKAT_REQUIRE_POSIX_HOST(posixOnly);
+  Tree tree;
+  tree.file("c/THIS.DAT", "this\n");
+  fs::last_write_time(tree.path("c/THIS.DAT"),
+                      fs::file_time_type::clock::now() - std::chrono::hours(30));
+  std::string name = "VJ" + std::to_string(getpid() % 100000);
+  std::string other = "/dev/shm/" + name;
+  struct stat treeStat {
+  }, shmStat{};
+  if (stat(tree.root().c_str(), &treeStat) != 0 || stat("/dev/shm", &shmStat) != 0 ||
+      treeStat.st_dev == shmStat.st_dev || mkdir(other.c_str(), 0755) != 0)
+    GTEST_SKIP() << "no other file system at /dev/shm to move to";
+  auto before = timed_files(tree);
+  auto run = [&](const std::string& option) {
+    RunSpec spec{.args = {"THIS.DAT", "-s", "-p:\\DEV\\SHM\\" + name, option}};
+    spec.env["VORNIKAT_DRIVE_C"] = std::nullopt;
+    spec.cwd = tree.path("c");
+    return tree.run(spec);
+  };
+  RunResult preview = run("--preview");
+  bool previewLeftNothing = fs::is_empty(other);
+  RunResult journalled = run("--journal=" + tree.path(journalName));
+  bool moved = fs::exists(other + "/THIS.000");
+  std::string journalText = read_file(tree.path(journalName));
+  RunResult back = undo(tree);
+  bool otherEmptied = fs::is_empty(other);
+  fs::remove_all(other);
+
+  EXPECT_EQ(preview.out, "Would move THIS.DAT to \\DEV\\SHM\\" + name + "\\THIS.000\n");
+  EXPECT_TRUE(previewLeftNothing);
+  EXPECT_EQ(journalled.status, 0) << journalled.out;
+  EXPECT_TRUE(moved);
+  auto records = lines_of(journalText);
+  ASSERT_EQ(records.size(), 3u) << journalText;
+  auto end = journal::decode(records[2]);
+  ASSERT_TRUE(end) << records[2];
+  EXPECT_EQ(end->kind, journal::RecordKind::End);
+  EXPECT_EQ(end->method, "move");
+  EXPECT_EQ(end->outcome, journal::Outcome::Done);
+  EXPECT_EQ(end->to, other + "/THIS.000");
+  EXPECT_EQ(back.status, 0) << back.out;
+  EXPECT_EQ(back.out, "Moved " + other + "/THIS.000 back to " + tree.path("c/THIS.DAT") + "\n");
+  EXPECT_TRUE(otherEmptied);
+  EXPECT_EQ(timed_files(tree), before) << differences(timed_files(tree), before);
+}
+
+}  // namespace
+}  // namespace e2e
