@@ -95,8 +95,12 @@ int DirectoryCache::add(const std::string& hostPath, int parent, const std::stri
 int DirectoryCache::root_id(const std::string& rootPath) { return add(rootPath, -1, ""); }
 
 int DirectoryCache::child_id(int parent, const std::string& hostName) {
+  auto& children = dirs_[parent]->children;
+  if (auto known = children.find(hostName); known != children.end()) return known->second;
   const std::string& above = dirs_[parent]->hostPath;
-  return add(above == "/" ? above + hostName : above + "/" + hostName, parent, hostName);
+  int id = add(above == "/" ? above + hostName : above + "/" + hostName, parent, hostName);
+  children.emplace(hostName, id);
+  return id;
 }
 
 HostDir DirectoryCache::handle(int id) {
@@ -111,6 +115,14 @@ HostDir DirectoryCache::handle(int id) {
   dir.handle = host_.open_directory(parent, dir.hostName);
   if (dir.handle != noHostDir) openedInService_.push_back(id);
   return dir.handle;
+}
+
+bool DirectoryCache::reachable(int id) {
+  HostDir dir = handle(id);
+  if (dir == noHostDir) return false;
+  if (dirs_[id]->parent >= 0) return true;
+  HostStat st;
+  return host_.stat_directory(dir, st) == 0 && st.kind == EntryKind::Directory;
 }
 
 void DirectoryCache::release_handles() {
@@ -133,8 +145,8 @@ DirectoryIndex* DirectoryCache::fresh(int id, std::uint64_t service) {
   if (dir.freshness.settled_in(service)) return &dir.index;
   std::int64_t lookTime = host_.now_stamp();
   HostStat st;
-  HostDir handle = this->handle(id);
-  if (handle == noHostDir || host_.stat_directory(handle, st) != 0) {
+  bool throughHandle = false;
+  if (look_at(id, st, throughHandle) != 0) {
     dir.freshness.listing_failed();
     return nullptr;
   }
@@ -144,13 +156,39 @@ DirectoryIndex* DirectoryCache::fresh(int id, std::uint64_t service) {
       index = &dir.index;
       break;
     case DirectoryFreshness::Verdict::Relist:
-      index = relist(dir, lookTime, st);
+      // What is read now must be the directory that was looked at.
+      if (!throughHandle && (handle(id) == noHostDir || host_.stat_directory(dir.handle, st) != 0 ||
+                             st.kind != EntryKind::Directory)) {
+        dir.freshness.listing_failed();
+        return nullptr;
+      }
+      if (bring_up_to_date(id, st)) {
+        dir.freshness.listed_at(lookTime, st, host_.change_tick());
+        index = &dir.index;
+      } else {
+        index = relist(dir, lookTime, st);
+      }
       break;
     case DirectoryFreshness::Verdict::Gone:
       break;
   }
   if (index) dir.freshness.looked_in(service);
   return index;
+}
+
+// A look needs only the directory's stat: through its handle where this
+// service opened it, else by its name inside its parent's handle, which never
+// follows a link either (a link is no directory). One call instead of an
+// open, a stat and a close.
+int DirectoryCache::look_at(int id, HostStat& st, bool& throughHandle) {
+  Directory& dir = *dirs_[id];
+  throughHandle = dir.handle != noHostDir || dir.parent < 0;
+  if (throughHandle) {
+    HostDir opened = handle(id);
+    return opened == noHostDir ? -1 : host_.stat_directory(opened, st);
+  }
+  HostDir parent = handle(dir.parent);
+  return parent == noHostDir ? -1 : host_.stat(parent, dir.hostName, st);
 }
 
 DirectoryIndex* DirectoryCache::relist(Directory& dir, std::int64_t lookTime, const HostStat& st) {
@@ -161,20 +199,65 @@ DirectoryIndex* DirectoryCache::relist(Directory& dir, std::int64_t lookTime, co
   }
   dir.index.update(listing);
   dir.freshness.listed_at(lookTime, st, host_.change_tick());
+  dir.vouched = dir.watch != notWatched;
+  dir.reported.clear();
   return &dir.index;
 }
 
-// A watch is set before the interpreter starts and its earlier reports are
-// dropped: what happened before is the stamps' business, as without a watch.
-void DirectoryCache::before_outside_changes() {
+// Only for the directory the table was listed from: one that took its path
+// since is another directory, which the watch never saw. The watch's reports
+// are read now, after the look's stat, as a listing would be read after it.
+bool DirectoryCache::bring_up_to_date(int id, const HostStat& st) {
+  Directory& dir = *dirs_[id];
+  if (!dir.vouched || st.identity != dir.freshness.identity()) return false;
+  DirectoryWatch* watch = host_.directory_watch();
+  if (!watch || !take_reports(*watch)) return false;
+  std::vector<std::string> names;
+  names.swap(dir.reported);
+  return take_in(id, names);
+}
+
+bool DirectoryCache::take_reports(DirectoryWatch& watch) {
+  std::vector<WatchedChange> changes;
+  if (!watch.take_changes(changes)) {
+    // Watches may be gone (a directory moved): they are set afresh later.
+    for (auto& dir : dirs_) {
+      dir->watch = notWatched;
+      dir->vouched = false;
+      dir->reported.clear();
+    }
+    return false;
+  }
+  if (changes.empty()) return true;
+  std::unordered_map<int, std::vector<Directory*>> byWatch;
+  for (auto& dir : dirs_) {
+    if (dir->watch != notWatched) byWatch[dir->watch].push_back(dir.get());
+  }
+  for (auto& change : changes) {
+    auto dirs = byWatch.find(change.watch);
+    if (dirs == byWatch.end()) continue;
+    for (Directory* dir : dirs->second) dir->reported.push_back(change.name);
+  }
+  return true;
+}
+
+void DirectoryCache::watch_listed() {
   DirectoryWatch* watch = host_.directory_watch();
   if (!watch) return;
-  for (auto& dir : dirs_) {
-    if (dir->freshness.listed() && dir->watch == notWatched)
-      dir->watch = watch->watch(dir->hostPath);
+  for (int id = 0; id < static_cast<int>(dirs_.size()); ++id) {
+    Directory* dir = dirs_[id].get();
+    if (dir->freshness.listed() && dir->watch == notWatched) dir->watch = watch->watch(handle(id));
   }
-  std::vector<WatchedChange> earlier;
-  watch->take_changes(earlier);
+  take_reports(*watch);
+}
+
+// A watch is set before the interpreter starts; what happened before is the
+// stamps' business for a table not listed under the watch, as without one.
+void DirectoryCache::before_outside_changes() {
+  watch_listed();
+  for (auto& dir : dirs_) {
+    if (!dir->vouched) dir->reported.clear();
+  }
 }
 
 // A directory the watch reports nothing for was not changed while the
@@ -182,25 +265,25 @@ void DirectoryCache::before_outside_changes() {
 // had made them. Anything the watch cannot vouch for is listed again.
 void DirectoryCache::note_outside_changes() {
   DirectoryWatch* watch = host_.directory_watch();
-  std::vector<WatchedChange> changes;
-  if (!watch || !watch->take_changes(changes)) {
+  if (!watch || !take_reports(*watch)) {
     for (auto& dir : dirs_) dir->freshness.outside_change_possible();
     return;
   }
-  std::unordered_map<int, std::vector<std::string>> byWatch;
-  for (auto& change : changes) byWatch[change.watch].push_back(std::move(change.name));
   for (int id = 0; id < static_cast<int>(dirs_.size()); ++id) {
     Directory* dir = dirs_[id].get();
     if (dir->watch == notWatched) {
       dir->freshness.outside_change_possible();
       continue;
     }
-    auto names = byWatch.find(dir->watch);
-    if (names == byWatch.end()) continue;
-    if (take_in(id, names->second))
+    if (dir->reported.empty()) continue;
+    std::vector<std::string> names;
+    names.swap(dir->reported);
+    if (take_in(id, names)) {
       dir->freshness.own_change(host_.now_stamp());
-    else
+    } else {
+      dir->vouched = false;
       dir->freshness.outside_change_possible();
+    }
   }
 }
 

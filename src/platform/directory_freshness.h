@@ -45,6 +45,8 @@ class DirectoryFreshness {
   void own_change(std::int64_t now);
   // Someone else (the interpreter) may have changed it within a tick.
   void outside_change_possible();
+  // The identity of the directory when its table was last listed.
+  std::uint64_t identity() const { return identity_; }
 
  private:
   State state_ = State::Unlisted;
@@ -79,6 +81,9 @@ class DirectoryCache {
   // The directory opened for this service call, or noHostDir when it cannot
   // be reached (a name on the way is gone, or is no directory but a link).
   HostDir handle(int id);
+  // Whether the directory is there: opened in this service call (only a
+  // directory can be), or a drive's root that is still a directory.
+  bool reachable(int id);
   // Closes the handles of the last service call; the roots stay open.
   void release_handles();
   // The directory's table brought up to date as cheaply as it can be, or
@@ -90,6 +95,10 @@ class DirectoryCache {
   // instead of being listed again.
   void before_outside_changes();
   void note_outside_changes();
+  // Where the host watches directories, every listed one is watched from now
+  // on: a table listed under a watch is brought up to date by the names the
+  // watch reports, where the stamps alone would ask for a listing.
+  void watch_listed();
 
  private:
   static constexpr int notWatched = -1;
@@ -101,8 +110,19 @@ class DirectoryCache {
     DirectoryIndex index;
     DirectoryFreshness freshness;
     int watch = notWatched;
+    std::unordered_map<std::string, int> children;  // the ids met inside it, by host name
+    // Listed while its watch was on: the watch's reports since then, taken
+    // in, make the table whole.
+    bool vouched = false;
+    std::vector<std::string> reported;  // names not yet taken in
   };
   bool take_in(int id, const std::vector<std::string>& names);
+  int look_at(int id, HostStat& st, bool& throughHandle);
+  // Hands the watch's reports to their directories; false, and no directory
+  // watched or vouched for any longer, when the watch lost track.
+  bool take_reports(DirectoryWatch& watch);
+  // A listing spared: the table made whole from the watch's reports.
+  bool bring_up_to_date(int id, const HostStat& st);
   int add(const std::string& hostPath, int parent, const std::string& hostName);
   DirectoryIndex* relist(Directory& dir, std::int64_t lookTime, const HostStat& st);
 

@@ -18,8 +18,9 @@ struct WatchedChange {
 class DirectoryWatch {
  public:
   virtual ~DirectoryWatch() = default;
-  // Starts watching a directory (again: the same number); -1 when it cannot.
-  virtual int watch(const std::string& dir) = 0;
+  // Starts watching an open directory, a handle of the host's (again: the
+  // same number), whatever its path has come to name; -1 when it cannot.
+  virtual int watch(int openDirectory) = 0;
   // The changes since the last call, oldest first. False when the host lost
   // track of some (a full queue, a watched directory moved or removed): then
   // none of the watched directories can be vouched for.

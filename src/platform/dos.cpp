@@ -21,10 +21,9 @@ constexpr std::string_view noWorkingDirectory = "The working directory cannot be
 // the name DOS makes of it).
 std::size_t letters_in_last_component(std::string_view path) {
   if (has_drive_prefix(path)) path.remove_prefix(2);
-  auto separator = path.find_last_of("\\/");
-  if (separator != std::string_view::npos) path.remove_prefix(separator + 1);
   std::size_t letters = 0;
-  for (char c : path) letters += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ? 1 : 0;
+  for (auto c = path.rbegin(); c != path.rend() && *c != '\\' && *c != '/'; ++c)
+    letters += (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') ? 1 : 0;
   return letters;
 }
 
@@ -101,10 +100,11 @@ struct HostDos::State {
   std::string checkedPath;
   HostStat checkedStat;
   bool checkedIsOwn = false;
+  bool inOwnRun = false;
 
   bool same_file(const DosLocation& a, const DosLocation& b);
   bool is_own_interpreter(const std::string& path);
-  int run(const std::string& interpreter, const std::vector<std::string>& args);
+  int run(HostDos& self, const std::string& interpreter, const std::vector<std::string>& args);
   bool directory_read_only(const DosLocation& where);
   int stat(const DosLocation& where, HostStat& st) {
     HostDir dir = cache.handle(where.directoryId);
@@ -137,12 +137,24 @@ bool HostDos::State::is_own_interpreter(const std::string& path) {
   return checkedIsOwn;
 }
 
-// Our own interpreter works as its process would: through a DOS view of its
-// own over the same host, printing to the same standard output.
-int HostDos::State::run(const std::string& interpreter, const std::vector<std::string>& args) {
-  if (!is_own_interpreter(interpreter)) return host.run_program(interpreter, args);
-  HostDos child(host, out);
-  int status = own->run(child, out, args);
+// Any other interpreter is someone else: while it runs, the directories the
+// layer knows may change behind its back. Our own works as its process would,
+// printing to the same standard output, but through these very services: its
+// changes are the layer's own, and its lookups ask the tables the layer holds
+// instead of listing a folder for each name (a process of its own would).
+int HostDos::State::run(HostDos& self, const std::string& interpreter,
+                        const std::vector<std::string>& args) {
+  if (!is_own_interpreter(interpreter)) {
+    cache.before_outside_changes();
+    int status = host.run_program(interpreter, args);
+    // So a large directory that copies are only read from is not listed per copy.
+    cache.note_outside_changes();
+    return status;
+  }
+  cache.watch_listed();
+  inOwnRun = true;
+  int status = own->run(self, out, args);
+  inOwnRun = false;
   out.flush();
   return status;
 }
@@ -177,6 +189,9 @@ HostDos::State& HostDos::begin_service() {
 
 int HostDos::start(std::string& problem) {
   State& s = *state_;
+  // Our own interpreter, carried out in-process, starts within our run: the
+  // drives are the ones this run read, from the same environment.
+  if (s.inOwnRun && s.drives.ready(s.host)) return 0;
   s.drives.restart();
   problem = s.host.drive_mapping_problem();
   if (!problem.empty()) return -1;
@@ -241,14 +256,16 @@ int HostDos::exists(std::string_view path) {
     auto name = dos_name_of(target.lastPart);
     return name && s.resolver.probe(target.dirId, *name) ? 0 : -1;
   }
-  std::string dosName;
-  return s.resolver.entry_of(target, dosName) ? 0 : -1;
+  return s.resolver.holds_entry(target) ? 0 : -1;
 }
 
 int HostDos::rename(std::string_view from, std::string_view to) {
   State& s = begin_service();
   Target source, destination;
-  if (s.resolve(from, source) != 0 || s.resolve(to, destination) != 0) return -1;
+  constexpr auto opened = TargetDirectory::OpenAndIndex;
+  if (s.resolve(from, source, Lookup::Indexed, opened) != 0 ||
+      s.resolve(to, destination, Lookup::Indexed, opened) != 0)
+    return -1;
   if (source.drive != destination.drive) return -1;
   std::string oldName, newName;
   auto old = s.resolver.entry_of(source, oldName);
@@ -276,7 +293,7 @@ int HostDos::rename(std::string_view from, std::string_view to) {
 int HostDos::remove(std::string_view path) {
   State& s = begin_service();
   Target target;
-  if (s.resolve(path, target) != 0) return -1;
+  if (s.resolve(path, target, Lookup::Indexed, TargetDirectory::OpenAndIndex) != 0) return -1;
   std::string dosName;
   auto entry = s.resolver.entry_of(target, dosName);
   if (!entry || entry->kind != EntryKind::File) return -1;
@@ -317,10 +334,7 @@ int HostDos::run_interpreter(std::string_view commandText) {
   auto interpreter = find_interpreter(s.host);
   if (!interpreter) return -1;
   s.out.flush();
-  s.cache.before_outside_changes();
-  int status = s.run(*interpreter, {"/c", std::string(commandText)});
-  // So a large directory that copies are only read from is not listed per copy.
-  s.cache.note_outside_changes();
+  int status = s.run(*this, *interpreter, {"/c", std::string(commandText)});
   return status == 0 ? 0 : -1;
 }
 
@@ -364,9 +378,10 @@ int HostDos::locate_in_service(std::string_view path, DosLocation& where) {
   // Probed, so that a one-shot caller (the interpreter) never lists and
   // indexes a large directory.
   if (s.resolve(path, target, Lookup::Probed) != 0) return -1;
-  const std::string root = s.resolver.root_of(target);
+  const std::string& root = s.resolver.root_of(target);
+  const std::string& dirHost = s.cache.host_path(target.dirId);
   if (target.endsAtDirectory) {
-    where.hostPath = target.dirHost;
+    where.hostPath = dirHost;
     where.exists = true;
     where.kind = EntryKind::Directory;
     if (target.isRoot) {
@@ -385,12 +400,12 @@ int HostDos::locate_in_service(std::string_view path, DosLocation& where) {
   if (has_wildcard(target.lastPart)) return -1;
   auto dosName = dos_name_of(target.lastPart);
   if (!dosName) return -1;
-  where.hostDirectory = target.dirHost;
+  where.hostDirectory = dirHost;
   where.directoryId = target.dirId;
   where.dosName = *dosName;
-  auto entry = s.resolver.probe(target.dirId, *dosName);
+  auto entry = s.resolver.lookup(target.dirId, *dosName, s.service);
   where.hostName = entry ? entry->name : *dosName;
-  where.hostPath = host_join(target.dirHost, where.hostName);
+  where.hostPath = host_join(dirHost, where.hostName);
   where.exists = entry.has_value();
   if (entry) where.kind = entry->kind;
   return 0;

@@ -15,9 +15,6 @@ constexpr std::array<std::string_view, 12> deviceNames = {
 
 }  // namespace
 
-char dos_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char dos_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Every listing runs each host name through these rules: a table, not a search.
 constexpr std::array<bool, 256> nameCharacters = [] {
   std::array<bool, 256> table{};
@@ -52,27 +49,28 @@ bool has_wildcard(std::string_view text) {
 }
 
 // Every path of every service and every name of every listing passes here:
-// one pass over the characters, and the name built in place.
+// one pass over the characters, and the name built in a buffer of its own.
 std::optional<std::string> dos_name_of(std::string_view component) {
-  std::size_t dot = component.size();
-  for (std::size_t i = 0; i < component.size(); ++i) {
-    char c = component[i];
-    if (c == '.' && dot == component.size()) {
+  const std::size_t size = component.size();
+  std::size_t dot = size;
+  for (std::size_t i = 0; i < size; ++i) {
+    unsigned char c = static_cast<unsigned char>(component[i]);
+    if (c == '.' && dot == size) {
       dot = i;
-    } else if (!is_name_char(c)) {
+    } else if (!nameCharacters[c]) {
       return std::nullopt;  // a second dot is no name character either
     }
   }
-  std::string_view base = component.substr(0, dot);
-  std::string_view extension = component.substr(std::min(dot + 1, component.size()));
-  if (base.empty() || is_device_name(base)) return std::nullopt;
-  base = base.substr(0, baseLength);
-  extension = extension.substr(0, extensionLength);
-  std::string name(base.size() + (extension.empty() ? 0 : 1 + extension.size()), '.');
-  for (std::size_t i = 0; i < base.size(); ++i) name[i] = dos_upper(base[i]);
-  for (std::size_t i = 0; i < extension.size(); ++i)
-    name[base.size() + 1 + i] = dos_upper(extension[i]);
-  return name;
+  if (dot == 0 || is_device_name(component.substr(0, dot))) return std::nullopt;
+  char name[baseLength + 1 + extensionLength];
+  std::size_t length = std::min(dot, baseLength);
+  for (std::size_t i = 0; i < length; ++i) name[i] = dos_upper(component[i]);
+  std::size_t extension = dot < size ? std::min(size - dot - 1, extensionLength) : 0;
+  if (extension > 0) {
+    name[length++] = '.';
+    for (std::size_t i = 0; i < extension; ++i) name[length++] = dos_upper(component[dot + 1 + i]);
+  }
+  return std::string(name, length);
 }
 
 std::optional<std::string> visible_dos_name(std::string_view hostName) {

@@ -14,10 +14,15 @@ namespace platform {
 // and the wildcards * and ?. Bytes from 80h up are allowed, as DOS allows them.
 // Case folding touches A-Z only.
 
-// Upper-cases a-z; every other byte is left as it is.
-char dos_upper(char c);
+// Upper-cases a-z; every other byte is left as it is. Inline: every name of
+// every service and listing passes through here byte by byte.
+inline char dos_upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 // Lower-cases A-Z; every other byte is left as it is.
-char dos_lower(char c);
+inline char dos_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 // True for a character that may stand in a DOS name (wildcards excluded).
 bool is_name_char(char c);
 // True when the base part (before any dot, cut to 8, case ignored) is one of

@@ -101,9 +101,17 @@ bool DriveTable::ready(Host& host) {
 }
 
 int Resolver::directory_id(const Target& target) {
-  int id = cache_.root_id(root_of(target));
+  int id = root_id(target.drive);
   for (const auto& part : target.dirParts) id = cache_.child_id(id, part);
   return id;
+}
+
+// The drives' roots change only when the drive table is read again.
+int Resolver::root_id(char drive) {
+  const std::string& root = *drives_.root(drive);
+  RootId& known = rootIds_[drive - 'A'];
+  if (known.id < 0 || known.path != root) known = RootId{root, cache_.root_id(root)};
+  return known.id;
 }
 
 // Steps from the target's directory into one typed component.
@@ -112,23 +120,26 @@ int Resolver::enter(Target& target, const std::string& part, Lookup lookup, std:
   if (part == "..") {
     if (target.dirParts.empty()) return -1;  // never above a drive's root
     target.dirParts.pop_back();
+    target.dirId = directory_id(target);
     return 0;
   }
   if (has_wildcard(part)) return -1;
   auto dosName = dos_name_of(part);
   if (!dosName) return -1;
-  int dirId = directory_id(target);
+  std::string hostName;
   if (lookup == Lookup::Probed) {
-    auto entry = probe(dirId, *dosName);
+    auto entry = probe(target.dirId, *dosName);
     if (!entry || entry->kind != EntryKind::Directory) return -1;
-    target.dirParts.push_back(entry->name);
-    return 0;
+    hostName = std::move(entry->name);
+  } else {
+    DirectoryIndex* index = cache_.fresh(target.dirId, service);
+    if (!index) return -1;
+    auto slot = index->find(*dosName);
+    if (!slot || slot->kind != EntryKind::Directory) return -1;
+    hostName = std::move(slot->hostName);
   }
-  DirectoryIndex* index = cache_.fresh(dirId, service);
-  if (!index) return -1;
-  auto slot = index->find(*dosName);
-  if (!slot || slot->kind != EntryKind::Directory) return -1;
-  target.dirParts.push_back(slot->hostName);
+  target.dirId = cache_.child_id(target.dirId, hostName);
+  target.dirParts.push_back(std::move(hostName));
   return 0;
 }
 
@@ -139,13 +150,16 @@ int Resolver::resolve(std::string_view path, Target& target, std::uint64_t servi
   if (!parsed.valid) return -1;
   target.drive = parsed.drive ? parsed.drive : static_cast<char>('A' + drives_.current_drive() - 1);
   if (!drives_.root(target.drive)) return -1;
-  target.dirParts =
-      parsed.rooted ? std::vector<std::string>() : drives_.current_parts(target.drive);
+  if (parsed.rooted)
+    target.dirParts.clear();
+  else
+    target.dirParts = drives_.current_parts(target.drive);
+  target.dirId = directory_id(target);
   target.trailingSeparator = parsed.trailingSeparator;
   std::size_t inner = parsed.parts.size();
   if (!parsed.trailingSeparator && inner > 0 && parsed.parts.back() != "." &&
       parsed.parts.back() != "..") {
-    target.lastPart = parsed.parts.back();
+    target.lastPart = std::move(parsed.parts.back());
     --inner;
   } else {
     target.endsAtDirectory = true;
@@ -154,16 +168,11 @@ int Resolver::resolve(std::string_view path, Target& target, std::uint64_t servi
     if (enter(target, parsed.parts[i], lookup, service) != 0) return -1;
   }
   target.isRoot = target.endsAtDirectory && target.dirParts.empty();
-  target.dirHost = join_parts(root_of(target), target.dirParts);
-  target.dirId = directory_id(target);
   bool listed = cache_.freshness(target.dirId).listed();
-  if (lookup == Lookup::Probed || (targetDirectory == TargetDirectory::IndexIfListed && !listed)) {
-    HostStat st;
-    HostDir dir = cache_.handle(target.dirId);
-    return dir != noHostDir && host_.stat_directory(dir, st) == 0 && st.kind == EntryKind::Directory
-               ? 0
-               : -1;
-  }
+  if (lookup == Lookup::Probed || (targetDirectory == TargetDirectory::IndexIfListed && !listed))
+    return cache_.reachable(target.dirId) ? 0 : -1;
+  if (targetDirectory == TargetDirectory::OpenAndIndex && cache_.handle(target.dirId) == noHostDir)
+    return -1;
   return cache_.fresh(target.dirId, service) ? 0 : -1;
 }
 
@@ -185,6 +194,16 @@ std::optional<HostEntry> Resolver::probe(int dirId, const std::string& dosName) 
   std::vector<HostEntry> listing;
   if (host_.list_entries(dir, listing) != 0) return std::nullopt;
   return smallest_folding(listing, dosName);
+}
+
+std::optional<HostEntry> Resolver::lookup(int dirId, const std::string& dosName,
+                                          std::uint64_t service) {
+  if (!cache_.freshness(dirId).listed()) return probe(dirId, dosName);
+  DirectoryIndex* index = cache_.fresh(dirId, service);
+  if (!index) return probe(dirId, dosName);
+  auto slot = index->find(dosName);
+  if (!slot) return std::nullopt;
+  return HostEntry{slot->hostName, slot->kind};
 }
 
 bool Resolver::holds_host_name(int dirId, std::string_view typed) {
@@ -209,6 +228,13 @@ std::optional<DirectoryIndex::Slot> Resolver::entry_of(const Target& target, std
   dosName = *name;
   if (!cache_.freshness(target.dirId).listed()) return std::nullopt;
   return cache_.index(target.dirId).find(dosName);
+}
+
+bool Resolver::holds_entry(const Target& target) {
+  if (target.endsAtDirectory || has_wildcard(target.lastPart)) return false;
+  if (!cache_.freshness(target.dirId).listed()) return false;
+  auto name = dos_name_of(target.lastPart);
+  return name && cache_.index(target.dirId).slot_of(*name).has_value();
 }
 
 }  // namespace platform

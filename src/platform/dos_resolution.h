@@ -44,10 +44,9 @@ class DriveTable {
 struct Target {
   char drive = 0;
   std::vector<std::string> dirParts;  // host names below the drive's root
-  std::string dirHost;
-  int dirId = -1;
-  std::string lastPart;          // the last component as typed; empty at a directory
-  bool endsAtDirectory = false;  // root, trailing separator, "." or ".."
+  int dirId = -1;                     // the cache's id of the directory dirParts lead to
+  std::string lastPart;               // the last component as typed; empty at a directory
+  bool endsAtDirectory = false;       // root, trailing separator, "." or ".."
   bool trailingSeparator = false;
   bool isRoot = false;
 };
@@ -64,6 +63,7 @@ enum class Lookup {
 enum class TargetDirectory {
   Index,          // brought up to date in the cache
   IndexIfListed,  // only tested for being there while it was never listed
+  OpenAndIndex,   // opened first, for a service that changes it: its table is the opened one's
 };
 
 // Turns DOS paths into host directories and entries. Each directory on the
@@ -80,21 +80,33 @@ class Resolver {
   // The entry an index of the directory would hold under dosName, found
   // without building one.
   std::optional<HostEntry> probe(int dirId, const std::string& dosName);
+  // The same entry, from the directory's table where the layer has listed the
+  // directory and the table can be brought up to date; probed otherwise.
+  std::optional<HostEntry> lookup(int dirId, const std::string& dosName, std::uint64_t service);
   // Whether the host directory holds an entry spelled as typed, case ignored.
   bool holds_host_name(int dirId, std::string_view typed);
   // The entry the target's last component names, if the view shows one; the
   // resolve() that made the target has just looked at its directory.
   std::optional<DirectoryIndex::Slot> entry_of(const Target& target, std::string& dosName);
-  std::string root_of(const Target& target) const { return *drives_.root(target.drive); }
+  // Whether it shows one, without spelling the entry out.
+  bool holds_entry(const Target& target);
+  const std::string& root_of(const Target& target) const { return *drives_.root(target.drive); }
   // The cache's id of the directory the target's parts lead to.
   int directory_id(const Target& target);
 
  private:
   int enter(Target& target, const std::string& part, Lookup lookup, std::uint64_t service);
+  int root_id(char drive);
+
+  struct RootId {
+    std::string path;
+    int id = -1;
+  };
 
   Host& host_;
   DriveTable& drives_;
   DirectoryCache& cache_;
+  std::array<RootId, 26> rootIds_;
 };
 
 // A host directory and the host names below it, joined with '/'.

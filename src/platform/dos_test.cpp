@@ -269,6 +269,39 @@ TEST(DosInterpreter, CarriesOutOnlyItsOwnBuildInProcess) {
   }
 }
 
+// Our own interpreter, carried out in-process, copies through these very
+// services: its lookups ask the tables the layer holds, so a copy into a
+// listed folder lists nothing, however many names the folder holds.
+TEST(DosInterpreter, OwnCopiesInProcessAskTheTablesInsteadOfListing) {
+  Fixture f;
+  f.host.tick = 1000000;
+  for (int i = 0; i < 30; ++i) f.host.add_file("/c/DOCUMENT." + std::to_string(100 + i));
+  f.host.add_file("/bin/command.com", "our build");
+  f.host.set_runnable("/bin/command.com");
+  Fingerprint ours;
+  ours.add("our build");
+  f.dos.carry_out_in_process(
+      {ours.value(), [](DosServices& child, Output&, const std::vector<std::string>& args) {
+         auto space = args.at(1).find(' ', 5);
+         std::string from = args[1].substr(5, space - 5), to = args[1].substr(space + 1);
+         return child.copy_file(from, to).outcome == CopyOutcome::Copied ? 0 : 1;
+       }});
+  f.host.advance_clock(2000000);
+  ASSERT_EQ(f.walk("DOCUMENT.*").size(), 30u);
+  f.host.calls.clear();
+  for (int i = 0; i < 30; ++i) {
+    std::string from = "DOCUMENT." + std::to_string(100 + i), to = "COPYMADE." + std::to_string(i);
+    ASSERT_EQ(f.dos.exists(to), -1);
+    ASSERT_EQ(f.dos.run_interpreter("COPY " + from + " " + to), 0);
+    ASSERT_EQ(f.dos.exists(to), 0);
+    EXPECT_EQ(f.dos.run_interpreter("COPY " + from + " " + to), -1) << "never replaced";
+  }
+  int listings = 0;
+  for (const auto& call : f.host.calls) listings += call.rfind("list", 0) == 0;
+  EXPECT_EQ(listings, 0);
+  EXPECT_EQ(f.walk("COPYMADE.*").size(), 30u);
+}
+
 TEST(DosCopy, ATypedDriveThatIsNoLetterIsAMissingDrive) {
   for (const char* typed : {"\x81:A.TXT", "1:A.TXT", "?:A.TXT"}) {
     SCOPED_TRACE(typed);

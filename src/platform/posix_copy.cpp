@@ -54,9 +54,11 @@ class CleanupOnSignal {
     action.sa_handler = remove_temporary_and_reraise;
     sigfillset(&action.sa_mask);
     for (int i = 0; i < cleanupSignalCount; ++i) {
-      sigaction(cleanupSignals[i], nullptr, &previousActions[i]);
-      // A signal the caller ignores stays ignored.
-      if (previousActions[i].sa_handler != SIG_IGN) sigaction(cleanupSignals[i], &action, nullptr);
+      sigaction(cleanupSignals[i], &action, &previousActions[i]);
+      // A signal the caller ignores stays ignored (meanwhile the handler
+      // re-raised it into the previous action: ignored too).
+      if (previousActions[i].sa_handler == SIG_IGN)
+        sigaction(cleanupSignals[i], &previousActions[i], nullptr);
     }
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;

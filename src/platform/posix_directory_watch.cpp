@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #ifdef __linux__
 #include <sys/inotify.h>
@@ -29,9 +30,13 @@ PosixDirectoryWatch::~PosixDirectoryWatch() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-int PosixDirectoryWatch::watch(const std::string& dir) {
-  if (fd_ < 0) return -1;
-  int watch = inotify_add_watch(fd_, dir.c_str(),
+// Through the descriptor's own entry in /proc, which names the very directory
+// that was opened: a path may meanwhile name another one. Without /proc
+// nothing is watched.
+int PosixDirectoryWatch::watch(int openDirectory) {
+  if (fd_ < 0 || openDirectory < 0) return -1;
+  std::string self = "/proc/self/fd/" + std::to_string(openDirectory);
+  int watch = inotify_add_watch(fd_, self.c_str(),
                                 listingEvents | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
   return watch < 0 ? -1 : watch;
 }
@@ -61,7 +66,7 @@ bool PosixDirectoryWatch::take_changes(std::vector<WatchedChange>& changes) {
 
 PosixDirectoryWatch::PosixDirectoryWatch() = default;
 PosixDirectoryWatch::~PosixDirectoryWatch() = default;
-int PosixDirectoryWatch::watch(const std::string&) { return -1; }
+int PosixDirectoryWatch::watch(int) { return -1; }
 bool PosixDirectoryWatch::take_changes(std::vector<WatchedChange>& changes) {
   changes.clear();
   return false;

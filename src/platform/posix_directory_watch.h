@@ -12,7 +12,7 @@ class PosixDirectoryWatch : public DirectoryWatch {
   PosixDirectoryWatch(const PosixDirectoryWatch&) = delete;
   PosixDirectoryWatch& operator=(const PosixDirectoryWatch&) = delete;
 
-  int watch(const std::string& dir) override;
+  int watch(int openDirectory) override;
   bool take_changes(std::vector<WatchedChange>& changes) override;
 
  private:
