@@ -139,7 +139,10 @@ int delete_step(FileJob& job, const std::string& source, const std::string& dest
     job.out.write(platform::fill(flushFailed, {destination, "-1", source}));
     return -1;
   }
-  int status = mismatch.empty() ? job.dos.remove(source) : -1;
+  // Removed only while it is still the file that was compared.
+  int status = !mismatch.empty() ? -1
+               : found           ? job.dos.remove_if_still(source, *found)
+                                 : job.dos.remove(source);
   if (!mismatch.empty()) job.out.write(platform::fill(mismatch, {source, destination}));
   if (status != 0) job.out.write(platform::fill(deleteFailed, {source, std::to_string(status)}));
   return status;

@@ -98,6 +98,7 @@ class Undoing {
   };
   void take_back(const Record& end, std::size_t line);
   bool unchanged(const Record& end, const Places& at, std::size_t line);
+  bool one_file(const Places& at);
   bool reverse(const Record& end, const Places& at, std::size_t line);
   bool move_back(const Record& end, const Places& at, const std::string& n);
   void leave(std::string_view pattern, std::initializer_list<std::string_view> args) {
@@ -178,7 +179,7 @@ void Undoing::take_back(const Record& end, std::size_t line) {
     return leave(nameTaken, {end.to, end.from, line_text(line)});
   // A copy goes only while its source still holds the same bytes: else it
   // may be the one copy left.
-  if (takes_back_a_copy(end) && files_.same_contents(at.from, at.to) != 0)
+  if (takes_back_a_copy(end) && (one_file(at) || files_.same_contents(at.from, at.to) != 0))
     return leave(onlyCopy, {end.to, end.from, line_text(line)});
   if (log_.append(encode(undo_begin(end, line))) != 0) {
     stopped_ = true;
@@ -189,6 +190,14 @@ void Undoing::take_back(const Record& end, std::size_t line) {
     stopped_ = true;
     leave(cannotWrite, {path_});
   }
+}
+
+// Both names reach one file (the old name since made a link to the new):
+// comparing it with itself would prove nothing.
+bool Undoing::one_file(const Places& at) {
+  platform::HostStat from, to;
+  return files_.facts(at.from, from) == 0 && files_.facts(at.to, to) == 0 &&
+         from.device == to.device && from.identity == to.identity;
 }
 
 // The file at the new name is still the one the run made.

@@ -27,7 +27,6 @@ class DirectoryFreshness {
   };
   enum class Verdict { UseIndex, Relist, Gone };
 
-  State state() const { return state_; }
   bool listed() const { return state_ != State::Unlisted; }
   // Whether the table holds every entry the host has (as of the last look).
   bool consistent() const { return state_ == State::Trusted || state_ == State::OwnDebt; }

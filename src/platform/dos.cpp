@@ -290,7 +290,13 @@ int HostDos::rename(std::string_view from, std::string_view to) {
   return 0;
 }
 
-int HostDos::remove(std::string_view path) {
+int HostDos::remove(std::string_view path) { return remove_checked(path, nullptr); }
+
+int HostDos::remove_if_still(std::string_view path, const FileFacts& found) {
+  return remove_checked(path, &found);
+}
+
+int HostDos::remove_checked(std::string_view path, const FileFacts* found) {
   State& s = begin_service();
   Target target;
   if (s.resolve(path, target, Lookup::Indexed, TargetDirectory::OpenAndIndex) != 0) return -1;
@@ -305,6 +311,7 @@ int HostDos::remove(std::string_view path) {
   if (dir == noHostDir || s.host.stat(dir, hostName, st) != 0 || st.kind != EntryKind::File ||
       !st.writable)
     return -1;
+  if (found && (st.device != found->device || st.identity != found->identity)) return -1;
   if (s.host.remove_file(dir, hostName) != 0) return -1;
   s.cache.index(target.dirId).remove(dosName);
   s.cache.note_own_change(target.dirId);

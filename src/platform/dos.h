@@ -86,6 +86,9 @@ class DosServices {
   virtual int exists(std::string_view path) = 0;
   virtual int rename(std::string_view from, std::string_view to) = 0;
   virtual int remove(std::string_view path) = 0;
+  // remove() of a file only while it is still the one described (its file
+  // system and identity), checked and removed through one look at its folder.
+  virtual int remove_if_still(std::string_view path, const FileFacts& found) = 0;
   virtual int current_drive() = 0;  // 1 for A
   virtual DosDate local_date() = 0;
   virtual std::optional<std::string> environment(std::string_view name) = 0;

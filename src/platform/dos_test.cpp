@@ -315,6 +315,22 @@ TEST(DosCopy, ATypedDriveThatIsNoLetterIsAMissingDrive) {
   }
 }
 
+TEST(DosRemove, RemovesOnlyTheFileThatWasFound) {
+  Fixture f;
+  f.host.add_file("/c/A.DAT", "found");
+  FileFacts found;
+  ASSERT_EQ(f.dos.file_facts("A.DAT", found), 0);
+  // Someone else puts another file at the name after it was compared.
+  f.host.erase("/c/A.DAT");
+  f.host.add_file("/c/A.DAT", "another");
+  EXPECT_EQ(f.dos.remove_if_still("A.DAT", found), -1);
+  EXPECT_EQ(f.host.content("/c/A.DAT"), "another");
+  FileFacts now;
+  ASSERT_EQ(f.dos.file_facts("A.DAT", now), 0);
+  EXPECT_EQ(f.dos.remove_if_still("A.DAT", now), 0);
+  EXPECT_FALSE(f.host.has("/c/A.DAT"));
+}
+
 TEST(DosLocate, GivesHostPlacesForTheInterpreter) {
   Fixture f;
   f.host.add_file("/c/sub/File.txt", "", false);

@@ -47,6 +47,7 @@ class HostDos : public DosServices {
   int exists(std::string_view path) override;
   int rename(std::string_view from, std::string_view to) override;
   int remove(std::string_view path) override;
+  int remove_if_still(std::string_view path, const FileFacts& found) override;
   int current_drive() override;
   DosDate local_date() override;
   std::optional<std::string> environment(std::string_view name) override;
@@ -76,6 +77,7 @@ class HostDos : public DosServices {
 
  private:
   struct State;
+  int remove_checked(std::string_view path, const FileFacts* found);
   State& begin_service();
   int locate_in_service(std::string_view path, DosLocation& where);
   std::unique_ptr<State> state_;

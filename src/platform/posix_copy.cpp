@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
+#include <utility>
 
 #include "platform/posix_copy_data.h"
 #include "platform/posix_host.h"
@@ -113,7 +115,9 @@ void discard_temporary() {
 // An unnamed file in the directory, where the file system has them and the
 // process can name it by its descriptor to link it; else -1.
 int create_unnamed(int directory) {
-  if (access(ownDescriptors, X_OK) != 0) return -1;
+  // Whether the process can name its descriptors does not change while it runs.
+  static const bool descriptorsNamed = access(ownDescriptors, X_OK) == 0;
+  if (!descriptorsNamed) return -1;
   return openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
 }
 
@@ -163,19 +167,34 @@ int copy_through_unnamed(int in, int out, const struct stat& source, int toDir,
                          const std::string& to) {
   int error = fill_copy(in, out, source);
   if (error == 0) error = link_unnamed(out, toDir, to);
-  // A write-back error can surface only at close, when the copy is in place.
+  struct stat made {};
+  bool linked = error == 0 && fstat(out, &made) == 0;
+  // A write-back error can surface only at close, when the copy is in place:
+  // the name goes again only while it still holds this very copy.
   if (close(out) != 0 && error == 0) {
     error = errno;
-    unlinkat(toDir, to.c_str(), 0);
+    struct stat there {};
+    if (linked && fstatat(toDir, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        there.st_dev == made.st_dev && there.st_ino == made.st_ino)
+      unlinkat(toDir, to.c_str(), 0);
   }
   return error;
+}
+
+// The hidden temporary files of killed copies are looked for once per
+// directory and process: a run of many copies into one folder lists it once.
+void remove_stale_temporaries_once(int directory) {
+  static std::set<std::pair<dev_t, ino_t>> swept;
+  struct stat st {};
+  if (fstat(directory, &st) != 0 || !swept.insert({st.st_dev, st.st_ino}).second) return;
+  remove_stale_temporaries(directory);
 }
 
 int copy_through_temporary(int in, const struct stat& source, int toDir, const std::string& to) {
   CleanupOnSignal cleanup;
   int out = create_unnamed(toDir);
   if (out >= 0) return copy_through_unnamed(in, out, source, toDir, to);
-  remove_stale_temporaries(toDir);
+  remove_stale_temporaries_once(toDir);
   int error = 0;
   out = create_temporary(toDir, error);
   if (out < 0) return error;

@@ -12,6 +12,8 @@ class PosixDirectoryWatch : public DirectoryWatch {
   PosixDirectoryWatch(const PosixDirectoryWatch&) = delete;
   PosixDirectoryWatch& operator=(const PosixDirectoryWatch&) = delete;
 
+  // Whether the host gave the watch its queue (inotify and /proc/self/fd).
+  bool usable() const { return fd_ >= 0; }
   int watch(int openDirectory) override;
   bool take_changes(std::vector<WatchedChange>& changes) override;
 

@@ -164,9 +164,11 @@ int folded_copy_error(int error) { return error == EDQUOT ? ENOSPC : error; }
 
 PosixHost::PosixHost(std::string programPath) : programPath_(std::move(programPath)) {}
 
+// None where the host cannot watch: the layer then goes by the stamps alone
+// instead of opening every folder it knows before each interpreter run.
 DirectoryWatch* PosixHost::directory_watch() {
   if (!watch_) watch_ = std::make_unique<PosixDirectoryWatch>();
-  return watch_.get();
+  return watch_->usable() ? watch_.get() : nullptr;
 }
 
 HostDir PosixHost::open_root(const std::string& path) {

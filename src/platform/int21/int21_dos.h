@@ -26,6 +26,8 @@ class Int21Dos : public DosServices {
   int exists(std::string_view path) override;
   int rename(std::string_view from, std::string_view to) override;
   int remove(std::string_view path) override;
+  // DOS keeps no identity of a file a second user could swap in: a plain remove.
+  int remove_if_still(std::string_view path, const FileFacts&) override { return remove(path); }
   int current_drive() override;
   DosDate local_date() override;
   std::optional<std::string> environment(std::string_view name) override;
