@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/directory_index.h"
+#include "platform/host_dos/directory_index.h"
 
 namespace {
 

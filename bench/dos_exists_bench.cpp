@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/host_dos.h"
-#include "platform/output.h"
-#include "platform/posix_host.h"
+#include "platform/console/output.h"
+#include "platform/dos/dos.h"
+#include "platform/host_dos/host_dos.h"
+#include "platform/posix/posix_host.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "cli/arguments.h"
 #include "fuzz_support.h"
-#include "platform/output.h"
+#include "platform/console/output.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/dos.h"
-#include "platform/dos_names.h"
-#include "platform/dos_path.h"
-#include "platform/fake_host.h"
-#include "platform/host_dos.h"
-#include "platform/output.h"
-#include "platform/wildcard.h"
+#include "platform/console/output.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_names.h"
+#include "platform/dos/dos_path.h"
+#include "platform/dos/wildcard.h"
+#include "platform/fake/fake_host.h"
+#include "platform/host_dos/host_dos.h"
 
 namespace {
 

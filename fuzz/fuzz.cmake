@@ -15,7 +15,8 @@ if(VORNIKAT_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
                      -fno-omit-frame-pointer)
 
   get_target_property(fuzzCoreSources vornikat_core SOURCES)
-  add_library(vornikat_fuzz_core STATIC ${fuzzCoreSources})
+  add_library(vornikat_fuzz_core STATIC ${fuzzCoreSources}
+    ${PROJECT_SOURCE_DIR}/src/platform/fake/fake_host.cpp)
   target_include_directories(vornikat_fuzz_core PUBLIC
     ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
   target_compile_definitions(vornikat_fuzz_core PUBLIC VORNIKAT_VERSION="${PROJECT_VERSION}")

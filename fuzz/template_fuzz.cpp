@@ -13,12 +13,12 @@
 
 #include "fuzz_support.h"
 #include "naming/naming.h"
-#include "platform/dos.h"
-#include "platform/dos_names.h"
-#include "platform/dos_path.h"
-#include "platform/fake_host.h"
-#include "platform/host_dos.h"
-#include "platform/output.h"
+#include "platform/console/output.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_names.h"
+#include "platform/dos/dos_path.h"
+#include "platform/fake/fake_host.h"
+#include "platform/host_dos/host_dos.h"
 #include "settings/run_options.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "platform/dos_names.h"
-#include "platform/wildcard.h"
+#include "platform/dos/dos_names.h"
+#include "platform/dos/wildcard.h"
 
 namespace {
 

@@ -25,10 +25,10 @@ core=(src/cli/arguments.cpp src/cli/cli.cpp src/cli/long_options_none.cpp
       src/help/expander.cpp src/help/help.cpp
       src/naming/date_fields.cpp src/naming/destination_limit.cpp src/naming/fixed_modes.cpp
       src/naming/name_template.cpp src/naming/naming.cpp src/naming/sequence.cpp
-      src/platform/dos_names.cpp src/platform/dos_path.cpp src/platform/output.cpp
-      src/platform/wildcard.cpp)
+      src/platform/dos/dos_names.cpp src/platform/dos/dos_path.cpp src/platform/console/output.cpp
+      src/platform/dos/wildcard.cpp)
 dos=("$int21/calls.cpp" "$int21/command_line.cpp" "$int21/dos_interruption.cpp"
-     "$int21/dos_main.cpp" "$int21/dos_stdout.cpp"
+     src/dos_main.cpp "$int21/dos_stdout.cpp"
      "$int21/int21_dos.cpp" "$int21/path_rules.cpp"
      "$int21/runtime/divide.cpp" "$int21/runtime/heap.cpp" "$int21/runtime/runtime.cpp")
 

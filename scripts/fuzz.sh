@@ -67,10 +67,10 @@ for target in "${targets[@]}"; do
   case "$target" in
     arguments) make_seeds arguments "$seeds" src/cli/arguments_test.cpp src/cli/cli_test.cpp ;;
     template) make_seeds template "$seeds" src/naming/name_template_test.cpp ;;
-    wildcard) make_seeds pair "$seeds" src/platform/wildcard_test.cpp \
-      src/platform/dos_names_test.cpp ;;
-    dos_path) make_seeds pair "$seeds" src/platform/dos_path_test.cpp \
-      src/platform/dos_names_test.cpp src/platform/dos_test.cpp ;;
+    wildcard) make_seeds pair "$seeds" src/platform/dos/wildcard_test.cpp \
+      src/platform/dos/dos_names_test.cpp ;;
+    dos_path) make_seeds pair "$seeds" src/platform/dos/dos_path_test.cpp \
+      src/platform/dos/dos_names_test.cpp src/platform/host_dos/host_dos_test.cpp ;;
     command_tail) make_seeds text "$seeds" src/interpreter/command_tail_test.cpp ;;
     *) echo "unknown target: $target" >&2; exit 2 ;;
   esac

@@ -3,27 +3,18 @@
 #include "cli/cli.h"
 #include "cli/host_recorders.h"
 #include "interpreter/interpreter.h"
-#include "platform/host_dos.h"
-#include "platform/interruption.h"
-#ifdef _WIN32
-#include "platform/windows_host.h"
-#else
-#include "own_interpreter.h"
-#include "platform/posix_host.h"
-#endif
+#include "platform/console/interruption.h"
+#include "platform/host/native.h"
+#include "platform/host_dos/host_dos.h"
 
 int main(int argc, char** argv) {
   platform::defer_interruptions();
-#ifdef _WIN32
-  platform::WindowsHost host;
-  platform::WindowsStdout out;
+  platform::NativeSystem system = platform::make_native_system(argc > 0 ? argv[0] : "");
+  platform::Host& host = *system.host;
+  platform::Output& out = *system.out;
   platform::HostDos dos(host, out);
-#else
-  platform::PosixHost host(argc > 0 ? argv[0] : "");
-  platform::PosixStdout out;
-  platform::HostDos dos(host, out);
-  dos.carry_out_in_process({ownInterpreterFingerprint, interpreter::run});
-#endif
+  if (auto fingerprint = platform::own_interpreter_fingerprint())
+    dos.carry_out_in_process({*fingerprint, interpreter::run});
   cli::HostRecorders recorders(host, out);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   int status = cli::run(cli::Services{dos, &recorders}, out, args);

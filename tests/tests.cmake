@@ -5,7 +5,7 @@ include(GoogleTest)
 file(GLOB_RECURSE unitTests CONFIGURE_DEPENDS src/*_test.cpp)
 file(GLOB e2eTests CONFIGURE_DEPENDS tests/e2e/*.cpp)
 add_executable(vornikat_tests ${unitTests} ${e2eTests})
-target_link_libraries(vornikat_tests PRIVATE vornikat_core GTest::gtest GTest::gtest_main)
+target_link_libraries(vornikat_tests PRIVATE vornikat_test_support GTest::gtest GTest::gtest_main)
 target_include_directories(vornikat_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 target_compile_definitions(vornikat_tests PRIVATE
   VORNIKAT_BINARY="$<TARGET_FILE:vornikat>"

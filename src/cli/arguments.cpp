@@ -4,7 +4,7 @@
 
 #include "cli/cli.h"
 #include "help/help.h"
-#include "platform/dos_names.h"
+#include "platform/dos/dos_names.h"
 
 namespace cli {
 

@@ -6,7 +6,7 @@
 
 #include "cli/long_options.h"
 #include "naming/naming.h"
-#include "platform/output.h"
+#include "platform/console/output.h"
 #include "settings/run_options.h"
 
 namespace cli {

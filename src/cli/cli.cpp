@@ -8,8 +8,8 @@
 #include "files/files.h"
 #include "help/help.h"
 #include "naming/naming.h"
-#include "platform/dos.h"
-#include "platform/interruption.h"
+#include "platform/console/interruption.h"
+#include "platform/dos/dos.h"
 
 namespace cli {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/output.h"
+#include "platform/console/output.h"
+#include "platform/dos/dos.h"
 
 namespace cli {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_host.h"
-#include "platform/host_dos.h"
-#include "platform/output.h"
+#include "platform/console/output.h"
+#include "platform/fake/fake_host.h"
+#include "platform/host_dos/host_dos.h"
 
 namespace cli {
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "cli/recorders.h"
-#include "platform/host.h"
-#include "platform/host_dos.h"
-#include "platform/host_files.h"
+#include "platform/host/host.h"
+#include "platform/host_dos/host_dos.h"
+#include "platform/host_dos/host_files.h"
 #include "preview/preview_host.h"
 
 namespace cli {

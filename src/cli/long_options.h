@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/output.h"
+#include "platform/console/output.h"
 
 namespace cli {
 

@@ -2,8 +2,8 @@
 
 #include "cli/arguments.h"
 #include "files/files.h"
-#include "platform/dos.h"
-#include "platform/output.h"
+#include "platform/console/output.h"
+#include "platform/dos/dos.h"
 
 namespace cli {
 

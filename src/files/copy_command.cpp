@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "platform/dos_names.h"
-#include "platform/dos_path.h"
+#include "platform/dos/dos_names.h"
+#include "platform/dos/dos_path.h"
 
 namespace files {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/copy_quoting.h"
-#include "platform/dos.h"
+#include "platform/dos/copy_quoting.h"
+#include "platform/dos/dos.h"
 
 namespace files {
 

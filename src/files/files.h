@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "naming/naming.h"
-#include "platform/dos.h"
-#include "platform/output.h"
+#include "platform/console/output.h"
+#include "platform/dos/dos.h"
 #include "settings/run_options.h"
 
 namespace files {

@@ -1,8 +1,8 @@
 #include <string>
 
 #include "files/files.h"
-#include "platform/dos_path.h"
-#include "platform/interruption.h"
+#include "platform/console/interruption.h"
+#include "platform/dos/dos_path.h"
 
 namespace files {
 

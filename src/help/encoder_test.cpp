@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "help/expander.h"
-#include "platform/output.h"
+#include "platform/console/output.h"
 
 namespace help {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "platform/output.h"
+#include "platform/console/output.h"
 
 namespace help {
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/output.h"
+#include "platform/console/output.h"
 
 namespace help {
 

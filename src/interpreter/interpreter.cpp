@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "interpreter/command_tail.h"
-#include "platform/dos.h"
-#include "platform/dos_names.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_names.h"
 
 namespace interpreter {
 

@@ -5,9 +5,9 @@
 
 #include "files/files.h"
 #include "journal/journal_record.h"
-#include "platform/dos.h"
-#include "platform/host_files.h"
-#include "platform/output.h"
+#include "platform/console/output.h"
+#include "platform/dos/dos.h"
+#include "platform/host_dos/host_files.h"
 
 namespace journal {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/host_files.h"
-#include "platform/output.h"
+#include "platform/console/output.h"
+#include "platform/host_dos/host_files.h"
 
 namespace journal {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "naming/naming.h"
-#include "platform/dos.h"
-#include "platform/fake_host.h"
-#include "platform/host_dos.h"
-#include "platform/output.h"
+#include "platform/console/output.h"
+#include "platform/dos/dos.h"
+#include "platform/fake/fake_host.h"
+#include "platform/host_dos/host_dos.h"
 
 namespace naming {
 namespace {

@@ -1,6 +1,6 @@
 #include "naming/destination_limit.h"
 
-#include "platform/output.h"
+#include "platform/console/output.h"
 
 namespace naming::detail {
 

@@ -1,8 +1,8 @@
 #include "naming/fixed_modes.h"
 
 #include "naming/destination_limit.h"
-#include "platform/dos_names.h"
-#include "platform/output.h"
+#include "platform/console/output.h"
+#include "platform/dos/dos_names.h"
 
 namespace naming {
 

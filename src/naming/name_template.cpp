@@ -1,7 +1,7 @@
 #include <string>
 
 #include "naming/naming.h"
-#include "platform/dos_names.h"
+#include "platform/dos/dos_names.h"
 
 namespace naming {
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "naming/naming.h"
-#include "platform/dos.h"
-#include "platform/fake_host.h"
-#include "platform/host_dos.h"
-#include "platform/output.h"
+#include "platform/console/output.h"
+#include "platform/dos/dos.h"
+#include "platform/fake/fake_host.h"
+#include "platform/host_dos/host_dos.h"
 #include "settings/run_options.h"
 
 namespace naming {

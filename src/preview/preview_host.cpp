@@ -4,9 +4,9 @@
 #include <cerrno>
 
 #include "interpreter/interpreter.h"
-#include "platform/dos_path.h"
-#include "platform/host_dos.h"
-#include "platform/output.h"
+#include "platform/console/output.h"
+#include "platform/dos/dos_path.h"
+#include "platform/host_dos/host_dos.h"
 
 namespace preview {
 

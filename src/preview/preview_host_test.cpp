@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/fake_host.h"
-#include "platform/host_dos.h"
-#include "platform/output.h"
+#include "platform/console/output.h"
+#include "platform/fake/fake_host.h"
+#include "platform/host_dos/host_dos.h"
 
 namespace preview {
 namespace {

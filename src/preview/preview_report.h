@@ -1,7 +1,7 @@
 #pragma once
 
 #include "files/files.h"
-#include "platform/output.h"
+#include "platform/console/output.h"
 
 namespace preview {
 

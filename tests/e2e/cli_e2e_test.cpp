@@ -6,7 +6,7 @@
 
 #include "harness.h"
 #include "help/help.h"
-#include "platform/output.h"
+#include "platform/console/output.h"
 #include "support/expected_banner.h"
 
 namespace e2e {

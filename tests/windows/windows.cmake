@@ -19,12 +19,12 @@ endforeach()
 include(GoogleTest)
 
 file(GLOB_RECURSE windowsUnitTests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*_test.cpp)
-list(FILTER windowsUnitTests EXCLUDE REGEX "/src/platform/posix_[^/]*_test\\.cpp$")
-list(FILTER windowsUnitTests EXCLUDE REGEX "/src/platform/dos_services_test\\.cpp$")
+list(FILTER windowsUnitTests EXCLUDE REGEX "/src/platform/posix/posix_[^/]*_test\\.cpp$")
+list(FILTER windowsUnitTests EXCLUDE REGEX "/src/platform/host_dos/dos_services_test\\.cpp$")
 add_executable(vornikat_tests ${windowsUnitTests} ${CMAKE_CURRENT_LIST_DIR}/windows_host_test.cpp)
 target_sources(vornikat_tests PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/int21/command_line.cpp
                                       ${PROJECT_SOURCE_DIR}/src/platform/int21/path_rules.cpp)
-target_link_libraries(vornikat_tests PRIVATE vornikat_core gtest gtest_main)
+target_link_libraries(vornikat_tests PRIVATE vornikat_test_support gtest gtest_main)
 target_include_directories(vornikat_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 gtest_discover_tests(vornikat_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                      PROPERTIES TIMEOUT 120)

@@ -1,6 +1,6 @@
 // The Windows host seam on a real (or Wine's) file system, in a fresh folder
 // below the user's temporary folder.
-#include "platform/windows_host.h"
+#include "platform/windows/windows_host.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/host_dos.h"
-#include "platform/output.h"
+#include "platform/console/output.h"
+#include "platform/dos/dos.h"
+#include "platform/host_dos/host_dos.h"
 
 namespace platform {
 namespace {

@@ -1,6 +1,6 @@
+#include "platform/console/interruption.h"
 #include "platform/int21/calls.h"
 #include "platform/int21/runtime/runtime.h"
-#include "platform/interruption.h"
 
 // Ctrl-Break on DOS: the BIOS's INT 1Bh and DOS's INT 23h only note it; the
 // run ends between two files, and then with one line and status 3.

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/output.h"
+#include "platform/console/output.h"
 
 namespace platform {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos.h"
+#include "platform/console/output.h"
+#include "platform/dos/dos.h"
 #include "platform/int21/path_rules.h"
-#include "platform/output.h"
 
 namespace platform {
 

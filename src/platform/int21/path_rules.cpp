@@ -1,7 +1,7 @@
 #include "platform/int21/path_rules.h"
 
-#include "platform/dos_names.h"
-#include "platform/wildcard.h"
+#include "platform/dos/dos_names.h"
+#include "platform/dos/wildcard.h"
 
 namespace platform::int21 {
 

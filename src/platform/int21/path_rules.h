@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/dos_path.h"
+#include "platform/dos/dos_path.h"
 
 // The program's DOS rules for a path, applied before DOS sees it, so that the
 // real-DOS build refuses the same names and paths as the builds over a host,

@@ -1,0 +1,508 @@
+#include "platform/host_dos/host_dos.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_names.h"
+#include "platform/dos/dos_path.h"
+#include "platform/dos/wildcard.h"
+#include "platform/host_dos/directory_freshness.h"
+#include "platform/host_dos/dos_resolution.h"
+#include "platform/host_dos/interpreter_search.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view noWorkingDirectory = "The working directory cannot be read";
+
+// The letters of a DOS path's last component, as typed (an upper bound for
+// the name DOS makes of it).
+std::size_t letters_in_last_component(std::string_view path) {
+  if (has_drive_prefix(path)) path.remove_prefix(2);
+  std::size_t letters = 0;
+  for (auto c = path.rbegin(); c != path.rend() && *c != '\\' && *c != '/'; ++c)
+    letters += (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') ? 1 : 0;
+  return letters;
+}
+
+CopyOutcome outcome_of_host_error(int error) {
+  switch (error) {
+    case EEXIST:
+      return CopyOutcome::Exists;
+    case ENOSPC:
+      return CopyOutcome::NoSpace;
+    case EFBIG:
+      return CopyOutcome::TooLarge;
+    case EIO:
+      return CopyOutcome::ReadWriteFault;
+    case sourceChangedDuringCopy:
+      return CopyOutcome::SourceChanged;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return CopyOutcome::AccessDenied;
+    default:
+      return CopyOutcome::CreationError;
+  }
+}
+
+// A component DOS would cut: a base over 8 or an extension over 3 characters.
+bool longer_than_dos_name(std::string_view part) {
+  std::size_t dot = part.find('.');
+  if (dot == std::string_view::npos) return part.size() > 8;
+  return dot > 8 || part.size() - dot - 1 > 3;
+}
+
+bool names_directory_only(std::string_view path) {
+  return !path.empty() && (path.back() == '\\' || path.back() == ':');
+}
+
+std::string inside(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  if (!names_directory_only(directory)) path.push_back('\\');
+  return path.append(name);
+}
+
+// A program's file, outside the drives as often as not: its directory is
+// opened by its path, as a drive's root is.
+int stat_program(Host& host, const std::string& path, HostStat& st) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return -1;
+  HostDir dir = host.open_root(slash == 0 ? "/" : path.substr(0, slash));
+  if (dir == noHostDir) return -1;
+  int result = host.stat(dir, path.substr(slash + 1), st);
+  host.close_directory(dir);
+  return result;
+}
+
+}  // namespace
+
+struct HostDos::State {
+  State(Host& h, Output& o) : host(h), out(o), cache(h), resolver(h, drives, cache) {}
+  Host& host;
+  Output& out;
+  DriveTable drives;
+  DirectoryCache cache;
+  Resolver resolver;
+  std::uint64_t service = 0;  // counts the service calls, for one look per service
+
+  int resolve(std::string_view path, Target& target, Lookup lookup = Lookup::Indexed,
+              TargetDirectory targetDirectory = TargetDirectory::Index) {
+    return resolver.resolve(path, target, service, lookup, targetDirectory);
+  }
+  bool names_missing_drive(std::string_view path) {
+    return has_drive_prefix(path) && drives.ready(host) && !drives.root(dos_upper(path[0]));
+  }
+  std::optional<OwnInterpreter> own;
+  // The last file checked for being our own interpreter, and the answer.
+  std::string checkedPath;
+  HostStat checkedStat;
+  bool checkedIsOwn = false;
+  bool inOwnRun = false;
+
+  bool same_file(const DosLocation& a, const DosLocation& b);
+  bool is_own_interpreter(const std::string& path);
+  int run(HostDos& self, const std::string& interpreter, const std::vector<std::string>& args);
+  bool directory_read_only(const DosLocation& where);
+  int stat(const DosLocation& where, HostStat& st) {
+    HostDir dir = cache.handle(where.directoryId);
+    return dir == noHostDir ? -1 : host.stat(dir, where.hostName, st);
+  }
+  void note_copy(const DosLocation& destination);
+};
+
+// Two names of one file: the same DOS path, or two drives mapped onto one
+// directory. Identities are compared only when known.
+bool HostDos::State::same_file(const DosLocation& a, const DosLocation& b) {
+  if (a.hostPath == b.hostPath) return true;
+  HostStat first, second;
+  return stat(a, first) == 0 && stat(b, second) == 0 && first.identity != 0 &&
+         first.identity == second.identity;
+}
+
+// The file's bytes are read once; a later run needs only a stat to show the
+// file is still the one that was read.
+bool HostDos::State::is_own_interpreter(const std::string& path) {
+  if (!own) return false;
+  HostStat st;
+  if (stat_program(host, path, st) != 0) return false;
+  if (path == checkedPath && st.identity == checkedStat.identity &&
+      st.changeStamp == checkedStat.changeStamp)
+    return checkedIsOwn;
+  checkedPath = path;
+  checkedStat = st;
+  checkedIsOwn = host.file_fingerprint(path) == own->fingerprint;
+  return checkedIsOwn;
+}
+
+// Any other interpreter is someone else: while it runs, the directories the
+// layer knows may change behind its back. Our own works as its process would,
+// printing to the same standard output, but through these very services: its
+// changes are the layer's own, and its lookups ask the tables the layer holds
+// instead of listing a folder for each name (a process of its own would).
+int HostDos::State::run(HostDos& self, const std::string& interpreter,
+                        const std::vector<std::string>& args) {
+  if (!is_own_interpreter(interpreter)) {
+    cache.before_outside_changes();
+    int status = host.run_program(interpreter, args);
+    // So a large directory that copies are only read from is not listed per copy.
+    cache.note_outside_changes();
+    return status;
+  }
+  cache.watch_listed();
+  inOwnRun = true;
+  int status = own->run(self, out, args);
+  inOwnRun = false;
+  out.flush();
+  return status;
+}
+
+// Root passes access(2) checks everywhere, so the directory's own write bit decides.
+bool HostDos::State::directory_read_only(const DosLocation& where) {
+  HostStat status;
+  HostDir dir = cache.handle(where.directoryId);
+  return dir != noHostDir && host.stat_directory(dir, status) == 0 && !status.writable;
+}
+
+// A copy lands in a directory the layer may hold a table of: the table gains
+// the new name without a listing. One it never listed stays unlisted, so a
+// one-shot copy never reads a large directory.
+void HostDos::State::note_copy(const DosLocation& destination) {
+  int id = destination.directoryId;
+  if (!cache.freshness(id).listed()) return;
+  cache.index(id).add(destination.dosName, EntryKind::File);
+  cache.note_own_change(id);
+}
+
+HostDos::HostDos(Host& host, Output& out) : state_(std::make_unique<State>(host, out)) {}
+HostDos::~HostDos() = default;
+
+// Every service starts here, so that each call has a number of its own and
+// finds its directories afresh.
+HostDos::State& HostDos::begin_service() {
+  ++state_->service;
+  state_->cache.release_handles();
+  return *state_;
+}
+
+int HostDos::start(std::string& problem) {
+  State& s = *state_;
+  // Our own interpreter, carried out in-process, starts within our run: the
+  // drives are the ones this run read, from the same environment.
+  if (s.inOwnRun && s.drives.ready(s.host)) return 0;
+  s.drives.restart();
+  problem = s.host.drive_mapping_problem();
+  if (!problem.empty()) return -1;
+  if (s.drives.ready(s.host)) return 0;
+  std::string cwd = s.host.working_directory();
+  problem = cwd.empty() ? std::string(noWorkingDirectory)
+                        : fill(s.host.unmapped_working_directory_message(), {cwd});
+  return -1;
+}
+
+int HostDos::find_first(std::string_view pattern, SearchRecord& record) {
+  State& s = begin_service();
+  Target target;
+  record = SearchRecord{};
+  if (s.resolve(pattern, target) != 0 || target.endsAtDirectory) return -1;
+  auto fcb = fcb_template(target.lastPart);
+  if (!fcb) return -1;
+  record.directory = target.dirId;
+  record.fcbTemplate = *fcb;
+  return find_next(record);
+}
+
+int HostDos::find_next(SearchRecord& record) {
+  State& s = begin_service();
+  if (!s.cache.valid(record.directory)) return -1;
+  DirectoryIndex* index = s.cache.fresh(record.directory, s.service);
+  if (!index) return -1;
+  std::optional<std::size_t> found;
+  if (record.fcbTemplate.find('?') == std::string::npos) {
+    // Without wildcards one name can match, and one file is handed off: a host
+    // entry kept aside under that name and promoted once it was freed is not
+    // the file the spec found. A probe, not a walk.
+    if (record.nextSlot > 0) return -1;
+    auto slot = index->slot_of(name_of_form(record.fcbTemplate));
+    if (slot && *slot >= record.nextSlot && index->at(*slot).kind == EntryKind::File) found = slot;
+  } else {
+    found = index->next_file(record.nextSlot, record.fcbTemplate);
+  }
+  if (!found) return -1;
+  record.name = index->at(*found).dosName;
+  record.nextSlot = *found + 1;
+  return 0;
+}
+
+int HostDos::exists(std::string_view path) {
+  State& s = begin_service();
+  Target target;
+  // A directory that no search and no rename has indexed (a copy's
+  // destination) is asked name by name while a name has few spellings, so a
+  // copy per file never lists the growing folder.
+  bool fewSpellings = letters_in_last_component(path) <= maxProbedLetters;
+  auto targetDirectory = fewSpellings ? TargetDirectory::IndexIfListed : TargetDirectory::Index;
+  if (s.resolve(path, target, Lookup::Indexed, targetDirectory) != 0) {
+    // A folder that may be written but not listed: the name is asked for alone.
+    if (s.resolve(path, target, Lookup::Probed) != 0 || target.endsAtDirectory) return -1;
+    auto name = has_wildcard(target.lastPart) ? std::nullopt : dos_name_of(target.lastPart);
+    return name && s.resolver.probe(target.dirId, *name) ? 0 : -1;
+  }
+  if (target.endsAtDirectory) return target.trailingSeparator && !target.isRoot ? -1 : 0;
+  if (!s.cache.freshness(target.dirId).listed()) {
+    if (has_wildcard(target.lastPart)) return -1;
+    auto name = dos_name_of(target.lastPart);
+    return name && s.resolver.probe(target.dirId, *name) ? 0 : -1;
+  }
+  return s.resolver.holds_entry(target) ? 0 : -1;
+}
+
+int HostDos::rename(std::string_view from, std::string_view to) {
+  State& s = begin_service();
+  Target source, destination;
+  constexpr auto opened = TargetDirectory::OpenAndIndex;
+  if (s.resolve(from, source, Lookup::Indexed, opened) != 0 ||
+      s.resolve(to, destination, Lookup::Indexed, opened) != 0)
+    return -1;
+  if (source.drive != destination.drive) return -1;
+  std::string oldName, newName;
+  auto old = s.resolver.entry_of(source, oldName);
+  if (!old) return -1;
+  const std::string oldHost = old->hostName;
+  const EntryKind kind = old->kind;
+  if (s.resolver.entry_of(destination, newName) || newName.empty()) return -1;
+  bool inPlace = source.dirId == destination.dirId;
+  if (kind == EntryKind::Directory && !inPlace) return -1;
+  HostDir fromDir = s.cache.handle(source.dirId), toDir = s.cache.handle(destination.dirId);
+  if (fromDir == noHostDir || toDir == noHostDir ||
+      s.host.rename_no_replace(fromDir, oldHost, toDir, newName) != 0)
+    return -1;
+  if (inPlace) {
+    s.cache.index(source.dirId).rename_in_place(oldName, newName);
+  } else {
+    s.cache.index(source.dirId).remove(oldName);
+    s.cache.index(destination.dirId).add(newName, kind);
+    s.cache.note_own_change(destination.dirId);
+  }
+  s.cache.note_own_change(source.dirId);
+  return 0;
+}
+
+int HostDos::remove(std::string_view path) { return remove_checked(path, nullptr); }
+
+int HostDos::remove_if_still(std::string_view path, const FileFacts& found) {
+  return remove_checked(path, &found);
+}
+
+int HostDos::remove_checked(std::string_view path, const FileFacts* found) {
+  State& s = begin_service();
+  Target target;
+  if (s.resolve(path, target, Lookup::Indexed, TargetDirectory::OpenAndIndex) != 0) return -1;
+  std::string dosName;
+  auto entry = s.resolver.entry_of(target, dosName);
+  if (!entry || entry->kind != EntryKind::File) return -1;
+  const std::string hostName = entry->hostName;
+  HostDir dir = s.cache.handle(target.dirId);
+  HostStat st;
+  // Read-only is the mode's owner write bit, read afresh: a chmod does not
+  // move the directory's stamp.
+  if (dir == noHostDir || s.host.stat(dir, hostName, st) != 0 || st.kind != EntryKind::File ||
+      !st.writable)
+    return -1;
+  if (found && (st.device != found->device || st.identity != found->identity)) return -1;
+  if (s.host.remove_file(dir, hostName) != 0) return -1;
+  s.cache.index(target.dirId).remove(dosName);
+  s.cache.note_own_change(target.dirId);
+  return 0;
+}
+
+int HostDos::current_drive() {
+  state_->drives.ready(state_->host);
+  return state_->drives.current_drive();
+}
+
+DosDate HostDos::local_date() {
+  HostDate date = state_->host.local_date();
+  return DosDate{date.year, date.month, date.day, date.dayOfYear};
+}
+
+std::optional<std::string> HostDos::environment(std::string_view name) {
+  return state_->host.environment(std::string(name));
+}
+
+void HostDos::carry_out_in_process(OwnInterpreter own) { state_->own = std::move(own); }
+
+CopyQuoting HostDos::copy_quoting() { return state_->host.copy_quoting(); }
+
+int HostDos::run_interpreter(std::string_view commandText) {
+  State& s = *state_;
+  auto interpreter = find_interpreter(s.host);
+  if (!interpreter) return -1;
+  s.out.flush();
+  int status = s.run(*this, *interpreter, {"/c", std::string(commandText)});
+  return status == 0 ? 0 : -1;
+}
+
+int HostDos::flush_to_storage(std::string_view path) {
+  DosLocation where;
+  // Only a file: a directory that took the name would have received the copy
+  // inside it, and the caller must not take that for the copy in place.
+  if (locate(path, where) != 0 || !where.exists || where.kind != EntryKind::File) return -1;
+  HostDir dir = state_->cache.handle(where.directoryId);
+  if (dir == noHostDir) return -1;
+  int file = state_->host.sync(dir, where.hostName);
+  int directory = state_->host.sync_directory(dir);
+  // A folder that cannot be read cannot be flushed alone; its file system can.
+  if (directory != 0) directory = state_->host.sync_file_system(dir, where.hostName);
+  return file == 0 && directory == 0 ? 0 : -1;
+}
+
+int HostDos::file_facts(std::string_view path, FileFacts& facts) {
+  DosLocation where;
+  HostStat st;
+  if (locate(path, where) != 0 || !where.exists) return -1;
+  HostDir dir = state_->cache.handle(where.directoryId);
+  if (dir == noHostDir || state_->host.stat(dir, where.hostName, st) != 0) return -1;
+  facts =
+      FileFacts{st.kind == EntryKind::File, st.device,      st.identity, st.size, st.modifiedTime,
+                st.statusChangeTime,        st.permissions, st.owner,    st.group};
+  return 0;
+}
+
+int HostDos::locate(std::string_view path, DosLocation& where) {
+  begin_service();
+  return locate_in_service(path, where);
+}
+
+// Within one service, so that a caller that locates two paths uses the
+// directories both were found in.
+int HostDos::locate_in_service(std::string_view path, DosLocation& where) {
+  State& s = *state_;
+  Target target;
+  where = DosLocation{};
+  // Probed, so that a one-shot caller (the interpreter) never lists and
+  // indexes a large directory.
+  if (s.resolve(path, target, Lookup::Probed) != 0) return -1;
+  const std::string& root = s.resolver.root_of(target);
+  const std::string& dirHost = s.cache.host_path(target.dirId);
+  if (target.endsAtDirectory) {
+    where.hostPath = dirHost;
+    where.exists = true;
+    where.kind = EntryKind::Directory;
+    if (target.isRoot) {
+      where.hostDirectory = root;
+      where.directoryId = target.dirId;
+    } else {
+      Target parent = target;
+      parent.dirParts.pop_back();
+      where.hostDirectory = join_parts(root, parent.dirParts);
+      where.directoryId = s.resolver.directory_id(parent);
+      where.hostName = target.dirParts.back();
+      where.dosName = visible_dos_name(target.dirParts.back()).value_or("");
+    }
+    return 0;
+  }
+  if (has_wildcard(target.lastPart)) return -1;
+  auto dosName = dos_name_of(target.lastPart);
+  if (!dosName) return -1;
+  where.hostDirectory = dirHost;
+  where.directoryId = target.dirId;
+  where.dosName = *dosName;
+  auto entry = s.resolver.lookup(target.dirId, *dosName, s.service);
+  where.hostName = entry ? entry->name : *dosName;
+  where.hostPath = host_join(dirHost, where.hostName);
+  where.exists = entry.has_value();
+  if (entry) where.kind = entry->kind;
+  return 0;
+}
+
+CopyResult HostDos::copy_file(std::string_view from, std::string_view to) {
+  State& s = begin_service();
+  auto refused = [](CopyOutcome outcome, std::string_view subject = {}) {
+    return CopyResult{outcome, std::string(subject)};
+  };
+  if (s.names_missing_drive(from)) return refused(CopyOutcome::NoDrive, from.substr(0, 2));
+  DosLocation source;
+  if (locate_in_service(from, source) != 0 || !source.exists || source.kind != EntryKind::File)
+    return refused(CopyOutcome::NoSource, from);
+  if (s.names_missing_drive(to)) return refused(CopyOutcome::NoDrive, to.substr(0, 2));
+  std::string shownPath(to);
+  DosLocation target;
+  if (locate_in_service(shownPath, target) != 0) return refused(CopyOutcome::NoPath, to);
+  if (target.exists && target.kind == EntryKind::Directory) {
+    shownPath = inside(to, source.dosName);
+    if (locate_in_service(shownPath, target) != 0) return refused(CopyOutcome::NoPath, to);
+  }
+  if (target.exists) {
+    if (s.same_file(source, target)) return refused(CopyOutcome::SameFile);
+    // Never replace: the caller relies on a destination that did not exist.
+    return refused(CopyOutcome::Exists, shownPath);
+  }
+  if (s.directory_read_only(target)) return refused(CopyOutcome::ReadOnlyDirectory);
+  HostDir fromDir = s.cache.handle(source.directoryId), toDir = s.cache.handle(target.directoryId);
+  if (fromDir == noHostDir || toDir == noHostDir) return refused(CopyOutcome::NoPath, to);
+  int error = s.host.copy_file_no_replace(fromDir, source.hostName, toDir, target.hostName);
+  if (error != 0) return refused(outcome_of_host_error(error), shownPath);
+  s.note_copy(target);
+  return CopyResult{};
+}
+
+std::optional<std::string> HostDos::host_path(std::string_view path) {
+  DosLocation where;
+  if (locate(path, where) != 0) return std::nullopt;
+  return where.hostPath;
+}
+
+// Walks the typed components as DOS would, each directory found by probing;
+// a host directory is listed only for a component that DOS would cut.
+std::optional<std::string> HostDos::uncut_host_component(std::string_view path) {
+  State& s = begin_service();
+  DosPath parsed = parse_dos_path(path);
+  if (!s.drives.ready(s.host) || !parsed.valid) return std::nullopt;
+  if (std::none_of(parsed.parts.begin(), parsed.parts.end(), longer_than_dos_name))
+    return std::nullopt;
+  char drive = parsed.drive ? parsed.drive : static_cast<char>('A' + s.drives.current_drive() - 1);
+  const auto& root = s.drives.root(drive);
+  if (!root) return std::nullopt;
+  Target at;
+  at.drive = drive;
+  std::vector<std::string>& dirParts = at.dirParts;
+  dirParts = parsed.rooted ? std::vector<std::string>() : s.drives.current_parts(drive);
+  for (const std::string& part : parsed.parts) {
+    if (part == "." || part == "..") {
+      if (part == ".." && dirParts.empty()) return std::nullopt;
+      if (part == "..") dirParts.pop_back();
+      continue;
+    }
+    int dirId = s.resolver.directory_id(at);
+    if (longer_than_dos_name(part) && !has_wildcard(part) &&
+        s.resolver.holds_host_name(dirId, part))
+      return part;
+    auto dosName = dos_name_of(part);
+    auto entry = dosName ? s.resolver.probe(dirId, *dosName) : std::nullopt;
+    if (!entry || entry->kind != EntryKind::Directory) return std::nullopt;
+    dirParts.push_back(entry->name);
+  }
+  return std::nullopt;
+}
+
+bool HostDos::climbs_above_root(std::string_view path) {
+  State& s = *state_;
+  DosPath parsed = parse_dos_path(path);
+  if (!s.drives.ready(s.host) || !parsed.valid) return false;
+  char drive = parsed.drive ? parsed.drive : static_cast<char>('A' + s.drives.current_drive() - 1);
+  std::size_t depth = parsed.rooted ? 0 : s.drives.current_parts(drive).size();
+  for (const std::string& part : parsed.parts) {
+    if (part == "..") {
+      if (depth == 0) return true;
+      --depth;
+    } else if (part != ".") {
+      ++depth;
+    }
+  }
+  return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,448 @@
+// The DOS services over the in-memory host: what only the fake can show (the
+// calls made, coarse stamps, a scripted interpreter). The rules of the view
+// are tested against both hosts in dos_services_test.cpp.
+#include "platform/host_dos/host_dos.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/dos/dos.h"
+#include "platform/fake/fake_host.h"
+#include "platform/host/fingerprint.h"
+
+namespace platform {
+namespace {
+
+struct Fixture {
+  FakeHost host;
+  StringOutput out;
+  HostDos dos{host, out};
+
+  std::vector<std::string> walk(const std::string& pattern) {
+    std::vector<std::string> names;
+    SearchRecord record;
+    for (int r = dos.find_first(pattern, record); r == 0; r = dos.find_next(record))
+      names.push_back(record.name);
+    return names;
+  }
+};
+
+using Names = std::vector<std::string>;
+
+TEST(DosWalk, SeesAChangeWithinTheSameTick) {
+  Fixture f;
+  f.host.tick = 1000;
+  f.host.add_file("/c/A.DAT");
+  f.host.add_file("/c/B.DAT");
+  SearchRecord record;
+  ASSERT_EQ(f.dos.find_first("*.DAT", record), 0);
+  f.host.add_file("/c/C.DAT");  // same tick: the stamp does not move
+  ASSERT_EQ(f.dos.find_next(record), 0);
+  ASSERT_EQ(f.dos.find_next(record), 0);
+  EXPECT_EQ(record.name, "C.DAT");
+}
+
+TEST(DosWalk, LooksAtTheLiveDirectoryOnlyWhenItChanged) {
+  Fixture f;
+  for (int i = 0; i < 50; ++i) f.host.add_file("/c/F" + std::to_string(i) + ".DAT");
+  f.host.advance_clock(10);
+  ASSERT_EQ(f.dos.exists("F1.DAT"), 0);
+  f.host.calls.clear();
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(f.dos.exists("F" + std::to_string(i) + ".DAT"), 0);
+  for (const auto& call : f.host.calls) EXPECT_EQ(call, "stat /c");
+}
+
+TEST(DosWalk, OwnChangesKeepTheIndexWithoutAListingWithinATick) {
+  Fixture f;
+  f.host.tick = 1000000;
+  for (int i = 0; i < 10; ++i) f.host.add_file("/c/F" + std::to_string(i) + ".DAT");
+  f.host.advance_clock(2000000);
+  ASSERT_EQ(f.dos.exists("F1.DAT"), 0);
+  f.host.calls.clear();
+  ASSERT_EQ(f.dos.rename("F1.DAT", "G1.DAT"), 0);
+  EXPECT_EQ(f.dos.exists("G1.DAT"), 0);
+  EXPECT_EQ(f.dos.exists("F1.DAT"), -1);
+  for (const auto& call : f.host.calls) EXPECT_NE(call.rfind("list", 0), 0u) << call;
+  f.host.advance_clock(2000000);
+  f.host.add_file("/c/LATE.DAT");  // hidden by the coarse stamp? no: a tick passed
+  EXPECT_EQ(f.dos.exists("LATE.DAT"), 0);
+}
+
+// A run that starts right after someone else changed the directory: its own
+// renames do not list the directory again for each file.
+TEST(DosWalk, OwnChangesRightAfterAForeignChangeDoNotListForEachFile) {
+  Fixture f;
+  f.host.tick = 1000000;
+  for (int i = 0; i < 50; ++i) f.host.add_file("/c/F" + std::to_string(i) + ".DAT");
+  ASSERT_EQ(f.dos.exists("F0.DAT"), 0);  // too soon after the change to trust
+  f.host.calls.clear();
+  for (int i = 0; i < 50; ++i) {
+    std::string n = std::to_string(i);
+    ASSERT_EQ(f.dos.exists("G" + n + ".DAT"), -1);
+    ASSERT_EQ(f.dos.rename("F" + n + ".DAT", "G" + n + ".DAT"), 0);
+  }
+  // Listed at each look until the first rename, since a change by someone
+  // else may still share the stamp; after it, the stamp is our own.
+  int listings = 0;
+  for (const auto& call : f.host.calls) listings += call.rfind("list", 0) == 0;
+  EXPECT_LE(listings, 3);
+  EXPECT_EQ(f.walk("*.DAT").size(), 50u);
+}
+
+TEST(DosInterpreter, HandsOnTheTextWholeAndFindsTheInterpreter) {
+  Fixture f;
+  std::vector<std::string> ran;
+  f.host.onRun = [&](const std::string& path, const std::vector<std::string>& args) {
+    ran.push_back(path + "|" + args.at(0) + "|" + args.at(1));
+    f.host.add_file("/c/COPY.OUT");
+    return 0;
+  };
+  EXPECT_EQ(f.dos.run_interpreter("DIR"), -1);  // nothing runnable anywhere
+  f.host.set_runnable("/bin/command.com");
+  EXPECT_EQ(f.dos.exists("COPY.OUT"), -1);
+  f.out.write("before");
+  // The length limit is the copy command's, measured before quoting: the
+  // layer hands on a quoted text longer than 121 characters whole.
+  EXPECT_EQ(f.dos.run_interpreter(std::string(125, 'x')), 0);
+  EXPECT_EQ(ran.back(), "/bin/command.com|/c|" + std::string(125, 'x'));
+  EXPECT_EQ(f.dos.exists("COPY.OUT"), 0);  // the index is brought up to date
+}
+
+// The working directory is /c and the program's folder /opt/v/bin. Each case
+// makes some places hold a runnable interpreter and names the one that runs.
+TEST(DosInterpreter,
+     SearchesComspecThenAbsolutePathEntriesThenTheProgramsOwnNeverTheWorkingDirectory) {
+  struct Case {
+    const char* description;
+    std::optional<std::string> comspec;
+    std::optional<std::string> path;
+    std::vector<std::string> runnable;
+    std::optional<std::string> expected;
+  };
+  const std::string installed = "/opt/v/bin/../libexec/vornikat/command.com";
+  const Case cases[] = {
+      {"COMSPEC first",
+       "/opt/shell",
+       "/usr/bin",
+       {"/opt/shell", "/usr/bin/command.com"},
+       "/opt/shell"},
+      {"COMSPEC naming nothing runnable: PATH",
+       "/missing/shell",
+       "/usr/bin",
+       {"/usr/bin/command.com"},
+       "/usr/bin/command.com"},
+      {"a relative COMSPEC would name a file in the working directory",
+       "command.com",
+       "/usr/bin",
+       {"command.com", "/c/command.com", "/usr/bin/command.com"},
+       "/usr/bin/command.com"},
+      {"PATH in its order, the upper-case name too",
+       std::nullopt,
+       "/nowhere:/sbin:/usr/bin",
+       {"/sbin/COMMAND.COM", "/usr/bin/command.com"},
+       "/sbin/COMMAND.COM"},
+      {"the working directory is not searched",
+       std::nullopt,
+       "/usr/bin",
+       {"/c/command.com", "/usr/bin/command.com"},
+       "/usr/bin/command.com"},
+      {"empty PATH entries are skipped",
+       std::nullopt,
+       ":/usr/bin::",
+       {"/c/command.com", "command.com", "/usr/bin/command.com"},
+       "/usr/bin/command.com"},
+      {"relative PATH entries are skipped",
+       std::nullopt,
+       ".:bin:./c:/usr/bin",
+       {"./command.com", "bin/command.com", "./c/command.com", "/usr/bin/command.com"},
+       "/usr/bin/command.com"},
+      {"beside the program after PATH",
+       std::nullopt,
+       "/nowhere",
+       {"/opt/v/bin/command.com", installed},
+       "/opt/v/bin/command.com"},
+      {"the installed program's own folder last",
+       std::nullopt,
+       std::nullopt,
+       {installed, "/c/command.com"},
+       installed},
+      {"a planted one alone is never run",
+       std::nullopt,
+       ":.:c",
+       {"/c/command.com", "/c/COMMAND.COM", "command.com", "./command.com", "c/command.com"},
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Fixture f;
+    f.host.set_program_directory("/opt/v/bin");
+    if (c.comspec) f.host.set_environment("COMSPEC", *c.comspec);
+    if (c.path) f.host.set_environment("PATH", *c.path);
+    for (const auto& program : c.runnable) f.host.set_runnable(program);
+    std::string ran;
+    f.host.onRun = [&](const std::string& program, const std::vector<std::string>&) {
+      ran = program;
+      return 0;
+    };
+    EXPECT_EQ(f.dos.run_interpreter("DIR"), c.expected ? 0 : -1);
+    EXPECT_EQ(ran, c.expected.value_or(""));
+  }
+}
+
+TEST(DosInterpreter, AfterItRunsOnlyDirectoriesItMayHaveChangedUnseenAreListedAgain) {
+  Fixture f;
+  f.host.tick = 1000;
+  f.host.add_file("/c/A.TXT");
+  f.host.map_drive('D', "/d");
+  f.host.add_file("/d/BIG.TXT");
+  f.host.set_runnable("/bin/command.com");
+  f.host.onRun = [&](const std::string&, const std::vector<std::string>&) {
+    f.host.add_file("/c/COPY.TXT");  // within the tick of the rename below
+    return 0;
+  };
+  f.host.advance_clock(5000);
+  ASSERT_EQ(f.dos.exists("D:\\BIG.TXT"), 0);  // listed a tick after its last change
+  ASSERT_EQ(f.dos.exists("A.TXT"), 0);
+  ASSERT_EQ(f.dos.rename("A.TXT", "B.TXT"), 0);
+  ASSERT_EQ(f.dos.run_interpreter("COPY D:\\BIG.TXT COPY.TXT"), 0);
+  f.host.calls.clear();
+  EXPECT_EQ(f.dos.exists("D:\\BIG.TXT"), 0);
+  EXPECT_EQ(f.host.calls, (std::vector<std::string>{"stat /d"}));
+  EXPECT_EQ(f.dos.exists("COPY.TXT"), 0);  // same stamp as the rename: seen by a listing
+  EXPECT_EQ(f.dos.exists("B.TXT"), 0);
+}
+
+TEST(DosInterpreter, FlushesOutputBeforeItStarts) {
+  struct Recorder : Output {
+    std::string text;
+    void emit(std::string_view t) override { text.append(t); }
+  } out;
+  FakeHost host;
+  HostDos dos(host, out);
+  host.set_runnable("/bin/command.com");
+  std::string seenAtRun;
+  host.onRun = [&](const std::string&, const std::vector<std::string>&) {
+    seenAtRun = out.text;
+    return 0;
+  };
+  out.write("line\n");
+  dos.run_interpreter("COPY A B");
+  EXPECT_EQ(seenAtRun, "line\n");
+}
+
+TEST(DosInterpreter, CarriesOutOnlyItsOwnBuildInProcess) {
+  struct Case {
+    const char* description;
+    const char* interpreterBytes;
+    bool inProcess;
+  } cases[] = {
+      {"the very build: in-process", "our build", true},
+      {"another build under the same name: its process", "our build!", false},
+      {"a file of another program: its process", "other", false},
+  };
+  Fingerprint ours;
+  ours.add("our build");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    Fixture f;
+    f.host.add_file("/bin/command.com", c.interpreterBytes);
+    f.host.set_runnable("/bin/command.com");
+    f.host.onRun = [](const std::string&, const std::vector<std::string>&) { return 3; };
+    std::vector<std::string> seen;
+    f.dos.carry_out_in_process(
+        {ours.value(), [&](DosServices& child, Output& out, const std::vector<std::string>& args) {
+           seen = args;
+           out.write("copied\n");
+           return child.current_drive() == 3 ? 0 : 1;
+         }});
+    f.out.write("before\n");
+    int status = f.dos.run_interpreter("COPY A.DAT B.DAT");
+    bool started = std::any_of(f.host.calls.begin(), f.host.calls.end(),
+                               [](const std::string& call) { return call.rfind("run ", 0) == 0; });
+    EXPECT_EQ(started, !c.inProcess);
+    EXPECT_EQ(status, c.inProcess ? 0 : -1);
+    using Args = std::vector<std::string>;
+    EXPECT_EQ(seen, (c.inProcess ? Args{"/c", "COPY A.DAT B.DAT"} : Args{}));
+    EXPECT_EQ(f.out.text(), c.inProcess ? "before\ncopied\n" : "before\n");
+  }
+}
+
+// Our own interpreter, carried out in-process, copies through these very
+// services: its lookups ask the tables the layer holds, so a copy into a
+// listed folder lists nothing, however many names the folder holds.
+TEST(DosInterpreter, OwnCopiesInProcessAskTheTablesInsteadOfListing) {
+  Fixture f;
+  f.host.tick = 1000000;
+  for (int i = 0; i < 30; ++i) f.host.add_file("/c/DOCUMENT." + std::to_string(100 + i));
+  f.host.add_file("/bin/command.com", "our build");
+  f.host.set_runnable("/bin/command.com");
+  Fingerprint ours;
+  ours.add("our build");
+  f.dos.carry_out_in_process(
+      {ours.value(), [](DosServices& child, Output&, const std::vector<std::string>& args) {
+         auto space = args.at(1).find(' ', 5);
+         std::string from = args[1].substr(5, space - 5), to = args[1].substr(space + 1);
+         return child.copy_file(from, to).outcome == CopyOutcome::Copied ? 0 : 1;
+       }});
+  f.host.advance_clock(2000000);
+  ASSERT_EQ(f.walk("DOCUMENT.*").size(), 30u);
+  f.host.calls.clear();
+  for (int i = 0; i < 30; ++i) {
+    std::string from = "DOCUMENT." + std::to_string(100 + i), to = "COPYMADE." + std::to_string(i);
+    ASSERT_EQ(f.dos.exists(to), -1);
+    ASSERT_EQ(f.dos.run_interpreter("COPY " + from + " " + to), 0);
+    ASSERT_EQ(f.dos.exists(to), 0);
+    EXPECT_EQ(f.dos.run_interpreter("COPY " + from + " " + to), -1) << "never replaced";
+  }
+  int listings = 0;
+  for (const auto& call : f.host.calls) listings += call.rfind("list", 0) == 0;
+  EXPECT_EQ(listings, 0);
+  EXPECT_EQ(f.walk("COPYMADE.*").size(), 30u);
+}
+
+TEST(DosCopy, ATypedDriveThatIsNoLetterIsAMissingDrive) {
+  for (const char* typed : {"\x81:A.TXT", "1:A.TXT", "?:A.TXT"}) {
+    SCOPED_TRACE(typed);
+    Fixture f;
+    f.host.add_file("/c/A.TXT", "a");
+    CopyResult from = f.dos.copy_file(typed, "B.TXT");
+    EXPECT_EQ(from.outcome, CopyOutcome::NoDrive);
+    EXPECT_EQ(from.subject, std::string(typed).substr(0, 2));
+    EXPECT_EQ(f.dos.copy_file("A.TXT", typed).outcome, CopyOutcome::NoDrive);
+    EXPECT_FALSE(f.host.has("/c/B.TXT"));
+  }
+}
+
+TEST(DosRemove, RemovesOnlyTheFileThatWasFound) {
+  Fixture f;
+  f.host.add_file("/c/A.DAT", "found");
+  FileFacts found;
+  ASSERT_EQ(f.dos.file_facts("A.DAT", found), 0);
+  // Someone else puts another file at the name after it was compared.
+  f.host.erase("/c/A.DAT");
+  f.host.add_file("/c/A.DAT", "another");
+  EXPECT_EQ(f.dos.remove_if_still("A.DAT", found), -1);
+  EXPECT_EQ(f.host.content("/c/A.DAT"), "another");
+  FileFacts now;
+  ASSERT_EQ(f.dos.file_facts("A.DAT", now), 0);
+  EXPECT_EQ(f.dos.remove_if_still("A.DAT", now), 0);
+  EXPECT_FALSE(f.host.has("/c/A.DAT"));
+}
+
+TEST(DosLocate, GivesHostPlacesForTheInterpreter) {
+  Fixture f;
+  f.host.add_file("/c/sub/File.txt", "", false);
+  DosLocation where;
+  ASSERT_EQ(f.dos.locate("SUB\\FILE.TXT", where), 0);
+  EXPECT_TRUE(where.exists);
+  EXPECT_EQ(where.hostPath, "/c/sub/File.txt");
+  EXPECT_EQ(where.hostDirectory, "/c/sub");
+  EXPECT_EQ(where.dosName, "FILE.TXT");
+  ASSERT_EQ(f.dos.locate("sub\\new.longer", where), 0);
+  EXPECT_FALSE(where.exists);
+  EXPECT_EQ(where.hostPath, "/c/sub/NEW.LON");
+  ASSERT_EQ(f.dos.locate("SUB\\", where), 0);
+  EXPECT_EQ(where.kind, EntryKind::Directory);
+  EXPECT_EQ(where.hostPath, "/c/sub");
+  EXPECT_EQ(f.dos.locate("SUB\\X?.TXT", where), -1);
+  EXPECT_EQ(f.dos.locate("NONE\\X.TXT", where), -1);
+  EXPECT_EQ(f.dos.locate("SUB\\LPT1", where), -1);
+}
+
+TEST(DosCopy, CreatesUpperCaseNamesTheViewShows) {
+  Fixture f;
+  f.host.add_file("/c/a.txt", "data");
+  f.host.map_drive('D', "/d");
+  f.host.add_directory("/d");
+  EXPECT_EQ(f.dos.copy_file("A.TXT", "d:\\copy.txt").outcome, CopyOutcome::Copied);
+  EXPECT_EQ(f.host.content("/d/COPY.TXT"), "data");
+  EXPECT_EQ(f.dos.exists("D:\\COPY.TXT"), 0);
+  EXPECT_EQ(f.dos.copy_file("A.TXT", "D:\\COPY.TXT").outcome, CopyOutcome::Exists);
+}
+
+TEST(DosDate, IsTheHostsLocalDate) {
+  Fixture f;
+  f.host.set_date(HostDate{2024, 2, 29, 60});
+  DosDate d = f.dos.local_date();
+  EXPECT_EQ(d.year, 2024);
+  EXPECT_EQ(d.month, 2);
+  EXPECT_EQ(d.day, 29);
+  EXPECT_EQ(d.dayOfYear, 60);
+}
+
+TEST(DosFlush, SyncsTheFileAndItsDirectory) {
+  Fixture f;
+  f.host.add_file("/c/A.TXT");
+  EXPECT_EQ(f.dos.flush_to_storage("A.TXT"), 0);
+  EXPECT_EQ(f.host.calls[f.host.calls.size() - 2], "sync /c/A.TXT");
+  EXPECT_EQ(f.host.calls.back(), "sync /c");
+  EXPECT_EQ(f.dos.flush_to_storage("B.TXT"), -1);
+}
+
+// DOS cuts a typed component to 8.3; where the host holds the component as
+// typed, the cut would find another entry or none.
+TEST(DosLongNames, FindsATypedComponentThatNamesAHostEntry) {
+  struct Case {
+    const char* description;
+    const char* path;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"a long file name held in another case", "REPORT_FINAL.TXT", "REPORT_FINAL.TXT"},
+      {"a long directory on the way", "d:\\Archive2024\\X.DAT", "Archive2024"},
+      {"a long name below an 8.3 directory", "SUB\\longextension.text", "longextension.text"},
+      {"an extension over three characters", "NOTES.TEXT", "NOTES.TEXT"},
+      {"a long name the host does not hold is cut as DOS cuts it", "REPORT_OTHER.TXT",
+       std::nullopt},
+      {"an 8.3 name is never looked for", "REPORT_F.TXT", std::nullopt},
+      {"a wildcard is a pattern, not a name", "report_final*.txt", std::nullopt},
+      {"below a missing directory nothing is held", "NOSUCH\\longextension.text", std::nullopt},
+      {"a path above the root names nothing", "..\\C\\report_final.txt", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Fixture f;
+    f.host.add_file("/c/report_final.txt");
+    f.host.add_file("/c/REPORT_F.TXT");
+    f.host.add_file("/c/notes.text");
+    f.host.add_file("/c/sub/LongExtension.Text");
+    f.host.add_directory("/d/archive2024");
+    f.host.map_drive('D', "/d");
+    EXPECT_EQ(f.dos.uncut_host_component(c.path), c.expected);
+  }
+}
+
+TEST(DosLongNames, ListsNoDirectoryForShortNames) {
+  Fixture f;
+  f.host.add_file("/c/report_final.txt");
+  f.host.calls.clear();
+  EXPECT_EQ(f.dos.uncut_host_component("SUB\\REPORT_F.TXT"), std::nullopt);
+  EXPECT_TRUE(f.host.calls.empty());
+}
+
+TEST(DosPaths, KnowsAPathThatClimbsAboveItsDrivesRoot) {
+  struct Case {
+    const char* path;
+    bool climbs;
+  };
+  // The working directory is C:\\SUB; every other drive stands at its root.
+  const Case cases[] = {
+      {"D:..\\..", true},         {"D:..\\X.DAT", true},   {"D:\\..\\X.DAT", true},
+      {"D:/A/../../X.DAT", true}, {"..\\..\\X.DAT", true}, {"D:A\\..\\X.DAT", false},
+      {"..\\X.DAT", false},       {"D:.\\X.DAT", false},   {"\\SUB\\..\\X.DAT", false},
+      {"C:..\\..\\X.DAT", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Fixture f;
+    f.host.add_directory("/c/sub");
+    f.host.map_drive('D', "/d");
+    f.host.set_working_directory("/c/sub");
+    EXPECT_EQ(f.dos.climbs_above_root(c.path), c.climbs);
+  }
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,141 @@
+// The data and the attributes of the host's copy.
+#include "platform/posix/posix_copy_data.h"
+
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t chunkBytes = std::size_t{1} << 30;
+constexpr std::size_t fallbackBufferBytes = 64 * 1024;
+// From this size on the source is announced as read from start to end, which
+// widens the kernel's read-ahead when it is not yet cached. Smaller files are
+// read in one go anyway: the hint would only cost a system call.
+constexpr off_t sequentialHintBytes = off_t{1} << 20;
+
+bool may_fall_back(int error) {
+  return error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL ||
+         error == EBADF;
+}
+
+std::size_t chunk_for(off_t remaining) {
+  auto left = static_cast<std::size_t>(remaining);
+  return left < chunkBytes ? left : chunkBytes;
+}
+
+// Plain reads and writes, for file systems the kernel cannot copy between.
+int copy_by_reading(int in, int out, off_t offset, off_t remaining) {
+  static char buffer[fallbackBufferBytes];
+  while (remaining > 0) {
+    std::size_t want = chunk_for(remaining) < sizeof buffer ? chunk_for(remaining) : sizeof buffer;
+    ssize_t got = pread(in, buffer, want, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) return 0;
+    for (ssize_t done = 0; done < got;) {
+      ssize_t put = pwrite(out, buffer + done, static_cast<std::size_t>(got - done), offset + done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) return errno;
+      done += put;
+    }
+    offset += got;
+    remaining -= got;
+  }
+  return 0;
+}
+
+// sendfile writes at the output's own position, so that is set first.
+int copy_by_sendfile(int in, int out, off_t offset, off_t remaining) {
+  if (lseek(out, offset, SEEK_SET) < 0) return copy_by_reading(in, out, offset, remaining);
+  while (remaining > 0) {
+    off_t before = offset;
+    ssize_t sent = sendfile(out, in, &offset, chunk_for(remaining));
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0) return may_fall_back(errno) ? copy_by_reading(in, out, before, remaining) : errno;
+    if (sent == 0) return 0;
+    remaining -= sent;
+  }
+  return 0;
+}
+
+// One extent with the kernel's copy, falling back where the file systems do
+// not allow it; each method continues where the one before stopped.
+int copy_extent(int in, int out, off_t offset, off_t length) {
+  off_t inOffset = offset, outOffset = offset;
+  while (length > 0) {
+    ssize_t copied = copy_file_range(in, &inOffset, out, &outOffset, chunk_for(length), 0);
+    if (copied < 0 && errno == EINTR) continue;
+    if (copied < 0)
+      return may_fall_back(errno) ? copy_by_sendfile(in, out, inOffset, length) : errno;
+    if (copied == 0) return 0;
+    length -= copied;
+  }
+  return 0;
+}
+
+// The next data extent at or after `offset`, as [start, end); false past the
+// last one. A file system that cannot tell holes gives the whole rest.
+bool next_extent(int in, off_t offset, off_t size, off_t& start, off_t& end) {
+  start = lseek(in, offset, SEEK_DATA);
+  if (start < 0) {
+    if (errno == ENXIO) return false;  // only a hole is left
+    start = offset;
+    end = size;
+    return true;
+  }
+  if (start >= size) return false;
+  end = lseek(in, start, SEEK_HOLE);
+  if (end < 0 || end > size) end = size;
+  return true;
+}
+
+void copy_extended_attributes(int in, int out) {
+  ssize_t length = flistxattr(in, nullptr, 0);
+  if (length <= 0) return;
+  std::vector<char> names(static_cast<std::size_t>(length));
+  length = flistxattr(in, names.data(), names.size());
+  if (length <= 0) return;
+  std::vector<char> value;
+  for (std::size_t at = 0; at < static_cast<std::size_t>(length);) {
+    const char* name = names.data() + at;
+    at += std::strlen(name) + 1;
+    ssize_t size = fgetxattr(in, name, nullptr, 0);
+    if (size < 0) continue;
+    value.resize(static_cast<std::size_t>(size));
+    size = fgetxattr(in, name, value.data(), value.size());
+    // An attribute the process may not set (another's security label) stays unset.
+    if (size >= 0) fsetxattr(out, name, value.data(), static_cast<std::size_t>(size), 0);
+  }
+}
+
+}  // namespace
+
+int copy_data_extents(int in, int out, off_t size) {
+  if (size >= sequentialHintBytes) posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
+  off_t offset = 0, start = 0, end = 0;
+  while (offset < size && next_extent(in, offset, size, start, end)) {
+    if (int error = copy_extent(in, out, start, end - start)) return error;
+    offset = end;
+  }
+  // The holes at the end are made by the length alone.
+  return ftruncate(out, size) == 0 ? 0 : errno;
+}
+
+int keep_file_attributes(int in, int out, uid_t owner, gid_t group, mode_t mode) {
+  // The owner first: changing it clears the set-user-ID bits and file capabilities.
+  if (fchown(out, owner, group) != 0) fchown(out, static_cast<uid_t>(-1), group);
+  copy_extended_attributes(in, out);
+  return fchmod(out, mode & 07777) == 0 ? 0 : errno;
+}
+
+}  // namespace platform

@@ -1,0 +1,131 @@
+// Whole-file reads, comparisons and the append-only file, on file descriptors.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "platform/posix/posix_host.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t blockBytes = 64 * 1024;
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+bool is_regular(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Fills the buffer as far as the file goes; the count read, or -1.
+ssize_t read_block(int fd, char* buffer, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t got = ::read(fd, buffer + done, size - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+int write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return -1;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+class PosixAppendFile : public AppendFile {
+ public:
+  explicit PosixAppendFile(int fd) : fd_(fd) {}
+  int append(std::string_view text) override {
+    return write_all(fd_.get(), text) == 0 && fsync(fd_.get()) == 0 ? 0 : -1;
+  }
+
+ private:
+  Descriptor fd_;
+};
+
+// A regular file inside `dir`, opened to read; -1 for anything else. Never
+// blocks on a fifo or takes a terminal.
+int open_regular(int dir, const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return -1;
+  int fd = openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd >= 0 && !is_regular(fd)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+int PosixHost::same_contents(HostDir firstDir, const std::string& first, HostDir secondDir,
+                             const std::string& second) {
+  Descriptor a(open_regular(firstDir, first));
+  Descriptor b(open_regular(secondDir, second));
+  if (a.get() < 0 || b.get() < 0) return -1;
+  std::vector<char> left(blockBytes), right(blockBytes);
+  while (true) {
+    ssize_t l = read_block(a.get(), left.data(), blockBytes);
+    ssize_t r = read_block(b.get(), right.data(), blockBytes);
+    if (l < 0 || l != r) return -1;
+    if (l == 0) return 0;
+    if (!std::equal(left.begin(), left.begin() + l, right.begin())) return -1;
+  }
+}
+
+int PosixHost::read_file(HostDir dir, const std::string& name, std::string& bytes) {
+  Descriptor fd(open_regular(dir, name));
+  if (fd.get() < 0) return -1;
+  bytes.clear();
+  std::vector<char> block(blockBytes);
+  while (true) {
+    ssize_t got = read_block(fd.get(), block.data(), blockBytes);
+    if (got < 0) return -1;
+    if (got == 0) return 0;
+    bytes.append(block.data(), static_cast<std::size_t>(got));
+  }
+}
+
+// O_APPEND puts each write at the end even with another writer on the file;
+// the descriptor is kept from the interpreter the run starts.
+// Never through a link: one planted at the journal's name would have the
+// records written into another file.
+std::unique_ptr<AppendFile> PosixHost::open_append(HostDir dir, const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+    return nullptr;
+  int fd =
+      openat(dir, name.c_str(),
+             O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0666);
+  if (fd < 0) return nullptr;
+  if (!is_regular(fd)) {
+    close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixAppendFile>(fd);
+}
+
+}  // namespace platform

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/console/output.h"
+#include "platform/host/host.h"
+#include "platform/posix/posix_directory_watch.h"
+
+namespace platform {
+
+// The POSIX host: drives come from VORNIKAT_DRIVE_A to VORNIKAT_DRIVE_Z, and
+// drive C is the host root unless mapped. A variable that is set must name a
+// directory by its absolute path (drive_mapping_problem says which does not);
+// a drive's root is taken through realpath(3).
+//
+// Symbolic links: a link to a regular file is seen as that file (its write
+// bit gives read-only; rename and delete act on the link itself, never on
+// its target); a link to a directory, a dangling link and every other kind
+// of entry are EntryKind::Other, so that no DOS path can leave a drive's root
+// through a link.
+//
+// A HostDir is a file descriptor opened with O_PATH: a drive's root by its
+// path, every directory below it inside its parent with openat2's
+// RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS (openat with O_NOFOLLOW where the
+// kernel lacks openat2), and every operation is relative to such descriptors.
+// A directory swapped for a link after it was opened is therefore never
+// followed: the operations act on the directory that was opened.
+class PosixHost : public Host {
+ public:
+  explicit PosixHost(std::string programPath);
+
+  HostDir open_root(const std::string& path) override;
+  HostDir open_directory(HostDir parent, const std::string& name) override;
+  void close_directory(HostDir dir) override;
+  int stat_directory(HostDir dir, HostStat& result) override;
+  int stat(HostDir dir, const std::string& name, HostStat& result) override;
+  int list_entries(HostDir dir, std::vector<HostEntry>& entries) override;
+  std::int64_t change_tick() override;
+  std::int64_t now_stamp() override;
+  int rename_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
+                        const std::string& to) override;
+  int remove_file(HostDir dir, const std::string& name) override;
+  int sync(HostDir dir, const std::string& name) override;
+  int sync_directory(HostDir dir) override;
+  int sync_file_system(HostDir dir, const std::string& name) override;
+  int copy_file_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
+                           const std::string& to) override;
+  int same_contents(HostDir firstDir, const std::string& first, HostDir secondDir,
+                    const std::string& second) override;
+  int read_file(HostDir dir, const std::string& name, std::string& bytes) override;
+  std::unique_ptr<AppendFile> open_append(HostDir dir, const std::string& name) override;
+  HostDate local_date() override;
+  std::optional<std::string> environment(const std::string& name) override;
+  std::string working_directory() override;
+  std::optional<std::string> drive_root(char letter) override;
+  std::string drive_mapping_problem() override;
+  std::string program_directory() override;
+  bool is_runnable(const std::string& path) override;
+  std::optional<std::uint64_t> file_fingerprint(const std::string& path) override;
+  int run_program(const std::string& path, const std::vector<std::string>& args) override;
+  char path_list_separator() override { return ':'; }
+  bool is_absolute_path(std::string_view path) override { return path.starts_with('/'); }
+  std::string_view unmapped_working_directory_message() override;
+  CopyQuoting copy_quoting() override { return CopyQuoting::Bare; }
+  // Made on first use: a run that starts no interpreter never needs one.
+  DirectoryWatch* directory_watch() override;
+
+ private:
+  std::string programPath_;
+  std::unique_ptr<PosixDirectoryWatch> watch_;
+};
+
+// Writes to the process's standard output (file descriptor 1).
+class PosixStdout : public Output {
+ public:
+  ~PosixStdout() override;
+
+ protected:
+  void emit(std::string_view text) override;
+};
+
+// A full quota is a full disk to the user: EDQUOT comes back as ENOSPC, so
+// the layer above needs only the errno values every host knows.
+int folded_copy_error(int error);
+
+// renameat(2) that never replaces: renameat2 with RENAME_NOREPLACE, and where
+// the file system or kernel lacks it (EINVAL, ENOSYS) a link and an unlink.
+// 0, or -1 with errno set.
+int rename_no_replace_at(int fromDir, const std::string& from, int toDir, const std::string& to);
+// The fallback alone: linkat(2) then unlinkat(2); fails on an existing `to`.
+int rename_by_link(int fromDir, const std::string& from, int toDir, const std::string& to);
+// The directory `name` inside `parent`, opened with O_PATH without following
+// a link at it (nor "..", nor a name with a '/'); -1 with errno set.
+int open_directory_beneath(int parent, const std::string& name);
+// The same with openat and O_NOFOLLOW alone, for kernels without openat2.
+int open_directory_nofollow(int parent, const std::string& name);
+
+// Removes the hidden temporary files of killed copies from a directory: those
+// whose process is gone, and only the caller's own regular files.
+void remove_stale_temporaries(int directory);
+
+}  // namespace platform

@@ -1,0 +1,285 @@
+#include "platform/posix/posix_host.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/fake/temp_tree_test_support.h"
+
+namespace platform {
+namespace {
+
+using temp_tree::TempTree;
+
+TEST(PosixHost, SeesFilesAndDirectoriesOnlyAndNeverFollowsALinkToADirectory) {
+  TempTree t;
+  t.file("plain", "x");
+  t.file("ro", "x", 0444);
+  t.dir("sub");
+  t.fifo("pipe");
+  t.link(t.path("plain"), "tofile");
+  t.link(t.path("sub"), "todir");
+  t.link(t.path("missing"), "dangling");
+  PosixHost host("");
+  HostDir root = host.open_root(t.root());
+  struct Case {
+    const char* description;
+    const char* name;
+    EntryKind kind;
+    bool writable;
+  } cases[] = {
+      {"a regular file", "plain", EntryKind::File, true},
+      {"a file without its owner's write bit, even for root", "ro", EntryKind::File, false},
+      {"a directory", "sub", EntryKind::Directory, true},
+      {"a fifo", "pipe", EntryKind::Other, true},
+      {"a link to a file is the file", "tofile", EntryKind::File, true},
+      {"a link to a directory is left out", "todir", EntryKind::Other, false},
+      {"a dangling link is left out", "dangling", EntryKind::Other, false},
+  };
+  std::vector<HostEntry> entries;
+  ASSERT_EQ(host.list_entries(root, entries), 0);
+  EXPECT_EQ(entries.size(), std::size(cases));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    HostStat st;
+    ASSERT_EQ(host.stat(root, c.name, st), 0);
+    EXPECT_EQ(st.kind, c.kind);
+    if (c.kind == EntryKind::File) {
+      EXPECT_EQ(st.writable, c.writable);
+    }
+    bool listed = false;
+    for (const auto& e : entries) {
+      if (e.name == c.name) {
+        listed = true;
+        EXPECT_EQ(e.kind, c.kind);
+      }
+    }
+    EXPECT_TRUE(listed);
+  }
+  host.close_directory(root);
+}
+
+TEST(PosixHost, RenameNeverReplaces) {
+  TempTree t;
+  t.file("a", "a");
+  t.file("b", "b");
+  PosixHost host("");
+  HostDir root = host.open_root(t.root());
+  EXPECT_EQ(host.rename_no_replace(root, "a", root, "b"), -1);
+  EXPECT_EQ(t.content("b"), "b");
+  EXPECT_EQ(host.rename_no_replace(root, "a", root, "c"), 0);
+  EXPECT_FALSE(t.has("a"));
+  EXPECT_EQ(t.content("c"), "a");
+  host.close_directory(root);
+}
+
+TEST(PosixHost, OpensADirectoryInsideItsParentButNeverThroughALink) {
+  TempTree t;
+  t.dir("sub");
+  t.file("plain", "x");
+  t.link(t.path("sub"), "todir");
+  t.link(t.path("plain"), "tofile");
+  PosixHost host("");
+  HostDir root = host.open_root(t.root());
+  ASSERT_NE(root, noHostDir);
+  struct Case {
+    const char* description;
+    const char* name;
+    bool opens;
+  } cases[] = {
+      {"a directory", "sub", true},           {"a link to a directory", "todir", false},
+      {"a link to a file", "tofile", false},  {"a file", "plain", false},
+      {"a missing name", "none", false},      {"the parent", "..", false},
+      {"two names at once", "sub/..", false},
+  };
+  using Open = int (*)(int, const std::string&);
+  const std::pair<const char*, Open> ways[] = {{"openat2", open_directory_beneath},
+                                               {"openat", open_directory_nofollow}};
+  for (const auto& [way, open] : ways) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(way) + ": " + c.description);
+      int fd = open(root, c.name);
+      EXPECT_EQ(fd >= 0, c.opens);
+      if (fd >= 0) close(fd);
+    }
+  }
+  host.close_directory(root);
+}
+
+// An open directory is the directory itself: swapped for a link after it
+// was opened, it still receives what is renamed into it, and the link's
+// target nothing.
+TEST(PosixHost, AnOpenDirectorySwappedForALinkIsStillTheDirectory) {
+  TempTree t;
+  t.dir("sub");
+  t.dir("elsewhere");
+  t.file("a", "a");
+  PosixHost host("");
+  HostDir root = host.open_root(t.root());
+  HostDir sub = host.open_directory(root, "sub");
+  ASSERT_NE(sub, noHostDir);
+  ASSERT_EQ(rename(t.path("sub").c_str(), t.path("moved").c_str()), 0);
+  t.link(t.path("elsewhere"), "sub");
+  EXPECT_EQ(host.rename_no_replace(root, "a", sub, "b"), 0);
+  EXPECT_EQ(t.content("moved/b"), "a");
+  EXPECT_FALSE(t.has("elsewhere/b"));
+  EXPECT_EQ(host.open_directory(root, "sub"), noHostDir);
+  host.close_directory(sub);
+  host.close_directory(root);
+}
+
+TEST(PosixHost, TheLinkFallbackNeverReplacesEither) {
+  TempTree t;
+  t.file("a", "a");
+  t.file("b", "b");
+  EXPECT_EQ(rename_by_link(AT_FDCWD, t.path("a"), AT_FDCWD, t.path("b")), -1);
+  EXPECT_EQ(t.content("b"), "b");
+  EXPECT_TRUE(t.has("a"));
+  EXPECT_EQ(rename_by_link(AT_FDCWD, t.path("a"), AT_FDCWD, t.path("c")), 0);
+  EXPECT_FALSE(t.has("a"));
+  EXPECT_EQ(t.content("c"), "a");
+}
+
+TEST(PosixHost, ReportsAFullQuotaAsAFullDisk) {
+  EXPECT_EQ(folded_copy_error(EDQUOT), ENOSPC);
+  for (int error : {0, ENOSPC, EFBIG, EIO, EACCES, EEXIST})
+    EXPECT_EQ(folded_copy_error(error), error);
+}
+
+TEST(PosixHost, RemovesSyncsAndStampsDirectories) {
+  TempTree t;
+  t.file("a", "a");
+  PosixHost host("");
+  HostDir root = host.open_root(t.root());
+  HostStat before, after;
+  ASSERT_EQ(host.stat_directory(root, before), 0);
+  EXPECT_EQ(host.sync(root, "a"), 0);
+  EXPECT_EQ(host.sync_directory(root), 0);
+  usleep(static_cast<useconds_t>(host.change_tick() / 1000 + 1000));
+  EXPECT_EQ(host.remove_file(root, "a"), 0);
+  EXPECT_EQ(host.remove_file(root, "a"), -1);
+  ASSERT_EQ(host.stat_directory(root, after), 0);
+  host.close_directory(root);
+  EXPECT_NE(before.changeStamp, after.changeStamp);
+  EXPECT_GT(host.change_tick(), 0);
+  EXPECT_GE(host.now_stamp() + host.change_tick(), after.changeStamp);
+}
+
+TEST(PosixHost, LocalDateHonoursTz) {
+  PosixHost host("");
+  const char* old = std::getenv("TZ");
+  std::string saved = old ? old : "";
+  setenv("TZ", "EAST-14", 1);
+  HostDate east = host.local_date();
+  setenv("TZ", "WEST+12", 1);
+  HostDate west = host.local_date();
+  if (old) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+  EXPECT_NE(east.day, west.day);  // 26 hours apart
+  std::time_t now = std::time(nullptr) + 14 * 3600;
+  struct tm utc {};
+  gmtime_r(&now, &utc);
+  EXPECT_EQ(east.year, utc.tm_year + 1900);
+  EXPECT_EQ(east.month, utc.tm_mon + 1);
+  EXPECT_EQ(east.day, utc.tm_mday);
+  EXPECT_EQ(east.dayOfYear, utc.tm_yday + 1);
+}
+
+TEST(PosixHost, DriveRootsComeFromTheEnvironment) {
+  TempTree t;
+  t.dir("d");
+  PosixHost host("");
+  EXPECT_EQ(host.drive_root('C'), "/");
+  EXPECT_EQ(host.drive_root('D'), std::nullopt);
+  t.map_drive('D', "d/");
+  char* real = realpath(t.path("d").c_str(), nullptr);
+  EXPECT_EQ(host.drive_root('D'), std::string(real));
+  std::free(real);
+  t.map_drive('C', "d");
+  EXPECT_NE(host.drive_root('C'), "/");
+  EXPECT_EQ(host.drive_mapping_problem(), "");
+}
+
+// A variable that is set but can name no root maps no drive (drive C does not
+// fall back to the host root) and is named in one line.
+TEST(PosixHost, ADriveVariableThatNamesNoDirectoryIsAProblem) {
+  TempTree t;
+  t.file("plain");
+  PosixHost host("");
+  struct Case {
+    const char* description;
+    std::string value;
+    std::string problem;
+  } cases[] = {
+      {"empty", "", "VORNIKAT_DRIVE_C is set but empty: set it to a directory's absolute path"},
+      {"relative", "c/work",
+       "VORNIKAT_DRIVE_C=c/work is not an absolute path: set it to a directory's absolute path"},
+      {"missing", t.path("missing"),
+       "VORNIKAT_DRIVE_C=" + t.path("missing") + " names no directory"},
+      {"a file", t.path("plain"), "VORNIKAT_DRIVE_C=" + t.path("plain") + " names no directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    setenv("VORNIKAT_DRIVE_C", c.value.c_str(), 1);
+    EXPECT_EQ(host.drive_root('C'), std::nullopt);
+    EXPECT_EQ(host.drive_mapping_problem(), c.problem);
+  }
+}
+
+// The hidden temporary files of killed copies go; those of a live process,
+// other names and other kinds of entry stay.
+TEST(PosixHost, RemovesOnlyTheTemporaryFilesOfProcessesThatAreGone) {
+  TempTree t;
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  std::string dead = std::to_string(gone), alive = std::to_string(getpid());
+  t.file(".vornikat-copy-" + dead + "-0", "partial");
+  t.file(".vornikat-copy-" + dead + "-7", "partial");
+  t.file(".vornikat-copy-" + alive + "-0", "running");
+  t.file(".vornikat-copy-" + dead + "-x", "not ours");
+  t.file("KEEP.DAT", "data");
+  t.dir(".vornikat-copy-" + dead + "-1");
+  int directory = open(t.root().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(directory, 0);
+  remove_stale_temporaries(directory);
+  close(directory);
+  EXPECT_FALSE(t.has(".vornikat-copy-" + dead + "-0"));
+  EXPECT_FALSE(t.has(".vornikat-copy-" + dead + "-7"));
+  EXPECT_TRUE(t.has(".vornikat-copy-" + alive + "-0"));
+  EXPECT_TRUE(t.has(".vornikat-copy-" + dead + "-x"));
+  EXPECT_TRUE(t.has("KEEP.DAT"));
+  EXPECT_TRUE(t.has(".vornikat-copy-" + dead + "-1"));
+}
+
+TEST(PosixHost, RunsAProgramAndWaitsForIt) {
+  TempTree t;
+  PosixHost host("");
+  EXPECT_TRUE(host.is_runnable("/bin/sh"));
+  EXPECT_FALSE(host.is_runnable(t.root()));
+  EXPECT_EQ(host.run_program("/bin/sh", {"-c", "exit 3"}), 3);
+  EXPECT_EQ(host.run_program("/bin/sh", {"-c", "echo hi > \"$0\"", t.path("out")}), 0);
+  EXPECT_EQ(t.content("out"), "hi\n");
+  EXPECT_EQ(host.run_program(t.path("missing"), {}), -1);
+}
+
+TEST(PosixHost, ProgramDirectoryIsWhereTheProgramLies) {
+  PosixHost host("");
+  char* self = realpath("/proc/self/exe", nullptr);
+  std::string expected(self);
+  std::free(self);
+  expected = expected.substr(0, expected.rfind('/'));
+  EXPECT_EQ(host.program_directory(), expected.empty() ? "/" : expected);
+}
+
+}  // namespace
+}  // namespace platform

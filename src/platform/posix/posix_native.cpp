@@ -1,0 +1,10 @@
+#include "platform/host/native.h"
+#include "platform/posix/posix_host.h"
+
+namespace platform {
+
+NativeSystem make_native_system(const std::string& programPath) {
+  return {std::make_unique<PosixHost>(programPath), std::make_unique<PosixStdout>()};
+}
+
+}  // namespace platform
