@@ -55,7 +55,7 @@ std::size_t model_stop(const std::vector<std::string>& args) {
   return args.size();
 }
 
-std::size_t count(const std::string& text, const std::string& what) {
+std::size_t occurrences(const std::string& text, const std::string& what) {
   std::size_t n = 0;
   for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   bool quotesW002 = helpAsked;
   for (const std::string& a : args) quotesW002 = quotesW002 || a.find("W002") != std::string::npos;
-  if (!quotesW002 && count(text, "W002:- ") != specs.size() - kept.size())
+  if (!quotesW002 && occurrences(text, "W002:- ") != specs.size() - kept.size())
     fuzz::broken("each spec past the tenth is warned about once", shownArgs);
   if (stop < args.size()) {
     if (!status) fuzz::broken("an illegal switch or -? ends the run", shownArgs);
