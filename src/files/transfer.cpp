@@ -24,6 +24,15 @@ constexpr std::string_view commandTooLong = "Command too long - %s characters, a
 constexpr std::string_view aboveDriveRoot = "Path reaches above the drive's root - %s\n";
 constexpr std::string_view destinationExists = "File exists - %s\n";
 
+// What a step gives when someone else took the destination after it was
+// chosen, in a mode that has another name to try.
+constexpr int nameTakenMeanwhile = -2;
+
+bool passes_taken_names(const FileJob& job) {
+  return job.namer.mode == naming::NameMode::Sequence ||
+         job.namer.mode == naming::NameMode::DateLetters;
+}
+
 // A printable character in quotes; any other by its code, so the line stays readable.
 std::string shown_character(char c) {
   unsigned char code = static_cast<unsigned char>(c);
@@ -49,8 +58,6 @@ std::optional<std::string> refusal_reason(FileJob& job, const CopyCommand& comma
   // Checked here for every platform, so that no interpreter ever sees such a
   // path: one would clamp it to the root and copy there.
   if (job.dos.climbs_above_root(destination)) return platform::fill(aboveDriveRoot, {destination});
-  if (platform::taken(job.dos, destination))
-    return platform::fill(destinationExists, {destination});
   return std::nullopt;
 }
 
@@ -63,6 +70,10 @@ std::optional<std::string> refusal_reason(FileJob& job, const CopyCommand& comma
 int copy_step(FileJob& job, const std::string& source, const std::string& destination) {
   CopyCommand command = build_copy_command(source, destination, job.dos.copy_quoting());
   std::optional<std::string> reason = refusal_reason(job, command, destination);
+  if (!reason && platform::taken(job.dos, destination)) {
+    if (passes_taken_names(job)) return nameTakenMeanwhile;
+    reason = platform::fill(destinationExists, {destination});
+  }
   int status = -1;
   if (reason) {
     job.out.write(*reason);
@@ -94,6 +105,9 @@ bool crosses_file_systems(FileJob& job, const std::string& source, const std::st
 int rename_step(FileJob& job, const std::string& source, const std::string& destination,
                 bool& crossed) {
   int status = job.dos.rename(source, destination);
+  if (status != 0 && passes_taken_names(job) && platform::taken(job.dos, destination) &&
+      platform::taken(job.dos, source))
+    return nameTakenMeanwhile;
   crossed = status != 0 && crosses_file_systems(job, source, destination);
   if (status != 0 && !crossed)
     job.out.write(platform::fill(renameFailed, {source, destination, std::to_string(status)}));
@@ -150,10 +164,13 @@ int delete_step(FileJob& job, const std::string& source, const std::string& dest
 
 // Copy, verify, then flush, compare and delete: a move between file systems.
 // A copy made whose source stays is SourceKept.
-TransferEnd move_by_copy(FileJob& job, const std::string& source, const std::string& destination) {
+TransferEnd move_by_copy(FileJob& job, Transfer& transfer) {
+  const std::string& source = transfer.source;
+  const std::string& destination = transfer.destination;
   platform::FileFacts found;
   bool known = job.dos.file_facts(source, found) == 0;
   int status = copy_step(job, source, destination);
+  transfer.nameTaken = status == nameTakenMeanwhile;
   if (status == 0) status = verify_step(job, source, destination, false);
   if (status != 0) return TransferEnd::NotMade;
   status = delete_step(job, source, destination, known ? &found : nullptr);
@@ -172,15 +189,17 @@ TransferMethod method_of(const FileJob& job, bool sameDrive) {
   const std::string& destination = transfer.destination;
   if (transfer.method == TransferMethod::Copy) {
     int status = copy_step(job, source, destination);
+    transfer.nameTaken = status == nameTakenMeanwhile;
     if (status == 0) status = verify_step(job, source, destination, false);
     return status == 0 ? TransferEnd::Done : TransferEnd::NotMade;
   }
-  if (transfer.method == TransferMethod::Move) return move_by_copy(job, source, destination);
+  if (transfer.method == TransferMethod::Move) return move_by_copy(job, transfer);
   bool crossed = false;
   int status = rename_step(job, source, destination, crossed);
+  transfer.nameTaken = status == nameTakenMeanwhile;
   if (crossed) {
     transfer.method = TransferMethod::Move;
-    return move_by_copy(job, source, destination);
+    return move_by_copy(job, transfer);
   }
   if (status == 0) status = verify_step(job, source, destination, true);
   return status == 0 ? TransferEnd::Done : TransferEnd::NotMade;
@@ -194,31 +213,38 @@ void tell_processed(FileJob& job, const std::string& sourcePath, const std::stri
 
 // Defined here, the key function of the class: a build that makes no watcher
 // links neither this nor the class's table of functions.
-void TransferWatcher::transfer(FileJob& job, const std::string& sourcePath,
+bool TransferWatcher::transfer(FileJob& job, const std::string& sourcePath,
                                const std::string& destination, bool sameDrive) {
   Transfer transfer{method_of(job, sameDrive), sourcePath, destination};
-  if (!starting(transfer)) return;
+  if (!starting(transfer)) return false;
   TransferEnd end = carry_out(job, transfer);
   finished(transfer, end);
   if (end == TransferEnd::Done && job.options.verbose && !tells_each_transfer())
     tell_processed(job, sourcePath, destination);
+  return transfer.nameTaken;
 }
 
-void transfer_file(FileJob& job, const std::string& sourcePath, const std::string& destination,
+bool transfer_file(FileJob& job, const std::string& sourcePath, const std::string& destination,
                    bool sameDrive) {
   if (job.watcher) return job.watcher->transfer(job, sourcePath, destination, sameDrive);
   Transfer transfer{method_of(job, sameDrive), sourcePath, destination};
   TransferEnd end = carry_out(job, transfer);
   if (end == TransferEnd::Done && job.options.verbose) tell_processed(job, sourcePath, destination);
+  return transfer.nameTaken;
 }
 
+// A name taken by someone else after it was chosen is passed by: the search
+// goes on from the next one, and the file is given up only when none is left.
 void process_found_file(FileJob& job, const SourceFile& file) {
   std::string sourcePath = file.sourceDir + file.baseName + file.extension;
-  std::optional<std::string> destination =
-      naming::make_destination_name(job.namer, sourcePath, file.baseName, file.extension);
-  if (!destination) return;
-  transfer_file(job, sourcePath, *destination, file.sameDrive);
-  job.namer.sequence.highestScanPending = false;
+  bool nameTaken = false;
+  do {
+    std::optional<std::string> destination =
+        naming::make_destination_name(job.namer, sourcePath, file.baseName, file.extension);
+    if (!destination) return;
+    nameTaken = transfer_file(job, sourcePath, *destination, file.sameDrive);
+    job.namer.sequence.highestScanPending = false;
+  } while (nameTaken);
 }
 
 }  // namespace files

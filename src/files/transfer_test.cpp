@@ -19,6 +19,9 @@ struct TransferFixture : FilesFixture {
     host.add_directory("/c/SUB");
     host.add_directory("/d/OUT");
     options.verbose = true;
+    // A destination handed in whole, as a template gives it: a taken name is
+    // refused, with no other to try.
+    namer.mode = naming::NameMode::Template;
   }
 };
 

@@ -276,9 +276,13 @@ int HostDos::rename(std::string_view from, std::string_view to) {
   bool inPlace = source.dirId == destination.dirId;
   if (kind == EntryKind::Directory && !inPlace) return -1;
   HostDir fromDir = s.cache.handle(source.dirId), toDir = s.cache.handle(destination.dirId);
-  if (fromDir == noHostDir || toDir == noHostDir ||
-      s.host.rename_no_replace(fromDir, oldHost, toDir, newName) != 0)
+  if (fromDir == noHostDir || toDir == noHostDir) return -1;
+  if (s.host.rename_no_replace(fromDir, oldHost, toDir, newName) != 0) {
+    // Someone else may have taken the name since the table was read: the
+    // table learns it, so that the caller can tell and pass the name by.
+    s.cache.recheck(destination.dirId, newName);
     return -1;
+  }
   if (inPlace) {
     s.cache.index(source.dirId).rename_in_place(oldName, newName);
   } else {
