@@ -13,6 +13,9 @@ constexpr std::string_view copyFailed = "E009:- Copy of %s to %s failed.\n";
 constexpr std::string_view renameFailed = "E010:- Rename of %s to %s failed, code %d\n";
 constexpr std::string_view missingAfterTransfer = "E011:- %s of %s to %s failed.\n";
 constexpr std::string_view deleteFailed = "W012:- Delete of %s failed, code %d\n";
+// After the line saying why the copy cannot stand in for the source: no
+// delete was tried, so none failed.
+constexpr std::string_view deleteNotTried = "W012:- %s is kept; no delete was tried\n";
 constexpr std::string_view flushFailed =
     "W012:- Flush of %s to storage failed, code %d: %s is kept\n";
 constexpr std::string_view processedLine = "Processed %s to %s successfully.\n";
@@ -153,11 +156,13 @@ int delete_step(FileJob& job, const std::string& source, const std::string& dest
     job.out.write(platform::fill(flushFailed, {destination, "-1", source}));
     return -1;
   }
+  if (!mismatch.empty()) {
+    job.out.write(platform::fill(mismatch, {source, destination}));
+    job.out.write(platform::fill(deleteNotTried, {source}));
+    return -1;
+  }
   // Removed only while it is still the file that was compared.
-  int status = !mismatch.empty() ? -1
-               : found           ? job.dos.remove_if_still(source, *found)
-                                 : job.dos.remove(source);
-  if (!mismatch.empty()) job.out.write(platform::fill(mismatch, {source, destination}));
+  int status = found ? job.dos.remove_if_still(source, *found) : job.dos.remove(source);
   if (status != 0) job.out.write(platform::fill(deleteFailed, {source, std::to_string(status)}));
   return status;
 }

@@ -266,7 +266,7 @@ TEST(TransferFile, NeverDeletesTheSourceWhenTheCopyVanishes) {
       const std::string& text = f.text();
       EXPECT_TRUE(text == copied + "E009:- Copy of THIS.DAT to D:THIS.000 failed.\n" ||
                   text == copied + c.missingLine ||
-                  text == copied + missingCopy + "W012:- Delete of THIS.DAT failed, code -1\n")
+                  text == copied + missingCopy + "W012:- THIS.DAT is kept; no delete was tried\n")
           << text;
       EXPECT_EQ(f.host.content("/c/THIS.DAT"), payload);
       EXPECT_FALSE(f.called("remove"));
@@ -292,7 +292,7 @@ TEST(TransferFile, KeepsTheSourceWhenADirectoryTookTheDestinationName) {
 
   EXPECT_EQ(f.text(),
             "THIS.DAT was copied to D:THIS.000, but the copy cannot be looked at: the source is "
-            "kept.\nW012:- Delete of THIS.DAT failed, code -1\n");
+            "kept.\nW012:- THIS.DAT is kept; no delete was tried\n");
   EXPECT_EQ(f.host.content("/c/THIS.DAT"), payload);
   EXPECT_EQ(f.host.content("/d/THIS.000/THIS.DAT"), payload);
 }
