@@ -46,9 +46,16 @@ extern "C" void remove_temporary_and_reraise(int signal) {
   raise(signal);  // delivered with the previous action once the handler returns
 }
 
-// While alive: the cleanup signals remove the temporary file before they take
-// their usual effect, and a file-size limit gives EFBIG instead of killing the
-// process with the temporary file in place.
+// Whether a signal would end the process as it stands: one it ignores or
+// catches (the program defers its signals until the file in hand is done)
+// never interrupts the copy, whose temporary file must then stay to finish it.
+bool ends_process(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL;
+}
+
+// While alive: the cleanup signals that would end the process remove the
+// temporary file before they take their usual effect, and a file-size limit
+// gives EFBIG instead of killing the process with the temporary file in place.
 class CleanupOnSignal {
  public:
   CleanupOnSignal() {
@@ -57,9 +64,9 @@ class CleanupOnSignal {
     sigfillset(&action.sa_mask);
     for (int i = 0; i < cleanupSignalCount; ++i) {
       sigaction(cleanupSignals[i], &action, &previousActions[i]);
-      // A signal the caller ignores stays ignored (meanwhile the handler
-      // re-raised it into the previous action: ignored too).
-      if (previousActions[i].sa_handler == SIG_IGN)
+      // A signal the caller ignores or handles keeps its action (meanwhile
+      // the handler re-raised it into that action).
+      if (!ends_process(previousActions[i]))
         sigaction(cleanupSignals[i], &previousActions[i], nullptr);
     }
     struct sigaction ignore {};
