@@ -54,10 +54,10 @@ TEST(SignalDuringCopy, ACopyThroughAHiddenTemporaryFileIsFinished) {
       }
     }
   });
-  RunResult r = tree.run({.args = {"-m", "/bin/sh", "-c",
-                                   "mount -t tmpfs none /proc && exec \"$0\" BIG.DAT -c -s -v",
-                                   VORNIKAT_BINARY},
-                          .binary = "/usr/bin/unshare"});
+  RunResult r = tree.run(
+      {.args = {"-m", "/bin/sh", "-c", "mount -t tmpfs none /proc && exec \"$0\" BIG.DAT -c -s -v",
+                VORNIKAT_BINARY},
+       .binary = "/usr/bin/unshare"});
   finished = true;
   signaller.join();
   if (signalled == 0) GTEST_SKIP() << "the copy was over before a temporary file was seen";
@@ -66,6 +66,67 @@ TEST(SignalDuringCopy, ACopyThroughAHiddenTemporaryFileIsFinished) {
   ASSERT_TRUE(tree.exists("c/BIG.000"));
   EXPECT_TRUE(tree.read("c/BIG.000") == content);
   EXPECT_EQ(tree.list("c"), (std::vector<std::string>{"BIG.000", "BIG.DAT"}));
+}
+
+constexpr int limitedFiles = 40;
+
+std::string numbered_file(int n) {
+  std::string digits = std::to_string(n);
+  return "F" + std::string(7 - digits.size(), '0') + digits;
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+// A file-size limit of 2 blocks (1 KB) under the shell: the journal or the
+// redirected output reaches it within a few files. The write that meets the
+// limit fails; the run is never ended by the signal.
+TEST(FileSizeLimit, EndsTheRunCleanlyWithEveryMovedFileReported) {
+  VORNIKAT_REQUIRE_POSIX_HOST("sets the limit with the POSIX shell's ulimit");
+  struct Case {
+    const char* description;
+    const char* redirection;
+    bool journal;
+  };
+  const Case cases[] = {
+      {"the journal reaches the limit", "", true},
+      {"redirected output reaches the limit", " > \"$1/OUT.TXT\"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    for (int n = 0; n < limitedFiles; ++n) tree.file("c/" + numbered_file(n) + ".DAT", "data");
+    std::string journal = c.journal ? " \"--journal=$1/J.JSONL\"" : "";
+    std::string script =
+        "ulimit -f 2; exec \"$0\" '*.DAT' -s -v '-p:D:\\'" + journal + std::string(c.redirection);
+    RunResult r =
+        tree.run({.args = {"-c", script, VORNIKAT_BINARY, tree.root()}, .binary = "/bin/sh"});
+    // A journal that could not be written ends the run with status 1.
+    EXPECT_EQ(r.status, c.journal ? 1 : 0) << r.out;
+    EXPECT_EQ(r.err, "");
+    int moved = 0;
+    for (int n = 0; n < limitedFiles; ++n) {
+      bool there = tree.exists("c/" + numbered_file(n) + ".DAT");
+      std::string number = std::to_string(1000 + n).substr(1);  // the counter runs on
+      bool here = tree.exists("d/" + numbered_file(n) + "." + number);
+      EXPECT_NE(there, here) << numbered_file(n);
+      moved += here ? 1 : 0;
+    }
+    if (c.journal) {
+      EXPECT_GT(moved, 0);
+      EXPECT_LT(moved, limitedFiles);
+      EXPECT_EQ(count_of(r.out, "Processed "), static_cast<std::size_t>(moved));
+      EXPECT_EQ(count_of(r.out, "cannot be written: no further file is transferred."), 1u);
+    } else {
+      EXPECT_EQ(moved, limitedFiles);
+      EXPECT_EQ(tree.read("OUT.TXT").rfind("        1 File(s) copied\nProcessed F0000000.DAT", 0),
+                0u);
+    }
+  }
 }
 
 }  // namespace

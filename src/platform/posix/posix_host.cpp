@@ -386,12 +386,14 @@ int PosixHost::run_program(const std::string& path, const std::vector<std::strin
   std::vector<char*> argv;
   for (auto& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
-  // The program ignores a broken pipe for itself; the child gets the usual action.
+  // The program ignores a broken pipe and the file-size limit for itself; the
+  // child gets the usual actions.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t usual;
   sigemptyset(&usual);
   sigaddset(&usual, SIGPIPE);
+  sigaddset(&usual, SIGXFSZ);
   posix_spawnattr_setsigdefault(&attributes, &usual);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t child = 0;
