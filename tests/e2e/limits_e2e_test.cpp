@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -127,6 +128,49 @@ TEST(FileSizeLimit, EndsTheRunCleanlyWithEveryMovedFileReported) {
                 0u);
     }
   }
+}
+
+constexpr const char* outOfMemoryLine =
+    "Out of memory: the run ends before the next file; the file in hand may not be reported.\n";
+
+// A small file moved first, then a folder of many names listed under a
+// shrinking address-space limit: somewhere the listing runs out of memory.
+// Every run ends with status 0 or with the one line and status 8, never by
+// an uncaught exception, and the move already made is always reported.
+TEST(MemoryLimit, EndsTheRunWithOneLineAndEveryMovedFileReported) {
+  VORNIKAT_REQUIRE_POSIX_HOST("sets the limit with the POSIX shell's ulimit");
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than any such limit allows";
+#endif
+  Tree tree;
+  const std::string bigFolder = tree.path("c/BIG");
+  tree.directory("c/BIG");
+  std::string makeNames = "cd '" + bigFolder + "' && seq -f 'F%07g.DAT' 1 50000 | xargs touch";
+  ASSERT_EQ(std::system(makeNames.c_str()), 0);
+  bool endedShort = false;
+  // Below about 4 MB the C++ runtime itself cannot start.
+  for (int megabytes = 16; megabytes >= 4; --megabytes) {
+    SCOPED_TRACE(std::to_string(megabytes) + " MB");
+    tree.file("c/A.DAT", "a");
+    std::string script =
+        "ulimit -v " + std::to_string(megabytes * 1024) + "; exec \"$0\" A.DAT 'BIG\\*.XYZ' -s -v";
+    RunResult r = tree.run({.args = {"-c", script, VORNIKAT_BINARY}, .binary = "/bin/sh"});
+    bool moved = tree.exists("c/A.000");
+    if (moved) std::rename(tree.path("c/A.000").c_str(), tree.path("c/A.DAT").c_str());
+    ASSERT_TRUE(r.status == 0 || r.status == 8) << r.status << "\n" << r.out << r.err;
+    if (r.status == 0) {
+      EXPECT_EQ(r.out,
+                "Processed A.DAT to A.000 successfully.\nW005:- No files matching "
+                "'BIG\\*.XYZ'\n");
+      continue;
+    }
+    EXPECT_EQ(r.err, "");
+    std::string reported = moved ? "Processed A.DAT to A.000 successfully.\n" : "";
+    EXPECT_EQ(r.out, reported + outOfMemoryLine);
+    endedShort = endedShort || moved;
+    if (!moved) break;  // smaller limits end the run sooner still
+  }
+  EXPECT_TRUE(endedShort) << "no limit ran out of memory after the first move";
 }
 
 }  // namespace
