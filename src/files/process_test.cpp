@@ -262,7 +262,8 @@ TEST(ProcessFoundFile, GivesUpOnlyWhenNoFreeNameIsLeft) {
 }
 
 // The walk reads the live directory: a copy whose new name matches the spec is
-// found and copied again, until a name is taken and the copy is refused.
+// found and copied again, until the name, cut to 8.3, is taken and the copy
+// is refused, naming the file that holds it.
 TEST(ProcessFilespec, FindsCopiesMadeDuringTheWalkAndRefusesATakenName) {
   SpecFixture f;
   f.host.add_file("/c/THIS.DAT", "x");
@@ -274,8 +275,8 @@ TEST(ProcessFilespec, FindsCopiesMadeDuringTheWalkAndRefusesATakenName) {
                                   "Processed THIS2.DAT to THIS22.DAT successfully.\n" + copied +
                                   "Processed THIS22.DAT to THIS222.DAT successfully.\n" + copied +
                                   "Processed THIS222.DAT to THIS2222.DAT successfully.\n"
-                                  "File exists - THIS22222.DAT\n"
-                                  "E009:- Copy of THIS2222.DAT to THIS22222.DAT failed.\n");
+                                  "File exists - THIS2222.DAT\n"
+                                  "E009:- Copy of THIS2222.DAT to THIS2222.DAT failed.\n");
   EXPECT_EQ(f.host.names_in("/c"), (std::vector<std::string>{"THIS.DAT", "THIS2.DAT", "THIS22.DAT",
                                                              "THIS222.DAT", "THIS2222.DAT"}));
 }
