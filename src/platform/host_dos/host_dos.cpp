@@ -502,6 +502,10 @@ std::optional<std::string> HostDos::uncut_host_component(std::string_view path) 
     if (longer_than_dos_name(part) && !has_wildcard(part) &&
         s.resolver.holds_host_name(dirId, part))
       return part;
+    // A pattern whose text DOS would cut names other files than the host
+    // entries it matches as typed.
+    if (longer_than_dos_name(part) && has_wildcard(part))
+      return s.resolver.host_name_matching(dirId, part);
     auto dosName = dos_name_of(part);
     auto entry = dosName ? s.resolver.probe(dirId, *dosName) : std::nullopt;
     if (!entry || entry->kind != EntryKind::Directory) return std::nullopt;
