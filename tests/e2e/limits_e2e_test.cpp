@@ -173,5 +173,39 @@ TEST(MemoryLimit, EndsTheRunWithOneLineAndEveryMovedFileReported) {
   EXPECT_TRUE(endedShort) << "no limit ran out of memory after the first move";
 }
 
+// Under a shrinking limit of open files the search, then the copy, cannot
+// open a folder or a file: each says so with the host's reason, never that
+// nothing matched or that a path is not there, and the file stays in one place.
+TEST(OpenFileLimit, NamesTheHostsReasonInsteadOfAMissingName) {
+  VORNIKAT_REQUIRE_POSIX_HOST("sets the limit with the POSIX shell's ulimit");
+  const std::string reason = "Too many open files";
+  bool searchTold = false, copyTold = false, copied = false;
+  for (int limit = 4; limit <= 24 && !copied; ++limit) {
+    SCOPED_TRACE("ulimit -n " + std::to_string(limit));
+    Tree tree;
+    tree.file("c/SUB/DEEP/C.DAT", "payload");
+    tree.directory("d/OUT/IN");
+    std::string script = "ulimit -n " + std::to_string(limit) +
+                         "; exec \"$0\" 'SUB\\DEEP\\*.DAT' -s -v '-p:D:\\OUT\\IN'";
+    RunResult r = tree.run({.args = {"-c", script, VORNIKAT_BINARY}, .binary = "/bin/sh"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* misleading :
+         {"No files matching", "Path not found", "File not found", "File creation error\n"})
+      EXPECT_EQ(r.out.find(misleading), std::string::npos) << r.out;
+    copied = r.out.find("Processed") != std::string::npos;
+    bool searched = r.out.find("W018:- 'SUB\\DEEP\\*.DAT' cannot be searched: " + reason) == 0;
+    bool copyFailed =
+        r.out.find("(" + reason + ")\n        0 File(s) copied\nE009:-") != std::string::npos;
+    EXPECT_TRUE(copied || searched || copyFailed) << r.out;
+    EXPECT_NE(tree.exists("c/SUB/DEEP/C.DAT"), tree.exists("d/OUT/IN/C.000"));
+    EXPECT_EQ(tree.exists("d/OUT/IN/C.000"), copied);
+    searchTold = searchTold || searched;
+    copyTold = copyTold || copyFailed;
+  }
+  EXPECT_TRUE(searchTold);
+  EXPECT_TRUE(copyTold);
+  EXPECT_TRUE(copied);
+}
+
 }  // namespace
 }  // namespace e2e

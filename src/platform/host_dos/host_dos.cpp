@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_names.h"
@@ -217,6 +218,7 @@ int HostDos::start(std::string& problem) {
 
 int HostDos::find_first(std::string_view pattern, SearchRecord& record) {
   State& s = begin_service();
+  s.files.take_directory_failure();  // what went before is no part of this search
   Target target;
   record = SearchRecord{};
   if (s.resolve(pattern, target) != 0 || target.endsAtDirectory) return -1;
@@ -247,6 +249,12 @@ int HostDos::find_next(SearchRecord& record) {
   record.name = index->at(*found).dosName;
   record.nextSlot = *found + 1;
   return 0;
+}
+
+std::optional<std::string> HostDos::search_failure() {
+  std::string reason = state_->files.take_directory_failure();
+  if (reason.empty()) return std::nullopt;
+  return reason;
 }
 
 int HostDos::exists(std::string_view path) {
@@ -442,6 +450,17 @@ int HostDos::locate_in_service(std::string_view path, DosLocation& where) {
 
 CopyResult HostDos::copy_file(std::string_view from, std::string_view to) {
   State& s = begin_service();
+  s.files.take_directory_failure();  // what went before is no part of this copy
+  CopyResult result = copy_in_service(from, to);
+  if (result.outcome != CopyOutcome::NoSource && result.outcome != CopyOutcome::NoPath)
+    return result;
+  std::string reason = s.files.take_directory_failure();
+  if (reason.empty()) return result;
+  return CopyResult{CopyOutcome::FolderUnreadable, result.subject + " (" + reason + ")"};
+}
+
+CopyResult HostDos::copy_in_service(std::string_view from, std::string_view to) {
+  State& s = *state_;
   auto refused = [](CopyOutcome outcome, std::string_view subject = {}) {
     return CopyResult{outcome, std::string(subject)};
   };
@@ -466,6 +485,8 @@ CopyResult HostDos::copy_file(std::string_view from, std::string_view to) {
   HostDir fromDir = s.cache.handle(source.directoryId), toDir = s.cache.handle(target.directoryId);
   if (fromDir == noHostDir || toDir == noHostDir) return refused(CopyOutcome::NoPath, to);
   int error = s.files.copy_file_no_replace(fromDir, source.hostName, toDir, target.hostName);
+  if (error > 0 && outcome_of_host_error(error) == CopyOutcome::CreationError)
+    return refused(CopyOutcome::HostRefused, shownPath + " (" + std::strerror(error) + ")");
   if (error != 0) return refused(outcome_of_host_error(error), shownPath);
   s.note_copy(target);
   return CopyResult{};

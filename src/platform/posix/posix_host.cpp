@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <utility>
 
 #include "platform/host/fingerprint.h"
 #include "platform/host_dos/interpreter_search.h"
@@ -172,13 +173,26 @@ DirectoryWatch* PosixHost::directory_watch() {
   return watch_->usable() ? watch_.get() : nullptr;
 }
 
+// A missing entry, one that is no directory or a link is simply not there
+// for the DOS view; any other error is the host's to tell.
+void PosixHost::note_directory_failure() {
+  if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) directoryError_ = errno;
+}
+
+std::string PosixHost::take_directory_failure() {
+  int error = std::exchange(directoryError_, 0);
+  return error == 0 ? std::string() : std::string(std::strerror(error));
+}
+
 HostDir PosixHost::open_root(const std::string& path) {
   int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) note_directory_failure();
   return fd < 0 ? noHostDir : fd;
 }
 
 HostDir PosixHost::open_directory(HostDir parent, const std::string& name) {
   int fd = open_directory_beneath(parent, name);
+  if (fd < 0) note_directory_failure();
   return fd < 0 ? noHostDir : fd;
 }
 
@@ -187,9 +201,10 @@ void PosixHost::close_directory(HostDir dir) { close(dir); }
 int PosixHost::list_entries(HostDir dir, std::vector<HostEntry>& entries) {
   // A descriptor of its own: one opened with O_PATH cannot be read.
   int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return -1;
+  if (fd < 0) return note_directory_failure(), -1;
   std::unique_ptr<DIR, CloseDirectory> stream(fdopendir(fd));
   if (!stream) {
+    note_directory_failure();
     close(fd);
     return -1;
   }
@@ -213,6 +228,7 @@ int PosixHost::list_entries(HostDir dir, std::vector<HostEntry>& entries) {
     }
     entries.push_back(HostEntry{std::string(name), kind});
   }
+  if (errno != 0) note_directory_failure();
   return errno == 0 ? 0 : -1;
 }
 

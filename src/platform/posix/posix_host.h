@@ -65,9 +65,13 @@ class PosixHost : public Host {
   CopyQuoting copy_quoting() override { return CopyQuoting::Bare; }
   // Made on first use: a run that starts no interpreter never needs one.
   DirectoryWatch* directory_watch() override;
+  std::string take_directory_failure() override;
 
  private:
+  // Keeps errno of a directory that could not be opened or read.
+  void note_directory_failure();
   std::string programPath_;
+  int directoryError_ = 0;
   std::unique_ptr<PosixDirectoryWatch> watch_;
 };
 
