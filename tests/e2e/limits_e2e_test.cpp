@@ -188,6 +188,9 @@ TEST(OpenFileLimit, NamesTheHostsReasonInsteadOfAMissingName) {
     std::string script = "ulimit -n " + std::to_string(limit) +
                          "; exec \"$0\" 'SUB\\DEEP\\*.DAT' -s -v '-p:D:\\OUT\\IN'";
     RunResult r = tree.run({.args = {"-c", script, VORNIKAT_BINARY}, .binary = "/bin/sh"});
+    // Under the smallest limits the dynamic loader cannot open the C library.
+    if (r.status == 127 && r.err.find("error while loading shared libraries") != std::string::npos)
+      continue;
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     for (const char* misleading :
          {"No files matching", "Path not found", "File not found", "File creation error\n"})
