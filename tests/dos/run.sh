@@ -238,7 +238,14 @@ run_mode() {
       fi
       batch_case "$i" "$mode" "$base/dos/$i"
     done
-    if [ "$mode" = folder ]; then low_memory_batch; break_batch "$base/break"; fi
+    if [ "$mode" = folder ]; then
+      low_memory_batch
+      helper breakin
+      helper dosfault
+      break_batch "$base/break" BREAK BREAKIN.COM
+      break_batch "$base/break23" BREAK23 "DOSFAULT.COM B"
+      critical_batch "$base/critical"
+    fi
   } | sed 's/$/\r/' > "$e/RUN.BAT"
   dosbox_config "$e" > "$base/dosbox.conf"
   HOME=$base/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
@@ -254,7 +261,12 @@ run_mode() {
     compare_case "$i" "$mode" "$base/lin/$i" "$base/dos/$i"
   done
   check_memory "$mode" "$e/MEM.LOG"
-  if [ "$mode" = folder ]; then check_low_memory "$e"; check_break "$e" "$base/break"; fi
+  if [ "$mode" = folder ]; then
+    check_low_memory "$e"
+    check_break "$e" "$base/break" BREAK "the BIOS's INT 1Bh"
+    check_break "$e" "$base/break23" BREAK23 "DOS's INT 23h"
+    check_critical "$e" "$base/critical"
+  fi
 }
 
 # VORNIKAT.EXE run by LOWMEM.COM with room for its image and start-up stack
@@ -283,30 +295,35 @@ helper() {
   objcopy -O binary "$work/$1.elf" "$e/${1^^}.COM"
 }
 
-# 500 copies with Ctrl-Break pressed by BREAKIN.COM as soon as the run is under way.
+# 500 copies with Ctrl-Break pressed as soon as the run is under way: by
+# BREAKIN.COM through the BIOS's INT 1Bh (label BREAK), and by DOSFAULT.COM
+# through DOS's INT 23h at a status check (label BREAK23).
 break_batch() {
-  local root=$1 n
+  local root=$1 label=$2 command=$3 n
   mkdir -p "$root/c" "$root/d"
   for ((n = 100; n < 600; n++)); do printf 'file %d' $n > "$root/c/A$n.DAT"; done
-  helper breakin
+  mount_drives "$root"
+  echo "E:\\$command *.DAT -s -c -v > E:\\OUT\\$label.OUT"
+  echo "call E:\\STATUS.BAT $label"
+  echo "e:"
+}
+
+mount_drives() {
   echo "mount -u c > NUL"
-  echo "mount c $root/c > NUL"
+  echo "mount c $1/c > NUL"
   echo "mount -u d > NUL"
-  echo "mount d $root/d > NUL"
+  echo "mount d $1/d > NUL"
   echo "c:"
   echo "cd \\"
-  echo "E:\\BREAKIN.COM *.DAT -s -c -v > E:\\OUT\\BREAK.OUT"
-  echo "call E:\\STATUS.BAT BREAK"
-  echo "e:"
 }
 
 # The run ended between two files: every file it reports is copied whole,
 # nothing else was made, and the last line says why it stopped.
 check_break() {
-  local e=$1 root=$2 problems=() copies processed line
-  local out=$work/break.out
-  tr -d '\r' < "$e/OUT/BREAK.OUT" > "$out" 2> /dev/null || true
-  [ "$(tr -d '\r ' < "$e/OUT/BREAK.RC" 2> /dev/null)" = 3 ] || problems+=("status not 3")
+  local e=$1 root=$2 label=$3 how=$4 problems=() copies processed line
+  local out=$work/$label.out
+  tr -d '\r' < "$e/OUT/$label.OUT" > "$out" 2> /dev/null || true
+  [ "$(tr -d '\r ' < "$e/OUT/$label.RC" 2> /dev/null)" = 3 ] || problems+=("status not 3")
   [ "$(tail -n 1 "$out")" = "Ctrl-Break: the run ends before the next file." ] ||
     problems+=("last line: $(tail -n 1 "$out")")
   copies=$(ls "$root/c" | grep -vc '\.DAT$' || true)
@@ -319,10 +336,59 @@ check_break() {
   done < <(grep '^Processed ' "$out")
   if [ ${#problems[@]} -eq 0 ]; then
     passed=$((passed + 1))
-    echo "[folder] Ctrl-Break ended the run after $copies of 500 copies"
+    echo "[folder] Ctrl-Break ($how) ended the run after $copies of 500 copies"
   else
     failed=$((failed + 1))
-    echo "FAILED [folder] Ctrl-Break between two files:"
+    echo "FAILED [folder] Ctrl-Break ($how) between two files:"
+    printf '    %s\n' "${problems[@]}"
+  fi
+}
+
+# Drive B not ready, as DOSFAULT.COM raises INT 24h for every call naming it:
+# a search of B and a move to B.
+critical_batch() {
+  local root=$1
+  mkdir -p "$root/c" "$root/d"
+  printf 'payload' > "$root/c/A.DAT"
+  mount_drives "$root"
+  echo "E:\\DOSFAULT.COM C B:*.DAT -s > E:\\OUT\\CRIT1.OUT"
+  echo "call E:\\STATUS.BAT CRIT1"
+  echo "E:\\DOSFAULT.COM C A.DAT -s -p:B:\\ > E:\\OUT\\CRIT2.OUT"
+  echo "call E:\\STATUS.BAT CRIT2"
+  echo "e:"
+}
+
+# Each call on B reports the drive and fails, the program's handler answered
+# Fail (else the status is 253), the search ends as on a drive that has
+# nothing, and the move keeps its source.
+check_critical() {
+  local e=$1 root=$2 problems=() lin=$work/critical
+  local line="Drive B: the drive is not ready; the call failed."
+  mkdir -p "$lin/c"
+  local linStatus
+  set +e
+  (cd "$lin/c" && env -i PATH=/usr/bin:/bin "VORNIKAT_DRIVE_C=$lin/c" "$linux" 'B:*.DAT' -s > "$lin.out")
+  linStatus=$?
+  set -e
+  local search=$work/crit1.out move=$work/crit2.out
+  tr -d '\r' < "$e/OUT/CRIT1.OUT" > "$search" 2> /dev/null || true
+  tr -d '\r' < "$e/OUT/CRIT2.OUT" > "$move" 2> /dev/null || true
+  diff -q <(echo "$line"; cat "$lin.out") "$search" > /dev/null ||
+    problems+=("the search of B printed: $(cat "$search")")
+  [ "$(tr -d '\r ' < "$e/OUT/CRIT1.RC" 2> /dev/null)" = "$linStatus" ] ||
+    problems+=("the search of B: status $(tr -d '\r ' < "$e/OUT/CRIT1.RC" 2> /dev/null), Linux $linStatus")
+  grep -qx "$line" "$move" || problems+=("the move to B did not report the drive")
+  [ "$(tail -n 1 "$move")" = 'E009:- Copy of A.DAT to B:\A.000 failed.' ] ||
+    problems+=("the move to B ended: $(tail -n 1 "$move")")
+  [ "$(tr -d '\r ' < "$e/OUT/CRIT2.RC" 2> /dev/null)" = 0 ] ||
+    problems+=("the move to B: status $(tr -d '\r ' < "$e/OUT/CRIT2.RC" 2> /dev/null)")
+  [ "$(tree_of "$root")" = "$(printf './c/\n./c/A.DAT=payload\n./d/')" ] ||
+    problems+=("files after the move: $(tree_of "$root" | tr '\n' ' ')")
+  if [ ${#problems[@]} -eq 0 ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED [folder] drive B not ready (INT 24h):"
     printf '    %s\n' "${problems[@]}"
   fi
 }
