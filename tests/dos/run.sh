@@ -279,12 +279,24 @@ low_memory_batch() {
   local needed=$(( base + $(reserve vornikat_paragraphs_needed) + 32 ))
   local full=$(( base + 0x1000 ))
   [ "$needed" -lt "$full" ] || { echo "run.sh: no room for a low-memory run below a full segment" >&2; exit 2; }
-  helper lowmem --defsym low_paragraphs=$(( (image + needed) / 2 )) --defsym high_paragraphs=$needed
+  # M: a 3000-byte environment, whose copy on the heap takes the room of its
+  # string's growth (a block of each size up to 3840 bytes); measured, with
+  # 80 to 165 paragraphs more than the least the program needs that leaves
+  # the heap's end inside its reserve: 120 puts it in the middle.
+  local pad=3000
+  local padded=$(( needed + (pad + 64) / 16 + 1 + 120 ))
+  helper lowmem --defsym low_paragraphs=$(( (image + needed) / 2 )) --defsym high_paragraphs=$needed \
+    --defsym pad_bytes=$pad --defsym padded_paragraphs=$padded
+  mkdir -p "$e/OOM"
+  printf 'a' > "$e/OOM/A.DAT"
+  printf 'b' > "$e/OOM/B.DAT"
   echo "e:"
   echo "LOWMEM L -? > E:\\OUT\\LOWL.OUT"
   echo "call E:\\STATUS.BAT LOWL"
   echo "LOWMEM H -? > E:\\OUT\\LOWH.OUT"
   echo "call E:\\STATUS.BAT LOWH"
+  echo "LOWMEM M OOM\\*.DAT -s -v > E:\\OUT\\LOWM.OUT"
+  echo "call E:\\STATUS.BAT LOWM"
 }
 
 # A helper as DOS assembles it: tests/dos/NAME.S into E:\NAME.COM; the
@@ -405,13 +417,25 @@ check_low_memory() {
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
-    echo "FAILED [folder] 52 KB of memory: status $lowStatus, output: $(head -c 300 "$e/OUT/LOWL.OUT" 2> /dev/null)"
+    echo "FAILED [folder] room for the image only: status $lowStatus, output: $(head -c 300 "$e/OUT/LOWL.OUT" 2> /dev/null)"
   fi
   if [ "$highStatus" = 1 ] && diff -q "$help.out" <(tr -d '\r' < "$e/OUT/LOWH.OUT") > /dev/null; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
-    echo "FAILED [folder] 63.5 KB of memory: status $highStatus, or -? did not print the whole manual"
+    echo "FAILED [folder] less than a full data segment: status $highStatus, or -? did not print the whole manual"
+  fi
+  # Memory runs out on the heap: the run ends before its next file, and
+  # nothing was renamed.
+  local memoryStatus
+  memoryStatus=$(tr -d '\r ' < "$e/OUT/LOWM.RC" 2> /dev/null || echo none)
+  if [ "$memoryStatus" = 8 ] &&
+    [ "$(tr -d '\r' < "$e/OUT/LOWM.OUT")" = "Out of memory: the run ends before the next file." ] &&
+    [ "$(tree_of "$e/OOM")" = "$(printf './A.DAT=a\n./B.DAT=b')" ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED [folder] out of memory: status $memoryStatus, output: $(head -c 300 "$e/OUT/LOWM.OUT" 2> /dev/null), files: $(tree_of "$e/OOM" | tr '\n' ' ')"
   fi
 }
 
