@@ -13,9 +13,12 @@
 # agree; every line VORNIKAT.EXE prints must end in CR LF. The heap and stack
 # peaks of all the runs must stay inside the reserves the link sets aside.
 # Run by tests/dos/lowmem.S with too little memory, the program must refuse
-# with its message; with less than a full segment but enough, it must work.
-# With Ctrl-Break pressed during a run (tests/dos/breakin.S) it must stop
-# between two files.
+# with its message; with less than a full data segment but enough, it must
+# work; with a large environment in a small block, it must end before its
+# first file. With Ctrl-Break pressed during a run, through the BIOS
+# (tests/dos/breakin.S) or through DOS's INT 23h (tests/dos/dosfault.S), it
+# must stop between two files; with drive B not ready (INT 24h, dosfault.S)
+# each call on B must fail with one line and nothing be lost.
 #   tests/dos/run.sh [folder] [fat]      (both modes when none is named)
 # Needs dosbox and mtools; build both programs first (scripts/build-dos.sh and
 # the normal CMake build).
