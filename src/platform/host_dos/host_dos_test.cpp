@@ -91,6 +91,27 @@ TEST(DosWalk, OwnChangesRightAfterAForeignChangeDoNotListForEachFile) {
   EXPECT_EQ(f.walk("*.DAT").size(), 50u);
 }
 
+// However deep the working directory lies, a service opens it in one call
+// from the drive's root, and the folders on the way are not opened apart.
+TEST(DosWalk, AFolderDeepBelowTheRootIsOpenedInOneCallPerService) {
+  Fixture f;
+  for (const char* dir : {"/c/a", "/c/a/b", "/c/a/b/c"}) f.host.add_directory(dir);
+  for (int i = 0; i < 5; ++i) f.host.add_file("/c/a/b/c/F" + std::to_string(i) + ".DAT");
+  f.host.set_working_directory("/c/a/b/c");
+  f.host.advance_clock(10);
+  ASSERT_EQ(f.dos.exists("F0.DAT"), 0);
+  f.host.calls.clear();
+  for (int i = 0; i < 5; ++i) {
+    std::string n = std::to_string(i);
+    ASSERT_EQ(f.dos.rename("F" + n + ".DAT", "G" + n + ".DAT"), 0);
+  }
+  Names opens;
+  for (const auto& call : f.host.calls)
+    if (call.rfind("open", 0) == 0) opens.push_back(call);
+  EXPECT_EQ(opens, Names(5, "open /c/a/b/c"));
+  EXPECT_EQ(f.walk("G*.DAT").size(), 5u);
+}
+
 TEST(DosInterpreter, HandsOnTheTextWholeAndFindsTheInterpreter) {
   Fixture f;
   std::vector<std::string> ran;
