@@ -323,6 +323,44 @@ TEST(DosInterpreter, OwnCopiesInProcessAskTheTablesInsteadOfListing) {
   EXPECT_EQ(f.walk("COPYMADE.*").size(), 30u);
 }
 
+// A watch that counts the directories it is asked to watch and reports nothing.
+struct CountingWatch : DirectoryWatch {
+  int watch(int) override { return ++watched; }
+  bool take_changes(std::vector<WatchedChange>& changes) override {
+    changes.clear();
+    return true;
+  }
+  int watched = 0;
+};
+
+// A run of one in-process copy sets no watch (whose close would cost the
+// process more than the copy); the second copy of a run does.
+TEST(DosInterpreter, OnlyASecondOwnCopyInARunSetsAWatch) {
+  struct WatchingHost : FakeHost {
+    DirectoryWatch* directory_watch() override { return &counting; }
+    CountingWatch counting;
+  } host;
+  StringOutput out;
+  HostDos dos(host, out);
+  host.add_file("/c/A.TXT", "a");
+  host.add_file("/bin/command.com", "our build");
+  host.set_runnable("/bin/command.com");
+  Fingerprint ours;
+  ours.add("our build");
+  dos.carry_out_in_process(
+      {ours.value(), [](DosServices& child, Output&, const std::vector<std::string>& args) {
+         std::string to = args.at(1).substr(args[1].rfind(' ') + 1);
+         return child.copy_file("A.TXT", to).outcome == CopyOutcome::Copied ? 0 : 1;
+       }});
+  SearchRecord record;
+  ASSERT_EQ(dos.find_first("*.TXT", record), 0);  // C:\ listed
+  ASSERT_EQ(dos.run_interpreter("COPY A.TXT B.TXT"), 0);
+  EXPECT_EQ(host.counting.watched, 0);
+  ASSERT_EQ(dos.run_interpreter("COPY A.TXT C.TXT"), 0);
+  EXPECT_GT(host.counting.watched, 0);
+  EXPECT_EQ(host.content("/c/C.TXT"), "a");
+}
+
 TEST(DosCopy, ATypedDriveThatIsNoLetterIsAMissingDrive) {
   for (const char* typed : {"\x81:A.TXT", "1:A.TXT", "?:A.TXT"}) {
     SCOPED_TRACE(typed);
