@@ -15,10 +15,10 @@
 #                          (default: all)
 #   --memory-files N       the crowd of the peak-memory row (default 1,000,000;
 #                          the crowd size with --quick)
-# The loops that start one process per file run once at 10,000 files and more;
-# transfers run once at 100,000 files. The depth and one-file groups run their
-# tools in interleaved rounds: each round runs every tool once, and a ratio is
-# the median of the rounds' own ratios.
+# The loops that start one process per file run once at 10,000 files and not
+# beyond; transfers run once at 100,000 files. The floor, vornikat and the peers that
+# take one process run in interleaved rounds: each round runs every tool once,
+# and a ratio is the median of the rounds' own ratios.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -219,27 +219,35 @@ t_mv() { local f new k=0; for f in F*.DAT; do printf -v new '%03d.DAT' $k; mv -n
 t_perl() { printf '%s\0' F*.DAT | "$perlRename" -0 's/^.*\.(\w*)$/sprintf("%03d.%s", $::k++, $1)/e'; }
 
 rename_jobs() {
-    local scheme label r loopRuns floorUs floorCpu
+    local scheme label r loopRuns floorUs floorCpu jobs
     for scheme in j t; do
         label="rename, -j"
         [ $scheme = t ] && label="rename, -f:S.E"
         for n in $sizes; do
             r=$runs
             [ "$n" -ge 100000 ] && r=$bigRuns
-            time_job setup_rename ${scheme}_floor $r; floorUs=$result; floorCpu=$cpuResult; at[$scheme,floor,$n]=$result; atc[$scheme,floor,$n]=$cpuResult
-            row "$label" "$n" floor "$floorUs" "$floorUs" "$floorCpu" "$floorCpu"
-            time_job setup_rename ${scheme}_program $r; at[$scheme,$n]=$result; atc[$scheme,$n]=$cpuResult
-            row "$label" "$n" vornikat "$result" "$floorUs" "$cpuResult" "$floorCpu"
-            # One process per file: at 10,000 files and more, one run takes long enough.
+            jobs=(${scheme}_floor ${scheme}_program)
+            [ -n "$perlRename" ] && jobs+=(${scheme}_perl)
+            [ $scheme = j ] && have mmv && jobs+=(j_mmv)
+            rounds=$r time_rounds setup_rename "${jobs[@]}"
+            floorUs=${roundUs[${scheme}_floor]}; floorCpu=${roundCpu[${scheme}_floor]}
+            at[$scheme,floor,$n]=$floorUs; atc[$scheme,floor,$n]=$floorCpu
+            at[$scheme,$n]=${roundUs[${scheme}_program]}; atc[$scheme,$n]=${roundCpu[${scheme}_program]}
+            round_row "$label" "$n" floor ${scheme}_floor
+            round_row "$label" "$n" vornikat ${scheme}_program
+            # One process per file: at 10,000 files one run takes long enough,
+            # and beyond that (minutes a run) the rate per file is the same.
             loopRuns=$r
             [ "$n" -ge 10000 ] && loopRuns=1
-            time_job setup_rename ${scheme}_mv $loopRuns
-            row "$label" "$n" "mv -n loop$([ $loopRuns = 1 ] && echo ' (1 run)')" "$result" "$floorUs" "$cpuResult" "$floorCpu"
-            if [ -n "$perlRename" ]; then
-                time_job setup_rename ${scheme}_perl $r; row "$label" "$n" "perl rename" "$result" "$floorUs" "$cpuResult" "$floorCpu"
+            if [ "$n" -le 10000 ]; then
+                time_job setup_rename ${scheme}_mv $loopRuns
+                row "$label" "$n" "mv -n loop$([ $loopRuns = 1 ] && echo ' (1 run)')" "$result" "$floorUs" "$cpuResult" "$floorCpu"
             fi
+            [ -n "$perlRename" ] && round_row "$label" "$n" "perl rename" ${scheme}_perl
             if [ $scheme = j ] && have mmv; then
-                time_job setup_rename j_mmv $r; row "$label" "$n" mmv "$result" "$floorUs" "$cpuResult" "$floorCpu"
+                round_row "$label" "$n" mmv j_mmv
+                summary+=("$(printf '%s at %s: vornikat / mmv %s (median of the rounds: %s / %s)' "$label" "$n" \
+                    "$(ratio "${roundUs[j_program]}" "${roundUs[j_mmv]}")" "${roundRatio[j_program]}" "${roundRatio[j_mmv]}")")
             fi
         done
     done
@@ -309,16 +317,19 @@ d_floor() { "$floor" 'X*.DAT' d "$monthDay"; }
 
 # crowd_row LABEL FILES SETUP JOB: floor, fair floor and vornikat; the ratio to the fair floor is kept.
 crowd_row() {
-    local label=$1 files=$2 setup=$3 job=$4 floorUs floorCpu
-    time_job "$setup" ${job}_floor; floorUs=$result; floorCpu=$cpuResult
-    row "$label" "$files" floor "$floorUs" "$floorUs" "$floorCpu" "$floorCpu"
-    if declare -F ${job}_fair >/dev/null; then
-        time_job "$setup" ${job}_fair; floorUs=$result; floorCpu=$cpuResult
-        row "$label" "$files" "fair floor (x fair)" "$floorUs" "$floorUs" "$floorCpu" "$floorCpu"
+    local label=$1 files=$2 setup=$3 job=$4 base=${4}_floor jobs=(${4}_floor)
+    declare -F ${job}_fair >/dev/null && base=${job}_fair && jobs=(${job}_fair ${job}_floor)
+    jobs+=(${job}_program)
+    time_rounds "$setup" "${jobs[@]}"
+    if [ $base = ${job}_fair ]; then
+        round_row "$label" "$files" "floor (x fair)" ${job}_floor
+        round_row "$label" "$files" "fair floor (x fair)" ${job}_fair
+        round_row "$label" "$files" "vornikat (x fair)" ${job}_program
+    else
+        round_row "$label" "$files" floor ${job}_floor
+        round_row "$label" "$files" vornikat ${job}_program
     fi
-    time_job "$setup" ${job}_program
-    row "$label" "$files" "vornikat$(declare -F ${job}_fair >/dev/null && echo ' (x fair)')" "$result" "$floorUs" "$cpuResult" "$floorCpu"
-    at[$job,$setup]=$result; atc[$job,$setup]=$cpuResult
+    at[$job,$setup]=${roundUs[${job}_program]}; atc[$job,$setup]=${roundCpu[${job}_program]}
 }
 
 crowd_jobs() {
@@ -373,7 +384,7 @@ move_other_bare() { "$floor" -m -p "$out" 'DOC*.TXT' j "$dayOfYear"; }
 move_other_loop() { local f; for f in DOC*.TXT; do cp -n -- "$f" "$out/${f%.TXT}.$dayOfYear" && rm -- "$f"; done; }
 
 transfer_jobs() {
-    local kind where label r floorUs floorCpu base
+    local kind where label r floorUs floorCpu base prefix jobs
     for kind in copy move; do
         for where in same other; do
             label="-c"
@@ -383,17 +394,20 @@ transfer_jobs() {
                 r=$runs
                 [ "$n" -ge 10000 ] && r=$bigRuns
                 [ "$n" -ge 100000 ] && r=1
-                time_job setup_transfer ${kind}_${where}_floor $r; floorUs=$result; floorCpu=$cpuResult
-                row "$label" "$n" "floor$([ $kind = move ] && echo ' + 2 fsyncs')" "$floorUs" "$floorUs" "$floorCpu" "$floorCpu"
-                if [ $kind = move ]; then
-                    time_job setup_transfer ${kind}_${where}_bare $r
-                    row "$label" "$n" "floor, no fsync" "$result" "$floorUs" "$cpuResult" "$floorCpu"
-                fi
-                time_job setup_transfer ${kind}_${where}_program $r; at[$kind,$where,$n]=$result; atc[$kind,$where,$n]=$cpuResult
-                row "$label" "$n" vornikat "$result" "$floorUs" "$cpuResult" "$floorCpu"
+                prefix=${kind}_${where}
+                jobs=(${prefix}_floor)
+                [ $kind = move ] && jobs+=(${prefix}_bare)
+                jobs+=(${prefix}_program)
+                [ $kind = copy ] && have mmv && jobs+=(${prefix}_mmv)
+                rounds=$r time_rounds setup_transfer "${jobs[@]}"
+                floorUs=${roundUs[${prefix}_floor]}; floorCpu=${roundCpu[${prefix}_floor]}
+                round_row "$label" "$n" "floor$([ $kind = move ] && echo ' + 2 fsyncs')" ${prefix}_floor
+                [ $kind = move ] && round_row "$label" "$n" "floor, no fsync" ${prefix}_bare
+                at[$kind,$where,$n]=${roundUs[${prefix}_program]}; atc[$kind,$where,$n]=${roundCpu[${prefix}_program]}
+                round_row "$label" "$n" vornikat ${prefix}_program
                 if [ $kind = copy ] && have mmv; then
-                    time_job setup_transfer ${kind}_${where}_mmv $r; at[$kind,$where,mmv,$n]=$result
-                    row "$label" "$n" "mmv -c" "$result" "$floorUs" "$cpuResult" "$floorCpu"
+                    at[$kind,$where,mmv,$n]=${roundUs[${prefix}_mmv]}
+                    round_row "$label" "$n" "mmv -c" ${prefix}_mmv
                 fi
                 if [ $where = other ] && [ "$n" -le 1000 ]; then
                     time_job setup_transfer ${kind}_${where}_loop $r
@@ -545,16 +559,14 @@ startup_jobs() {
     start_help() { "$spawn" "$batch" "$program" -?; }
     start_true() { "$spawn" "$batch" "$trueProgram"; }
     start_nothing() { "$spawn" "$batch" "$program" 'NOFILE.*' -j; }
-    time_job setup_none start_cat; local catUs=$result catCpu=$cpuResult
-    row "manual, $batch starts (x cat)" "-" "cat manual.txt" "$catUs" "$catUs" "$catCpu" "$catCpu"
-    time_job setup_none start_help
-    row "manual, $batch starts (x cat)" "-" "vornikat -?" "$result" "$catUs" "$cpuResult" "$catCpu"
-    summary+=("vornikat -? / cat, by posix_spawn:  $(ratio "$result" "$catUs") (cpu $(ratio "$cpuResult" "$catCpu"))")
-    time_job setup_none start_true; local trueUs=$result trueCpu=$cpuResult
-    row "no match, $batch starts (x true)" "-" "true" "$trueUs" "$trueUs" "$trueCpu" "$trueCpu"
-    time_job setup_none start_nothing
-    row "no match, $batch starts (x true)" "-" "vornikat NOFILE.* -j" "$result" "$trueUs" "$cpuResult" "$trueCpu"
-    summary+=("vornikat (matches nothing) / true, by posix_spawn:  $(ratio "$result" "$trueUs") (cpu $(ratio "$cpuResult" "$trueCpu"))")
+    time_rounds setup_none start_cat start_help
+    round_row "manual, $batch starts (x cat)" "-" "cat manual.txt" start_cat
+    round_row "manual, $batch starts (x cat)" "-" "vornikat -?" start_help
+    summary+=("vornikat -? / cat, by posix_spawn:  ${roundRatio[start_help]} (cpu ${roundCpuRatio[start_help]}), median of the rounds")
+    time_rounds setup_none start_true start_nothing
+    round_row "no match, $batch starts (x true)" "-" "true" start_true
+    round_row "no match, $batch starts (x true)" "-" "vornikat NOFILE.* -j" start_nothing
+    summary+=("vornikat (matches nothing) / true, by posix_spawn:  ${roundRatio[start_nothing]} (cpu ${roundCpuRatio[start_nothing]}), median of the rounds")
 }
 
 crowdText=$(printf "%'d" "$crowd" 2>/dev/null || echo "$crowd")
