@@ -5,7 +5,7 @@
 #   scripts/install-deps.sh
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
-          faketime zsh man-db groff-base acl dpkg-dev)
+          faketime zsh tmux man-db groff-base acl dpkg-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
