@@ -12,6 +12,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 fail() { echo "package check: $*" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || fail "needs root to install the package"
+scripts/install-deps.sh package
 dpkg-query -W -f='${Status}' vornikat 2>/dev/null | grep -q "install ok installed" &&
   fail "vornikat is installed already; remove it first"
 
