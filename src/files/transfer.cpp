@@ -4,6 +4,7 @@
 #include "files/copy_check.h"
 #include "files/copy_command.h"
 #include "files/files.h"
+#include "platform/dos/dos_errors.h"
 
 namespace files {
 
@@ -74,27 +75,13 @@ int copy_step(FileJob& job, const std::string& source, const std::string& destin
   return status;
 }
 
-// The folder holding a DOS path's last component, as a DOS path.
-std::string folder_of(const std::string& path) {
-  std::size_t separator = path.find_last_of("\\/");
-  if (separator != std::string::npos) return path.substr(0, separator + 1);
-  return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : std::string(".");
-}
-
-// Whether a rename failed because the destination folder lies on another
-// host file system than the source, within one drive.
-bool crosses_file_systems(FileJob& job, const std::string& source, const std::string& destination) {
-  platform::FileFacts file, folder;
-  return job.dos.file_facts(source, file) == 0 &&
-         job.dos.file_facts(folder_of(destination), folder) == 0 && file.device != folder.device;
-}
-
-// A rename that the host refuses because it would cross file systems leaves
-// `crossed` set and prints nothing: the caller moves the file by a copy.
+// A rename that the host refuses as "not same device" (a mount inside the
+// drive, at any level of it) leaves `crossed` set and prints nothing: the
+// caller moves the file by a copy.
 int rename_step(FileJob& job, const std::string& source, const std::string& destination,
                 bool& crossed) {
   int status = job.dos.rename(source, destination);
-  crossed = status != 0 && crosses_file_systems(job, source, destination);
+  crossed = status == platform::dos_error::notSameDevice;
   if (status != 0 && !crossed)
     job.out.write(platform::fill(renameFailed, {source, destination, std::to_string(status)}));
   return status;
@@ -133,11 +120,11 @@ std::string_view mismatch_now(FileJob& job, const std::string& source,
 int delete_step(FileJob& job, const std::string& source, const std::string& destination,
                 const platform::FileFacts* found) {
   std::string_view mismatch = mismatch_now(job, source, destination, found);
-  bool flushed = mismatch.empty() && job.dos.flush_to_storage(destination) == 0;
+  int flushed = mismatch.empty() ? job.dos.flush_to_storage(destination) : 0;
   if (mismatch.empty()) mismatch = mismatch_now(job, source, destination, found);
-  if (mismatch.empty() && !flushed) {
-    job.out.write(platform::fill(flushFailed, {destination, "-1", source}));
-    return -1;
+  if (mismatch.empty() && flushed != 0) {
+    job.out.write(platform::fill(flushFailed, {destination, std::to_string(flushed), source}));
+    return flushed;
   }
   // Removed only while it is still the file that was compared.
   int status = !mismatch.empty() ? -1

@@ -6,6 +6,7 @@
 
 #include "files/files.h"
 #include "files/files_fixture.h"
+#include "platform/dos/dos_errors.h"
 
 namespace files {
 namespace {
@@ -176,24 +177,29 @@ TEST(TransferFile, ReportsEachFailureOnceAndKeepsTheSource) {
        After::Absent, false},
       {"a rename onto a taken name", false, true, "THIS.000",
        [](TransferFixture& f) { f.host.add_file("/c/THIS.000", older); },
-       "E010:- Rename of THIS.DAT to THIS.000 failed, code -1\n", After::Older, false},
+       "E010:- Rename of THIS.DAT to THIS.000 failed, code 5\n", After::Older, false},
       {"a rename into a missing directory", false, true, "NOSUCH\\THIS.000",
-       [](TransferFixture&) {}, "E010:- Rename of THIS.DAT to NOSUCH\\THIS.000 failed, code -1\n",
+       [](TransferFixture&) {}, "E010:- Rename of THIS.DAT to NOSUCH\\THIS.000 failed, code 3\n",
        After::Absent, false},
       {"a rename that reports success but leaves nothing", false, true, "THIS.000",
        [](TransferFixture& f) { f.host.pretendNext.insert(platform::FakeOp::Rename); },
        "E011:- Rename of THIS.DAT to THIS.000 failed.\n", After::Absent, false},
       {"a read-only source on a move", false, false, "D:THIS.000",
        [](TransferFixture& f) { f.host.set_writable("/c/THIS.DAT", false); },
-       "        1 File(s) copied\nW012:- Delete of THIS.DAT failed, code -1\n", After::Copied,
-       true},
+       "        1 File(s) copied\nW012:- Delete of THIS.DAT failed, code 5\n", After::Copied, true},
       {"the delete fails on a move", false, false, "D:THIS.000",
-       [](TransferFixture& f) { f.host.failNext.insert(platform::FakeOp::Remove); },
-       "        1 File(s) copied\nW012:- Delete of THIS.DAT failed, code -1\n", After::Copied,
+       [](TransferFixture& f) {
+         f.host.failNext.insert(platform::FakeOp::Remove);
+         f.host.failCodes[platform::FakeOp::Remove] = platform::dos_error::sharingViolation;
+       },
+       "        1 File(s) copied\nW012:- Delete of THIS.DAT failed, code 32\n", After::Copied,
        true},
       {"the flush fails on a move: the source is kept", false, false, "D:THIS.000",
-       [](TransferFixture& f) { f.host.failNext.insert(platform::FakeOp::Sync); },
-       "        1 File(s) copied\nW012:- Flush of D:THIS.000 to storage failed, code -1: "
+       [](TransferFixture& f) {
+         f.host.failNext.insert(platform::FakeOp::Sync);
+         f.host.failCodes[platform::FakeOp::Sync] = platform::dos_error::generalFailure;
+       },
+       "        1 File(s) copied\nW012:- Flush of D:THIS.000 to storage failed, code 31: "
        "THIS.DAT is kept\n",
        After::Copied, true},
   };

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/wildcard.h"
@@ -278,20 +279,23 @@ int HostDos::rename(std::string_view from, std::string_view to) {
   constexpr auto opened = TargetDirectory::OpenAndIndex;
   if (s.resolve(from, source, Lookup::Indexed, opened) != 0 ||
       s.resolve(to, destination, Lookup::Indexed, opened) != 0)
-    return -1;
-  if (source.drive != destination.drive) return -1;
+    return dos_error::pathNotFound;
+  if (source.drive != destination.drive) return dos_error::notSameDevice;
   std::string oldName, newName;
   auto old = s.resolver.entry_of(source, oldName);
-  if (!old) return -1;
+  if (!old) return dos_error::fileNotFound;
   const std::string oldHost = old->hostName;
   const EntryKind kind = old->kind;
-  if (s.resolver.entry_of(destination, newName) || newName.empty()) return -1;
+  // A taken name is access denied, as DOS answers it, also when it was taken
+  // in a race with the host's rename.
   bool inPlace = source.dirId == destination.dirId;
-  if (kind == EntryKind::Directory && !inPlace) return -1;
+  if (s.resolver.entry_of(destination, newName) || newName.empty() ||
+      (kind == EntryKind::Directory && !inPlace))
+    return dos_error::accessDenied;
   HostDir fromDir = s.cache.handle(source.dirId), toDir = s.cache.handle(destination.dirId);
-  if (fromDir == noHostDir || toDir == noHostDir ||
-      s.files.rename_no_replace(fromDir, oldHost, toDir, newName) != 0)
-    return -1;
+  if (fromDir == noHostDir || toDir == noHostDir) return dos_error::pathNotFound;
+  if (int error = s.files.rename_no_replace(fromDir, oldHost, toDir, newName))
+    return error == dos_error::fileExists ? dos_error::accessDenied : error;
   if (inPlace) {
     s.cache.index(source.dirId).rename_in_place(oldName, newName);
   } else {
@@ -312,20 +316,24 @@ int HostDos::remove_if_still(std::string_view path, const FileFacts& found) {
 int HostDos::remove_checked(std::string_view path, const FileFacts* found) {
   State& s = begin_service();
   Target target;
-  if (s.resolve(path, target, Lookup::Indexed, TargetDirectory::OpenAndIndex) != 0) return -1;
+  if (s.resolve(path, target, Lookup::Indexed, TargetDirectory::OpenAndIndex) != 0)
+    return dos_error::pathNotFound;
   std::string dosName;
   auto entry = s.resolver.entry_of(target, dosName);
-  if (!entry || entry->kind != EntryKind::File) return -1;
+  if (!entry) return dos_error::fileNotFound;
+  if (entry->kind != EntryKind::File) return dos_error::accessDenied;
   const std::string hostName = entry->hostName;
   HostDir dir = s.cache.handle(target.dirId);
   HostStat st;
+  if (dir == noHostDir) return dos_error::pathNotFound;
   // Read-only is the mode's owner write bit, read afresh: a chmod does not
   // move the directory's stamp.
-  if (dir == noHostDir || s.files.stat(dir, hostName, st) != 0 || st.kind != EntryKind::File ||
-      !st.writable)
-    return -1;
-  if (found && (st.device != found->device || st.identity != found->identity)) return -1;
-  if (s.files.remove_file(dir, hostName) != 0) return -1;
+  if (s.files.stat(dir, hostName, st) != 0) return dos_error::fileNotFound;
+  if (st.kind != EntryKind::File || !st.writable) return dos_error::accessDenied;
+  // Another file took the name: the one that was found is not there.
+  if (found && (st.device != found->device || st.identity != found->identity))
+    return dos_error::fileNotFound;
+  if (int error = s.files.remove_file(dir, hostName)) return error;
   s.cache.index(target.dirId).remove(dosName);
   s.cache.note_own_change(target.dirId);
   return 0;
@@ -367,22 +375,28 @@ int HostDos::flush_to_storage(std::string_view path) {
   DosLocation where;
   // Only a file: a directory that took the name would have received the copy
   // inside it, and the caller must not take that for the copy in place.
-  if (locate(path, where) != 0 || !where.exists || where.kind != EntryKind::File) return -1;
+  if (locate(path, where) != 0) return dos_error::pathNotFound;
+  if (!where.exists || where.kind != EntryKind::File) return dos_error::fileNotFound;
   HostDir dir = state_->cache.handle(where.directoryId);
-  if (dir == noHostDir) return -1;
+  if (dir == noHostDir) return dos_error::pathNotFound;
   int file = state_->files.sync(dir, where.hostName);
   int directory = state_->files.sync_directory(dir);
   // A folder that cannot be read cannot be flushed alone; its file system can.
   if (directory != 0) directory = state_->files.sync_file_system(dir, where.hostName);
-  return file == 0 && directory == 0 ? 0 : -1;
+  return file != 0 ? file : directory;
 }
 
 int HostDos::file_facts(std::string_view path, FileFacts& facts) {
   DosLocation where;
   HostStat st;
-  if (locate(path, where) != 0 || !where.exists) return -1;
+  if (locate(path, where) != 0) return dos_error::pathNotFound;
+  if (!where.exists) return dos_error::fileNotFound;
   HostDir dir = state_->cache.handle(where.directoryId);
-  if (dir == noHostDir || state_->files.stat(dir, where.hostName, st) != 0) return -1;
+  if (dir == noHostDir) return dos_error::pathNotFound;
+  // A drive's root is the directory itself: it has no name in a parent.
+  int status = where.hostName.empty() ? state_->files.stat_directory(dir, st)
+                                      : state_->files.stat(dir, where.hostName, st);
+  if (status != 0) return dos_error::fileNotFound;
   facts =
       FileFacts{st.kind == EntryKind::File, st.device,      st.identity, st.size, st.modifiedTime,
                 st.statusChangeTime,        st.permissions, st.owner,    st.group};

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_errors.h"
 #include "platform/fake/fake_host.h"
 #include "platform/host/fingerprint.h"
 
@@ -323,7 +324,7 @@ TEST(DosRemove, RemovesOnlyTheFileThatWasFound) {
   // Someone else puts another file at the name after it was compared.
   f.host.erase("/c/A.DAT");
   f.host.add_file("/c/A.DAT", "another");
-  EXPECT_EQ(f.dos.remove_if_still("A.DAT", found), -1);
+  EXPECT_EQ(f.dos.remove_if_still("A.DAT", found), dos_error::fileNotFound);
   EXPECT_EQ(f.host.content("/c/A.DAT"), "another");
   FileFacts now;
   ASSERT_EQ(f.dos.file_facts("A.DAT", now), 0);
@@ -378,7 +379,7 @@ TEST(DosFlush, SyncsTheFileAndItsDirectory) {
   EXPECT_EQ(f.dos.flush_to_storage("A.TXT"), 0);
   EXPECT_EQ(f.host.calls[f.host.calls.size() - 2], "sync /c/A.TXT");
   EXPECT_EQ(f.host.calls.back(), "sync /c");
-  EXPECT_EQ(f.dos.flush_to_storage("B.TXT"), -1);
+  EXPECT_EQ(f.dos.flush_to_storage("B.TXT"), dos_error::fileNotFound);
 }
 
 // DOS cuts a typed component to 8.3; where the host holds the component as
