@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -229,33 +230,28 @@ TEST(TransferFile, ReportsEachFailureOnceAndKeepsTheSource) {
 // -c alone) or before the flush that precedes the delete (W012). The source is
 // never deleted then.
 TEST(TransferFile, NeverDeletesTheSourceWhenTheCopyVanishes) {
-  struct Case {
-    const char* description;
-    bool copyOnly;
-    std::string missingLine;
-  };
-  const Case cases[] = {
-      {"-c names Copy", true, "E011:- Copy of THIS.DAT to D:THIS.000 failed.\n"},
-      {"a move names Rename", false, "E011:- Rename of THIS.DAT to D:THIS.000 failed.\n"},
-  };
   const std::string copied = "        1 File(s) copied\n";
-  const std::string missingCopy =
-      "THIS.DAT was copied to D:THIS.000, but the copy cannot be looked at: the source is "
-      "kept.\n";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.description);
-    bool sawMissing = false;
+  const std::string gone = copied + "E009:- Copy of THIS.DAT to D:THIS.000 failed.\n";
+  const std::string missingCopy = copied +
+                                  "THIS.DAT was copied to D:THIS.000, but the copy cannot be "
+                                  "looked at: the source is kept.\n"
+                                  "W012:- Delete of THIS.DAT failed, code -1\n";
+  for (bool copyOnly : {true, false}) {
+    SCOPED_TRACE(copyOnly ? "-c" : "a move");
+    std::set<std::string> seen;
     for (int moment = 1;; ++moment) {
       SCOPED_TRACE("vanishes at host call " + std::to_string(moment) + " after the copy");
       TransferFixture f;
-      f.options.copyOnly = c.copyOnly;
+      f.options.copyOnly = copyOnly;
       f.start();
       int countdown = 0;  // host calls left before the copy vanishes; 0 while not counting
       bool vanished = false;
-      bool flushing = false;  // from the flush on, the copy is the user's file alone
+      bool flushing = false;
       f.host.beforeCall = [&](const std::string& operation, const std::string&) {
-        flushing = flushing || operation == "sync" || operation == "remove";
         if (vanished || flushing) return;
+        // After the flush has begun the copy is the user's file alone: it may
+        // vanish up to the flush, which the comparison after it must see.
+        flushing = operation == "sync" || operation == "remove";
         if (operation == "copy") {
           countdown = moment;
         } else if (countdown > 0 && --countdown == 0) {
@@ -267,15 +263,13 @@ TEST(TransferFile, NeverDeletesTheSourceWhenTheCopyVanishes) {
       if (!vanished) break;
 
       const std::string& text = f.text();
-      EXPECT_TRUE(text == copied + "E009:- Copy of THIS.DAT to D:THIS.000 failed.\n" ||
-                  text == copied + c.missingLine ||
-                  text == copied + missingCopy + "W012:- Delete of THIS.DAT failed, code -1\n")
-          << text;
+      EXPECT_TRUE(text == gone || (!copyOnly && text == missingCopy)) << text;
       EXPECT_EQ(f.host.content("/c/THIS.DAT"), payload);
       EXPECT_FALSE(f.called("remove"));
-      sawMissing = sawMissing || text == copied + c.missingLine;
+      seen.insert(text);
     }
-    EXPECT_TRUE(sawMissing);
+    EXPECT_TRUE(seen.count(gone));
+    EXPECT_EQ(seen.count(missingCopy), copyOnly ? 0u : 1u);
   }
 }
 

@@ -66,18 +66,6 @@ std::string inside(std::string_view directory, std::string_view name) {
   return path.append(name);
 }
 
-// A program's file, outside the drives as often as not: its directory is
-// opened by its path, as a drive's root is.
-int stat_program(FileSystem& host, const std::string& path, HostStat& st) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return -1;
-  HostDir dir = host.open_root(slash == 0 ? "/" : path.substr(0, slash));
-  if (dir == noHostDir) return -1;
-  int result = host.stat(dir, path.substr(slash + 1), st);
-  host.close_directory(dir);
-  return result;
-}
-
 }  // namespace
 
 struct HostDos::State {
@@ -107,15 +95,19 @@ struct HostDos::State {
   }
   std::optional<OwnInterpreter> own;
   bool everyInterpreterOwn = false;
-  // The last file checked for being our own interpreter, and the answer.
-  std::string checkedPath;
-  HostStat checkedStat;
-  bool checkedIsOwn = false;
+  // The interpreter of this run, searched for and recognised at its first
+  // use: a run does not look for it again per copy once it was found.
+  struct Interpreter {
+    std::optional<std::string> path;
+    bool own = false;  // carried out in-process
+  };
+  std::optional<Interpreter> interpreter;
   bool inOwnRun = false;
 
   bool same_file(const DosLocation& a, const DosLocation& b);
   bool is_own_interpreter(const std::string& path);
-  int run(HostDos& self, const std::string& interpreter, const std::vector<std::string>& args);
+  const Interpreter& interpreter_of_run();
+  int run(HostDos& self, const Interpreter& found, const std::vector<std::string>& args);
   bool directory_read_only(const DosLocation& where);
   int stat(const DosLocation& where, HostStat& st) {
     HostDir dir = cache.handle(where.directoryId);
@@ -133,20 +125,19 @@ bool HostDos::State::same_file(const DosLocation& a, const DosLocation& b) {
          first.identity == second.identity;
 }
 
-// The file's bytes are read once; a later run needs only a stat to show the
-// file is still the one that was read.
+// By the file's bytes, never its name.
 bool HostDos::State::is_own_interpreter(const std::string& path) {
   if (!own) return false;
-  if (everyInterpreterOwn) return true;
-  HostStat st;
-  if (stat_program(files, path, st) != 0) return false;
-  if (path == checkedPath && st.identity == checkedStat.identity &&
-      st.changeStamp == checkedStat.changeStamp)
-    return checkedIsOwn;
-  checkedPath = path;
-  checkedStat = st;
-  checkedIsOwn = programs.file_fingerprint(path) == own->fingerprint;
-  return checkedIsOwn;
+  return everyInterpreterOwn || programs.file_fingerprint(path) == own->fingerprint;
+}
+
+// One that is not found is looked for again at the next use.
+const HostDos::State::Interpreter& HostDos::State::interpreter_of_run() {
+  if (!interpreter || !interpreter->path) {
+    interpreter = Interpreter{find_interpreter(programs, system), false};
+    interpreter->own = interpreter->path && is_own_interpreter(*interpreter->path);
+  }
+  return *interpreter;
 }
 
 // Any other interpreter is someone else: while it runs, the directories the
@@ -154,11 +145,11 @@ bool HostDos::State::is_own_interpreter(const std::string& path) {
 // printing to the same standard output, but through these very services: its
 // changes are the layer's own, and its lookups ask the tables the layer holds
 // instead of listing a folder for each name (a process of its own would).
-int HostDos::State::run(HostDos& self, const std::string& interpreter,
+int HostDos::State::run(HostDos& self, const Interpreter& found,
                         const std::vector<std::string>& args) {
-  if (!is_own_interpreter(interpreter)) {
+  if (!found.own) {
     cache.before_outside_changes();
-    int status = programs.run_program(interpreter, args);
+    int status = programs.run_program(*found.path, args);
     // So a large directory that copies are only read from is not listed per copy.
     cache.note_outside_changes();
     return status;
@@ -353,10 +344,13 @@ std::optional<std::string> HostDos::environment(std::string_view name) {
   return state_->system.environment(std::string(name));
 }
 
-void HostDos::carry_out_in_process(OwnInterpreter own) { state_->own = std::move(own); }
+void HostDos::carry_out_in_process(OwnInterpreter own) {
+  state_->own = std::move(own);
+  state_->interpreter.reset();
+}
 
 void HostDos::carry_out_every_interpreter(InterpreterCode run) {
-  state_->own = OwnInterpreter{0, std::move(run)};
+  carry_out_in_process(OwnInterpreter{0, std::move(run)});
   state_->everyInterpreterOwn = true;
 }
 
@@ -364,10 +358,10 @@ CopyQuoting HostDos::copy_quoting() { return state_->programs.copy_quoting(); }
 
 int HostDos::run_interpreter(std::string_view commandText) {
   State& s = *state_;
-  auto interpreter = find_interpreter(s.programs, s.system);
-  if (!interpreter) return -1;
+  const State::Interpreter& interpreter = s.interpreter_of_run();
+  if (!interpreter.path) return -1;
   s.out.flush();
-  int status = s.run(*this, *interpreter, {"/c", std::string(commandText)});
+  int status = s.run(*this, interpreter, {"/c", std::string(commandText)});
   return status == 0 ? 0 : -1;
 }
 
