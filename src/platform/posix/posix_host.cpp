@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 
@@ -162,6 +163,40 @@ int open_directory_beneath(int parent, const std::string& name) {
   return open_directory_nofollow(parent, name);
 }
 
+namespace {
+
+int open_directory_steps(int top, const std::vector<std::string>& names) {
+  int dir = top;
+  for (const auto& name : names) {
+    int next = open_directory_beneath(dir, name);
+    int saved = errno;
+    if (dir != top) close(dir);
+    if (next < 0) return errno = saved, -1;
+    dir = next;
+  }
+  return dir;
+}
+
+}  // namespace
+
+int open_directory_path_beneath(int top, const std::vector<std::string>& names) {
+  if (names.empty()) return errno = EINVAL, -1;
+  std::string path;
+  for (const auto& name : names) {
+    if (!single_name(name)) return errno = EINVAL, -1;
+    if (!path.empty()) path.push_back('/');
+    path += name;
+  }
+#if defined(SYS_openat2) && defined(VORNIKAT_HAS_OPENAT2)
+  struct open_how how {};
+  how.flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  long fd = syscall(SYS_openat2, top, path.c_str(), &how, sizeof how);
+  if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(fd);
+#endif
+  return open_directory_steps(top, names);
+}
+
 int folded_copy_error(int error) { return error == EDQUOT ? ENOSPC : error; }
 
 PosixHost::PosixHost(std::string programPath) : programPath_(std::move(programPath)) {}
@@ -180,6 +215,11 @@ HostDir PosixHost::open_root(const std::string& path) {
 
 HostDir PosixHost::open_directory(HostDir parent, const std::string& name) {
   int fd = open_directory_beneath(parent, name);
+  return fd < 0 ? noHostDir : fd;
+}
+
+HostDir PosixHost::open_directory_path(HostDir top, const std::vector<std::string>& names) {
+  int fd = open_directory_path_beneath(top, names);
   return fd < 0 ? noHostDir : fd;
 }
 
@@ -417,15 +457,39 @@ std::string_view PosixHost::unmapped_working_directory_message() {
          "(or another of VORNIKAT_DRIVE_A to VORNIKAT_DRIVE_Z) to a directory above it";
 }
 
+namespace {
+
+constexpr std::string_view writeErrorBecause = "vornikat: write error: %s\n";
+constexpr std::string_view writeError = "vornikat: write error\n";
+
+// Writes all of text to fd; false when a write fails, with its errno in
+// `error` (0 for a write that took nothing).
+bool write_all(int fd, std::string_view text, int& error) {
+  while (!text.empty()) {
+    ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      error = written < 0 ? errno : 0;
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
 PosixStdout::~PosixStdout() { flush(); }
 
 void PosixStdout::emit(std::string_view text) {
-  while (!text.empty()) {
-    ssize_t written = ::write(1, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // nowhere to report a broken standard output
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
+  if (!write_all(1, text, writeError_)) note_write_failure();
+}
+
+void PosixStdout::report_write_failure() {
+  std::string line = writeError_ != 0 ? fill(writeErrorBecause, {std::strerror(writeError_)})
+                                      : std::string(writeError);
+  int ignored = 0;
+  write_all(2, line, ignored);  // nowhere to report a broken standard error
 }
 
 }  // namespace platform
