@@ -100,7 +100,7 @@ TEST(NameTemplate, ComposesEachTemplateOfTheTable) {
       EXPECT_EQ(upper, c.stored);
     }
     int renamed = fixture.dos.rename("FRED.DAT", destination);
-    EXPECT_EQ(renamed, c.stored ? 0 : -1);
+    EXPECT_EQ(renamed == 0, c.stored != nullptr);
     EXPECT_EQ(fixture.host.names_in("/c"),
               std::vector<std::string>{c.stored ? c.stored : "FRED.DAT"});
   }

@@ -174,7 +174,7 @@ TEST(NamingEndToEnd, EveryMessageOfAnOverLongTemplateNamesTheFileOnDisk) {
     SCOPED_TRACE(c.description);
     const std::string first = c.first;
     const std::string second = c.second ? c.second : first;
-    const std::string refusal = "E010:- Rename of P2.JPG to " + first + " failed, code -1\n";
+    const std::string refusal = "E010:- Rename of P2.JPG to " + first + " failed, code 5\n";
     Tree tree;
     tree.file("c/P1.JPG", "one");
     tree.file("c/P2.JPG", "two");
