@@ -178,6 +178,9 @@ TEST(MemoryLimit, EndsTheRunWithOneLineAndEveryMovedFileReported) {
 // nothing matched or that a path is not there, and the file stays in one place.
 TEST(OpenFileLimit, NamesTheHostsReasonInsteadOfAMissingName) {
   VORNIKAT_REQUIRE_POSIX_HOST("sets the limit with the POSIX shell's ulimit");
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' own checks need descriptors the limit leaves none of";
+#endif
   const std::string reason = "Too many open files";
   bool searchTold = false, copyTold = false, copied = false;
   for (int limit = 4; limit <= 24 && !copied; ++limit) {
