@@ -15,6 +15,10 @@ constexpr std::string_view missingAfterTransfer = "E011:- %s of %s to %s failed.
 constexpr std::string_view deleteFailed = "W012:- Delete of %s failed, code %d\n";
 constexpr std::string_view flushFailed =
     "W012:- Flush of %s to storage failed, code %d: %s is kept\n";
+constexpr std::string_view copyRemoved = "The copy %s is removed again.\n";
+constexpr std::string_view sourceLeftAside =
+    "%s is no longer the file that was copied to %s, and another file took its name "
+    "meanwhile: it is kept as %s\n";
 constexpr std::string_view processedLine = "Processed %s to %s successfully.\n";
 // Why the program refused a COPY itself, one line above its E009, as the
 // interpreter puts its own reason above it.
@@ -115,37 +119,73 @@ int verify_step(FileJob& job, const std::string& source, const std::string& dest
   return status;
 }
 
-// Why the copy cannot stand in for the source as both stand now, or empty.
-std::string_view mismatch_now(FileJob& job, const std::string& source,
-                              const std::string& destination, const platform::FileFacts* found) {
-  platform::FileFacts now, copy;
+// Source and copy as they stand now, and why the copy cannot stand in for
+// the source (empty when it can).
+struct Comparison {
+  std::string_view mismatch;
+  platform::FileFacts copy;
+};
+
+Comparison compare_now(FileJob& job, const std::string& source, const std::string& destination,
+                       const platform::FileFacts* found) {
+  platform::FileFacts now;
+  Comparison result;
   bool sourceSeen = job.dos.file_facts(source, now) == 0;
-  bool copySeen = job.dos.file_facts(destination, copy) == 0;
-  return copy_mismatch(found, sourceSeen ? &now : nullptr, copySeen ? &copy : nullptr);
+  bool copySeen = job.dos.file_facts(destination, result.copy) == 0;
+  result.mismatch = copy_mismatch(found, sourceSeen ? &now : nullptr, copySeen ? &result.copy : nullptr);
+  return result;
+}
+
+// A copy that cannot stand in for its unchanged source goes again (only
+// while it is still that copy), so that reruns never pile up copies. A copy
+// whose source changed or was replaced stays: it may be all that is left of
+// the file as it was.
+int refuse_delete(FileJob& job, const std::string& source, const std::string& destination,
+                  const Comparison& now) {
+  job.out.write(platform::fill(now.mismatch, {source, destination}));
+  if (copy_at_fault(now.mismatch) && job.dos.remove_if_still(destination, now.copy) == 0)
+    job.out.write(platform::fill(copyRemoved, {destination}));
+  job.out.write(platform::fill(deleteFailed, {source, "-1"}));
+  return -1;
+}
+
+int remove_source(FileJob& job, const std::string& source, const std::string& destination,
+                  const platform::FileFacts* found) {
+  std::string keptAt;
+  switch (job.dos.remove_copied_source(source, destination, found, keptAt)) {
+    case platform::SourceRemoval::Removed:
+      return 0;
+    case platform::SourceRemoval::NotTheCopied:
+      job.out.write(platform::fill(sourceReplaced, {source, destination}));
+      break;
+    case platform::SourceRemoval::LeftAside:
+      job.out.write(platform::fill(sourceLeftAside, {source, destination, keptAt}));
+      break;
+    case platform::SourceRemoval::Failed:
+      break;
+  }
+  job.out.write(platform::fill(deleteFailed, {source, "-1"}));
+  return -1;
 }
 
 // The copy reaches stable storage before the source goes, so that a power
 // cut between the two cannot lose both. The source stays when the copy
 // differs from it, when it is no longer the file that was found, or when
-// the flush fails; it is compared again after the flush, which takes time,
-// so that only the delete itself follows the last look (and a flush that
-// failed because the copy went is reported as the copy gone).
+// the flush fails; it is compared again after the flush, which takes time
+// (and a flush that failed because the copy went is reported as the copy
+// gone). The source is then removed without trusting any look by name: see
+// remove_copied_source.
 int delete_step(FileJob& job, const std::string& source, const std::string& destination,
                 const platform::FileFacts* found) {
-  std::string_view mismatch = mismatch_now(job, source, destination, found);
-  bool flushed = mismatch.empty() && job.dos.flush_to_storage(destination) == 0;
-  if (mismatch.empty()) mismatch = mismatch_now(job, source, destination, found);
-  if (mismatch.empty() && !flushed) {
+  Comparison now = compare_now(job, source, destination, found);
+  bool flushed = now.mismatch.empty() && job.dos.flush_to_storage(destination) == 0;
+  if (now.mismatch.empty()) now = compare_now(job, source, destination, found);
+  if (now.mismatch.empty() && !flushed) {
     job.out.write(platform::fill(flushFailed, {destination, "-1", source}));
     return -1;
   }
-  // Removed only while it is still the file that was compared.
-  int status = !mismatch.empty() ? -1
-               : found           ? job.dos.remove_if_still(source, *found)
-                                 : job.dos.remove(source);
-  if (!mismatch.empty()) job.out.write(platform::fill(mismatch, {source, destination}));
-  if (status != 0) job.out.write(platform::fill(deleteFailed, {source, std::to_string(status)}));
-  return status;
+  if (!now.mismatch.empty()) return refuse_delete(job, source, destination, now);
+  return remove_source(job, source, destination, found);
 }
 
 // Copy, verify, then flush, compare and delete: a move between file systems.

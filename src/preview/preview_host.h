@@ -72,6 +72,8 @@ class PreviewHost : public platform::Host {
     return real_.unmapped_working_directory_message();
   }
   platform::CopyQuoting copy_quoting() override { return real_.copy_quoting(); }
+  std::string process_tag() override { return real_.process_tag(); }
+  bool process_gone(std::string_view tag) override { return real_.process_gone(tag); }
 
  private:
   // A file the overlay put at a path: a real one renamed there, or a copy.

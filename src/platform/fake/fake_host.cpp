@@ -63,6 +63,13 @@ void FakeHost::add_file(const std::string& path, const std::string& content, boo
   put(p, Node{EntryKind::File, content, writable, 0, 0});
 }
 
+void FakeHost::rewrite_file(const std::string& path, const std::string& content) {
+  auto it = nodes_.find(clean(path));
+  if (it == nodes_.end() || it->second.kind != EntryKind::File) return;
+  it->second.content = content;
+  touch(it->first);
+}
+
 void FakeHost::add_other(const std::string& path) {
   std::string p = clean(path);
   add_directory(parent_of(p));

@@ -37,6 +37,9 @@ class FakeHost : public Host {
   void add_file(const std::string& path, const std::string& content = "", bool writable = true);
   void add_other(const std::string& path);  // a fifo or device: never seen by DOS
   void set_writable(const std::string& path, bool writable);
+  // New content for an existing file under its old identity, as a network
+  // file system shows a file another client put in its place.
+  void rewrite_file(const std::string& path, const std::string& content);
   void erase(const std::string& path);  // removes an entry (and what is below it), unlogged
   bool has(const std::string& path) const;
   std::string content(const std::string& path) const;
@@ -64,6 +67,9 @@ class FakeHost : public Host {
   // One line per operation named above: "<operation> <path> [<path>]"; for
   // "run" the path and then each argument, separated by blanks.
   std::vector<std::string> calls;
+  // What process_tag() gives, and the tags process_gone() says are gone.
+  std::string processTag = "here-100";
+  std::set<std::string> goneProcesses;
   // The step of the directory stamps (see above).
   std::int64_t tick = 1;
 
@@ -104,6 +110,10 @@ class FakeHost : public Host {
     return "The working directory %s lies under no drive's root";
   }
   CopyQuoting copy_quoting() override { return copyQuoting; }
+  std::string process_tag() override { return processTag; }
+  bool process_gone(std::string_view tag) override {
+    return goneProcesses.count(std::string(tag)) != 0;
+  }
 
  private:
   struct Node {

@@ -137,6 +137,14 @@ class Host {
   // not be started.
   virtual int run_program(const std::string& path, const std::vector<std::string>& args) = 0;
 
+  // A name part that tells this process from every other, on this machine
+  // and on any other sharing a folder with it (machine and process), without
+  // '/', '\\' or '.'.
+  virtual std::string process_tag() = 0;
+  // Whether a process_tag() names a process of this machine that is gone; a
+  // live process's and another machine's never do.
+  virtual bool process_gone(std::string_view tag) = 0;
+
   // The host's watch over directories, or nothing where it has none.
   virtual DirectoryWatch* directory_watch() { return nullptr; }
 

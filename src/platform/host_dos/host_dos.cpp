@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <set>
+#include <utility>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_names.h"
@@ -10,6 +12,7 @@
 #include "platform/host_dos/directory_freshness.h"
 #include "platform/host_dos/dos_resolution.h"
 #include "platform/host_dos/interpreter_search.h"
+#include "platform/host_dos/source_aside.h"
 
 namespace platform {
 
@@ -111,7 +114,37 @@ struct HostDos::State {
     return dir == noHostDir ? -1 : host.stat(dir, where.hostName, st);
   }
   void note_copy(const DosLocation& destination);
+  void note_put_back(int dirId, const std::string& hostName);
+  void put_back_stale_once(int dirId, HostDir dir);
+  SourceRemoval put_back(int dirId, HostDir dir, const std::string& aside,
+                         const std::string& hostName, std::string& keptAt);
+  // The folders (device and identity) already looked at for files left aside.
+  std::set<std::pair<std::uint64_t, std::uint64_t>> sweptForAsides;
 };
+
+// A file back under its name: a table the layer holds of its folder gains it.
+void HostDos::State::note_put_back(int dirId, const std::string& hostName) {
+  if (cache.freshness(dirId).listed()) cache.index(dirId).add(hostName, EntryKind::File);
+  cache.note_own_change(dirId);
+}
+
+// Once per folder and run, so that a run of many moves lists it once.
+void HostDos::State::put_back_stale_once(int dirId, HostDir dir) {
+  HostStat st;
+  if (host.stat_directory(dir, st) != 0 || !sweptForAsides.insert({st.device, st.identity}).second)
+    return;
+  for (const std::string& name : put_back_stale_asides(host, dir)) note_put_back(dirId, name);
+}
+
+SourceRemoval HostDos::State::put_back(int dirId, HostDir dir, const std::string& aside,
+                                       const std::string& hostName, std::string& keptAt) {
+  if (host.rename_no_replace(dir, aside, dir, hostName) == 0) {
+    note_put_back(dirId, hostName);
+    return SourceRemoval::NotTheCopied;
+  }
+  keptAt = host_join(cache.host_path(dirId), aside);
+  return SourceRemoval::LeftAside;
+}
 
 // Two names of one file: the same DOS path, or two drives mapped onto one
 // directory. Identities are compared only when known.
@@ -316,6 +349,39 @@ int HostDos::remove_checked(std::string_view path, const FileFacts* found) {
   s.cache.index(target.dirId).remove(dosName);
   s.cache.note_own_change(target.dirId);
   return 0;
+}
+
+SourceRemoval HostDos::remove_copied_source(std::string_view source, std::string_view copy,
+                                            const FileFacts* found, std::string& keptAt) {
+  State& s = begin_service();
+  Target target;
+  std::string dosName;
+  if (s.resolve(source, target, Lookup::Indexed, TargetDirectory::OpenAndIndex) != 0)
+    return SourceRemoval::Failed;
+  auto entry = s.resolver.entry_of(target, dosName);
+  if (!entry || entry->kind != EntryKind::File) return SourceRemoval::Failed;
+  const std::string hostName = entry->hostName;
+  HostDir dir = s.cache.handle(target.dirId);
+  HostStat st;
+  if (dir == noHostDir || s.host.stat(dir, hostName, st) != 0 || st.kind != EntryKind::File ||
+      !st.writable)
+    return SourceRemoval::Failed;
+  if (found && (st.device != found->device || st.identity != found->identity))
+    return SourceRemoval::NotTheCopied;
+  s.put_back_stale_once(target.dirId, dir);
+  std::string aside = set_aside(s.host, dir, hostName);
+  if (aside.empty()) return SourceRemoval::Failed;
+  s.cache.index(target.dirId).remove(dosName);
+  s.cache.note_own_change(target.dirId);
+  DosLocation made;
+  HostDir copyDir = locate_in_service(copy, made) == 0 && made.exists
+                        ? s.cache.handle(made.directoryId)
+                        : noHostDir;
+  bool same = copyDir != noHostDir &&
+              aside_is_copy(s.host, dir, aside, copyDir, made.hostName, found ? found->size : -1);
+  if (same && s.host.remove_file(dir, aside) == 0) return SourceRemoval::Removed;
+  SourceRemoval kept = s.put_back(target.dirId, dir, aside, hostName, keptAt);
+  return same && kept == SourceRemoval::NotTheCopied ? SourceRemoval::Failed : kept;
 }
 
 int HostDos::current_drive() {

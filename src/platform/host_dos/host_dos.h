@@ -48,6 +48,10 @@ class HostDos : public DosServices {
   int rename(std::string_view from, std::string_view to) override;
   int remove(std::string_view path) override;
   int remove_if_still(std::string_view path, const FileFacts& found) override;
+  // The source is moved aside, compared byte for byte with the copy, then
+  // removed or put back (see source_aside.h).
+  SourceRemoval remove_copied_source(std::string_view source, std::string_view copy,
+                                     const FileFacts* found, std::string& keptAt) override;
   int current_drive() override;
   DosDate local_date() override;
   std::optional<std::string> environment(std::string_view name) override;

@@ -17,6 +17,7 @@
 
 #include "platform/host/fingerprint.h"
 #include "platform/host_dos/interpreter_search.h"
+#include "platform/posix/posix_process_tag.h"
 
 #if __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>
@@ -127,7 +128,9 @@ int rename_no_replace_at(int fromDir, const std::string& from, int toDir, const 
   long r = syscall(SYS_renameat2, fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE);
   if (r == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;
-  return rename_by_link(fromDir, from, toDir, to);
+  if (rename_by_link(fromDir, from, toDir, to) == 0) return 0;
+  if (!links_unsupported(errno)) return -1;
+  return rename_over_placeholder(fromDir, from, toDir, to);
 }
 
 int rename_by_link(int fromDir, const std::string& from, int toDir, const std::string& to) {
@@ -140,6 +143,38 @@ int rename_by_link(int fromDir, const std::string& from, int toDir, const std::s
     return -1;
   }
   return 0;
+}
+
+// FAT-like drives and SMB shares refuse links with one of these; a
+// protected_hardlinks kernel refuses a link to another user's file with EPERM.
+bool links_unsupported(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+}
+
+int rename_over_placeholder(int fromDir, const std::string& from, int toDir,
+                            const std::string& to) {
+  struct stat source {};
+  if (fstatat(fromDir, from.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+  // Taking the name is the exclusive create, which every file system honours.
+  int fd = openat(toDir, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  struct stat mine {};
+  int statted = fstat(fd, &mine);
+  close(fd);
+  // The rename replaces only the placeholder, while the name still holds it.
+  if (statted == 0 && still_placeholder(toDir, to, mine) &&
+      renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0)
+    return 0;
+  int saved = statted == 0 ? errno : EIO;
+  if (statted == 0 && still_placeholder(toDir, to, mine)) unlinkat(toDir, to.c_str(), 0);
+  errno = saved;
+  return -1;
+}
+
+bool still_placeholder(int dir, const std::string& name, const struct stat& mine) {
+  struct stat there {};
+  return fstatat(dir, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(there.st_mode) &&
+         there.st_size == 0 && there.st_dev == mine.st_dev && there.st_ino == mine.st_ino;
 }
 
 int open_directory_nofollow(int parent, const std::string& name) {
@@ -406,6 +441,10 @@ int PosixHost::run_program(const std::string& path, const std::vector<std::strin
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
 }
+
+std::string PosixHost::process_tag() { return own_process_tag(); }
+
+bool PosixHost::process_gone(std::string_view tag) { return tagged_process_gone(tag); }
 
 std::string_view PosixHost::unmapped_working_directory_message() {
   return "The working directory %s lies under no drive's root: set VORNIKAT_DRIVE_C "

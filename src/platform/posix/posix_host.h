@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 
@@ -63,6 +65,8 @@ class PosixHost : public Host {
   bool is_absolute_path(std::string_view path) override { return path.starts_with('/'); }
   std::string_view unmapped_working_directory_message() override;
   CopyQuoting copy_quoting() override { return CopyQuoting::Bare; }
+  std::string process_tag() override;
+  bool process_gone(std::string_view tag) override;
   // Made on first use: a run that starts no interpreter never needs one.
   DirectoryWatch* directory_watch() override;
 
@@ -84,12 +88,21 @@ class PosixStdout : public Output {
 // the layer above needs only the errno values every host knows.
 int folded_copy_error(int error);
 
-// renameat(2) that never replaces: renameat2 with RENAME_NOREPLACE, and where
-// the file system or kernel lacks it (EINVAL, ENOSYS) a link and an unlink.
-// 0, or -1 with errno set.
+// renameat(2) that never replaces: renameat2 with RENAME_NOREPLACE; where the
+// file system or kernel lacks it (EINVAL, ENOSYS) a link and an unlink; where
+// links are refused too, a rename over a placeholder of our own. 0, or -1
+// with errno set.
 int rename_no_replace_at(int fromDir, const std::string& from, int toDir, const std::string& to);
-// The fallback alone: linkat(2) then unlinkat(2); fails on an existing `to`.
+// The first fallback alone: linkat(2) then unlinkat(2); fails on an existing `to`.
 int rename_by_link(int fromDir, const std::string& from, int toDir, const std::string& to);
+// Whether a failed linkat(2) says the file system gives no link here.
+bool links_unsupported(int error);
+// The last fallback alone: `to` is made as an empty file by an exclusive
+// create, so that it is never taken from another file, and the rename then
+// replaces that placeholder only; a failure removes the placeholder.
+int rename_over_placeholder(int fromDir, const std::string& from, int toDir, const std::string& to);
+// Whether `name` is still the placeholder `mine`: the same empty regular file.
+bool still_placeholder(int dir, const std::string& name, const struct stat& mine);
 // The directory `name` inside `parent`, opened with O_PATH without following
 // a link at it (nor "..", nor a name with a '/'); -1 with errno set.
 int open_directory_beneath(int parent, const std::string& name);

@@ -81,6 +81,8 @@ class WindowsHost : public Host {
   bool is_absolute_path(std::string_view path) override;
   std::string_view unmapped_working_directory_message() override;
   CopyQuoting copy_quoting() override { return CopyQuoting::Quoted; }
+  std::string process_tag() override;
+  bool process_gone(std::string_view tag) override;
 
  private:
   std::string path_of(HostDir dir) const;

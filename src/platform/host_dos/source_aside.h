@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/host/host.h"
+
+namespace platform {
+
+// A moved file's source is first moved aside under a private name in its own
+// folder (".vornikat-aside-<machine>-<process>.<name>", a dot name the DOS
+// view never shows): the rename within one folder is atomic on every server,
+// so a file another client puts at the source's name meanwhile lands there
+// and is never touched. What was moved aside is removed once it proves to be
+// the copy's file, or put back under its name.
+
+// The private name for `hostName` in this process.
+std::string aside_name(Host& host, const std::string& hostName);
+
+// Moves `hostName` aside; its private name, or empty when the host refused.
+std::string set_aside(Host& host, HostDir dir, const std::string& hostName);
+
+// Whether the file moved aside holds the very bytes of the copy, and the
+// size it had when found (when that is known: -1 otherwise).
+bool aside_is_copy(Host& host, HostDir dir, const std::string& aside, HostDir copyDir,
+                   const std::string& copyName, std::int64_t foundSize);
+
+// Puts back the files that processes of this machine left aside when they
+// were killed: each under its own name, when that is free. The names put
+// back, for the caller's tables.
+std::vector<std::string> put_back_stale_asides(Host& host, HostDir dir);
+
+}  // namespace platform
