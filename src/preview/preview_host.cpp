@@ -181,9 +181,26 @@ int PreviewHost::copy_file_no_replace(platform::HostDir fromDir, const std::stri
   copy.identity = nextCopyIdentity_++;
   copy.device = folder.device;
   std::string toPath = platform::host_join(target->path, to);
-  placed_[toPath] = Placed{copy};
+  placed_[toPath] = Placed{copy, file.identity};
   changed(toPath);
   return 0;
+}
+
+const PreviewHost::Placed* PreviewHost::placed_at(platform::HostDir dir,
+                                                  const std::string& name) const {
+  auto it = placed_.find(path_in(dir, name));
+  return it == placed_.end() ? nullptr : &it->second;
+}
+
+int PreviewHost::same_contents(platform::HostDir firstDir, const std::string& first,
+                               platform::HostDir secondDir, const std::string& second) {
+  platform::HostStat a, b;
+  if (stat(firstDir, first, a) != 0 || stat(secondDir, second, b) != 0) return -1;
+  const Placed* left = placed_at(firstDir, first);
+  const Placed* right = placed_at(secondDir, second);
+  if ((left && left->copyOf == b.identity) || (right && right->copyOf == a.identity)) return 0;
+  if (left || right) return -1;
+  return real_.same_contents(opened(firstDir)->real, first, opened(secondDir)->real, second);
 }
 
 // The interpreter the real run would start runs here, over this host, as a

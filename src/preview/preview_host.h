@@ -44,10 +44,10 @@ class PreviewHost : public platform::Host {
   }
   int copy_file_no_replace(platform::HostDir fromDir, const std::string& from,
                            platform::HostDir toDir, const std::string& to) override;
-  int same_contents(platform::HostDir, const std::string&, platform::HostDir,
-                    const std::string&) override {
-    return -1;
-  }
+  // A copy the overlay made holds the bytes of the file it was made from;
+  // two real files are compared by the real host.
+  int same_contents(platform::HostDir firstDir, const std::string& first,
+                    platform::HostDir secondDir, const std::string& second) override;
   int read_file(platform::HostDir, const std::string&, std::string&) override { return -1; }
   std::unique_ptr<platform::AppendFile> open_append(platform::HostDir,
                                                     const std::string&) override {
@@ -79,6 +79,7 @@ class PreviewHost : public platform::Host {
   // A file the overlay put at a path: a real one renamed there, or a copy.
   struct Placed {
     platform::HostStat stat;
+    std::uint64_t copyOf = 0;  // for a copy: the identity of the file it was made from
   };
   // A directory opened through the overlay: its path as the overlay keys
   // changes by, and the real host's handle of it.
@@ -94,6 +95,7 @@ class PreviewHost : public platform::Host {
   // directory holding it.
   int stat_entry(const Opened& dir, const std::string& name, platform::HostStat& result);
   bool hidden(const std::string& path, const platform::HostStat& real) const;
+  const Placed* placed_at(platform::HostDir dir, const std::string& name) const;
   void changed(const std::string& path);  // stamps the directory holding path
 
   platform::Host& real_;

@@ -1,4 +1,5 @@
 #include "platform/posix/posix_host.h"
+#include "platform/posix/posix_process_tag.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -236,16 +237,21 @@ TEST(PosixHost, ADriveVariableThatNamesNoDirectoryIsAProblem) {
 }
 
 // The hidden temporary files of killed copies go; those of a live process,
-// other names and other kinds of entry stay.
+// of another machine's process (whose number means nothing here), other names
+// and other kinds of entry stay.
 TEST(PosixHost, RemovesOnlyTheTemporaryFilesOfProcessesThatAreGone) {
   TempTree t;
   pid_t gone = fork();
   if (gone == 0) _exit(0);
   waitpid(gone, nullptr, 0);
-  std::string dead = std::to_string(gone), alive = std::to_string(getpid());
+  std::string here = own_process_tag();
+  std::string machine = here.substr(0, here.find('-'));
+  std::string dead = machine + "-" + std::to_string(gone);
+  std::string elsewhere = "other" + machine + "-" + std::to_string(gone);
   t.file(".vornikat-copy-" + dead + "-0", "partial");
   t.file(".vornikat-copy-" + dead + "-7", "partial");
-  t.file(".vornikat-copy-" + alive + "-0", "running");
+  t.file(".vornikat-copy-" + here + "-0", "running");
+  t.file(".vornikat-copy-" + elsewhere + "-0", "another machine's, running");
   t.file(".vornikat-copy-" + dead + "-x", "not ours");
   t.file("KEEP.DAT", "data");
   t.dir(".vornikat-copy-" + dead + "-1");
@@ -255,10 +261,27 @@ TEST(PosixHost, RemovesOnlyTheTemporaryFilesOfProcessesThatAreGone) {
   close(directory);
   EXPECT_FALSE(t.has(".vornikat-copy-" + dead + "-0"));
   EXPECT_FALSE(t.has(".vornikat-copy-" + dead + "-7"));
-  EXPECT_TRUE(t.has(".vornikat-copy-" + alive + "-0"));
+  EXPECT_TRUE(t.has(".vornikat-copy-" + here + "-0"));
+  EXPECT_TRUE(t.has(".vornikat-copy-" + elsewhere + "-0"));
   EXPECT_TRUE(t.has(".vornikat-copy-" + dead + "-x"));
   EXPECT_TRUE(t.has("KEEP.DAT"));
   EXPECT_TRUE(t.has(".vornikat-copy-" + dead + "-1"));
+}
+
+// The machine is part of the tag; only this machine's gone processes are gone.
+TEST(PosixHost, TellsGoneProcessesOfThisMachineOnly) {
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  std::string here = own_process_tag();
+  std::string machine = here.substr(0, here.find('-'));
+  EXPECT_EQ(here, machine + "-" + std::to_string(getpid()));
+  EXPECT_EQ(here.find_first_of("./\\"), std::string::npos);
+  EXPECT_TRUE(tagged_process_gone(machine + "-" + std::to_string(gone)));
+  EXPECT_FALSE(tagged_process_gone(here));
+  EXPECT_FALSE(tagged_process_gone("other" + machine + "-" + std::to_string(gone)));
+  EXPECT_FALSE(tagged_process_gone(std::to_string(gone)));
+  EXPECT_FALSE(tagged_process_gone(machine + "-" + std::to_string(gone) + "x"));
 }
 
 TEST(PosixHost, RunsAProgramAndWaitsForIt) {
