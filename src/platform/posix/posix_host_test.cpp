@@ -146,6 +146,30 @@ TEST(PosixHost, TheLinkFallbackNeverReplacesEither) {
   EXPECT_EQ(t.content("c"), "a");
 }
 
+// The third way, for drives with neither a no-replace rename nor links: the
+// name is taken by an exclusive create, and only that placeholder is replaced.
+TEST(PosixHost, ThePlaceholderFallbackTakesOnlyAFreeName) {
+  TempTree t;
+  t.file("a", "a");
+  t.file("b", "b");
+  t.dir("folder");
+  EXPECT_EQ(rename_over_placeholder(AT_FDCWD, t.path("a"), AT_FDCWD, t.path("b")), -1);
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(t.content("b"), "b");
+  EXPECT_EQ(t.content("a"), "a");
+  EXPECT_EQ(rename_over_placeholder(AT_FDCWD, t.path("a"), AT_FDCWD, t.path("c")), 0);
+  EXPECT_FALSE(t.has("a"));
+  EXPECT_EQ(t.content("c"), "a");
+  // A rename the host refuses (a folder over the placeholder) leaves no placeholder.
+  EXPECT_EQ(rename_over_placeholder(AT_FDCWD, t.path("folder"), AT_FDCWD, t.path("d")), -1);
+  EXPECT_FALSE(t.has("d"));
+  EXPECT_TRUE(t.has("folder"));
+  EXPECT_EQ(rename_over_placeholder(AT_FDCWD, t.path("missing"), AT_FDCWD, t.path("e")), -1);
+  EXPECT_FALSE(t.has("e"));
+  for (int error : {EPERM, EOPNOTSUPP, ENOSYS, EINVAL}) EXPECT_TRUE(links_unsupported(error));
+  for (int error : {EEXIST, ENOENT, EACCES, EXDEV, ENOSPC}) EXPECT_FALSE(links_unsupported(error));
+}
+
 TEST(PosixHost, ReportsAFullQuotaAsAFullDisk) {
   EXPECT_EQ(folded_copy_error(EDQUOT), ENOSPC);
   for (int error : {0, ENOSPC, EFBIG, EIO, EACCES, EEXIST})
