@@ -46,8 +46,11 @@ std::string_view copy_mismatch(const platform::FileFacts* found, const platform:
   if (!copy || !copy->isFile) return copyMissing;
   if (copy->size != source->size) return sizeDiffers;
   if (!same_modification_time(source->modifiedTime, copy->modifiedTime)) return timeDiffers;
-  if (copy->owner != source->owner || copy->group != source->group) return ownerNotKept;
-  if (copy->permissions != source->permissions) return modeNotKept;
+  // A user's own file gets what the destination's file system gives (one that
+  // maps owners itself); another user's must keep its owner.
+  if (!source->ownedByCaller && (copy->owner != source->owner || copy->group != source->group))
+    return ownerNotKept;
+  if (copy->permissionsKept && copy->permissions != source->permissions) return modeNotKept;
   return {};
 }
 

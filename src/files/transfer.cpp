@@ -15,6 +15,12 @@ constexpr std::string_view missingAfterTransfer = "E011:- %s of %s to %s failed.
 constexpr std::string_view deleteFailed = "W012:- Delete of %s failed, code %d\n";
 constexpr std::string_view flushFailed =
     "W012:- Flush of %s to storage failed, code %d: %s is kept\n";
+constexpr std::string_view ownerNotKeptNote =
+    "The file system of %s gives copies an owner and group of its own: moved files there "
+    "belong to whom it says (told once per run).\n";
+constexpr std::string_view permissionsNotKeptNote =
+    "The file system of %s gives copies permissions of its own: moved files there have those "
+    "(told once per run).\n";
 constexpr std::string_view copyRemoved = "The copy %s is removed again.\n";
 constexpr std::string_view sourceLeftAside =
     "%s is no longer the file that was copied to %s, and another file took its name "
@@ -123,17 +129,33 @@ int verify_step(FileJob& job, const std::string& source, const std::string& dest
 // the source (empty when it can).
 struct Comparison {
   std::string_view mismatch;
+  platform::FileFacts source;
   platform::FileFacts copy;
 };
 
 Comparison compare_now(FileJob& job, const std::string& source, const std::string& destination,
                        const platform::FileFacts* found) {
-  platform::FileFacts now;
   Comparison result;
-  bool sourceSeen = job.dos.file_facts(source, now) == 0;
+  bool sourceSeen = job.dos.file_facts(source, result.source) == 0;
   bool copySeen = job.dos.file_facts(destination, result.copy) == 0;
-  result.mismatch = copy_mismatch(found, sourceSeen ? &now : nullptr, copySeen ? &result.copy : nullptr);
+  result.mismatch = copy_mismatch(found, sourceSeen ? &result.source : nullptr,
+                                  copySeen ? &result.copy : nullptr);
   return result;
+}
+
+// A copy that passed with what its file system gives in place of the
+// source's owner or permissions: said once per run, naming the copy.
+void tell_what_was_not_kept(FileJob& job, const std::string& destination, const Comparison& now) {
+  bool ownerDiffers =
+      now.copy.owner != now.source.owner || now.copy.group != now.source.group;
+  if (ownerDiffers && !job.ownerNotKeptTold) {
+    job.ownerNotKeptTold = true;
+    job.out.write(platform::fill(ownerNotKeptNote, {destination}));
+  }
+  if (now.copy.permissions != now.source.permissions && !job.permissionsNotKeptTold) {
+    job.permissionsNotKeptTold = true;
+    job.out.write(platform::fill(permissionsNotKeptNote, {destination}));
+  }
 }
 
 // A copy that cannot stand in for its unchanged source goes again (only
@@ -185,6 +207,7 @@ int delete_step(FileJob& job, const std::string& source, const std::string& dest
     return -1;
   }
   if (!now.mismatch.empty()) return refuse_delete(job, source, destination, now);
+  tell_what_was_not_kept(job, destination, now);
   return remove_source(job, source, destination, found);
 }
 

@@ -65,6 +65,8 @@ struct FileFacts {
   std::uint32_t permissions = 0;
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
+  bool permissionsKept = true;  // false where the file system shows fixed permissions
+  bool ownedByCaller = false;   // the file belongs to the user running the program
 };
 
 // How the removal of a moved file's source ended.

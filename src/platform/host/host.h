@@ -39,6 +39,11 @@ struct HostStat {
   std::uint32_t permissions = 0;  // the mode's permission bits (07777 on POSIX)
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
+  // False on a file system seen to show fixed permission bits whatever it
+  // is given (FAT-like drives, SMB shares): there the bits prove nothing.
+  bool permissionsKept = true;
+  // Whether the entry belongs to the running process's user.
+  bool ownedByProcess = false;
 };
 
 // A file that text is only ever added to: each piece is on stable storage

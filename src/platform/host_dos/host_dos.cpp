@@ -431,9 +431,17 @@ int HostDos::file_facts(std::string_view path, FileFacts& facts) {
   if (locate(path, where) != 0 || !where.exists) return -1;
   HostDir dir = state_->cache.handle(where.directoryId);
   if (dir == noHostDir || state_->host.stat(dir, where.hostName, st) != 0) return -1;
-  facts =
-      FileFacts{st.kind == EntryKind::File, st.device,      st.identity, st.size, st.modifiedTime,
-                st.statusChangeTime,        st.permissions, st.owner,    st.group};
+  facts = FileFacts{st.kind == EntryKind::File,
+                    st.device,
+                    st.identity,
+                    st.size,
+                    st.modifiedTime,
+                    st.statusChangeTime,
+                    st.permissions,
+                    st.owner,
+                    st.group,
+                    st.permissionsKept,
+                    st.ownedByProcess};
   return 0;
 }
 

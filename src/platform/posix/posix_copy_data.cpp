@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace platform {
@@ -118,6 +119,12 @@ void copy_extended_attributes(int in, int out) {
   }
 }
 
+// The file systems seen to show fixed permission bits, for this run.
+std::set<dev_t>& fixed_permissions() {
+  static std::set<dev_t> devices;
+  return devices;
+}
+
 }  // namespace
 
 int copy_data_extents(int in, int out, off_t size) {
@@ -131,11 +138,17 @@ int copy_data_extents(int in, int out, off_t size) {
   return ftruncate(out, size) == 0 ? 0 : errno;
 }
 
+bool keeps_permissions(dev_t device) { return fixed_permissions().count(device) == 0; }
+
 int keep_file_attributes(int in, int out, uid_t owner, gid_t group, mode_t mode) {
   // The owner first: changing it clears the set-user-ID bits and file capabilities.
   if (fchown(out, owner, group) != 0) fchown(out, static_cast<uid_t>(-1), group);
   copy_extended_attributes(in, out);
-  return fchmod(out, mode & 07777) == 0 ? 0 : errno;
+  if (fchmod(out, mode & 07777) != 0) return errno;
+  struct stat made {};
+  if (fstat(out, &made) == 0 && (made.st_mode & 07777) != (mode & 07777))
+    fixed_permissions().insert(made.st_dev);
+  return 0;
 }
 
 }  // namespace platform

@@ -13,6 +13,11 @@ int copy_data_extents(int in, int out, off_t size);
 // attributes (ACLs included), then its exact permission bits. Owner, group
 // and attributes the process may not set are left as they are; 0, or the
 // errno value of a failed change of the permission bits.
+// Whether the file system `device` keeps the permission bits it is given: false
+// once a copy's fchmod(2) succeeded and the copy shows other bits (FAT-like
+// drives and SMB shares show fixed ones).
+bool keeps_permissions(dev_t device);
+
 int keep_file_attributes(int in, int out, uid_t owner, gid_t group, mode_t mode);
 
 }  // namespace platform

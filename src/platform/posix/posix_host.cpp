@@ -17,6 +17,7 @@
 
 #include "platform/host/fingerprint.h"
 #include "platform/host_dos/interpreter_search.h"
+#include "platform/posix/posix_copy_data.h"
 #include "platform/posix/posix_process_tag.h"
 
 #if __has_include(<linux/openat2.h>)
@@ -105,6 +106,8 @@ HostStat stat_of(const struct stat& st) {
   result.permissions = static_cast<std::uint32_t>(st.st_mode & 07777);
   result.owner = static_cast<std::uint32_t>(st.st_uid);
   result.group = static_cast<std::uint32_t>(st.st_gid);
+  result.permissionsKept = keeps_permissions(st.st_dev);
+  result.ownedByProcess = st.st_uid == geteuid();
   return result;
 }
 
