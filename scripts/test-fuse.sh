@@ -73,7 +73,7 @@ StrictModes no
 UsePAM no
 Subsystem sftp internal-sftp
 EOF
-  /usr/sbin/sshd -D -f "$work/ssh/config" -E "$work/ssh/log" &
+  /usr/sbin/sshd -D -f "$work/ssh/config" -E "$work/ssh/log" </dev/null &
   sshdPid=$!
   for _ in $(seq 50); do
     timeout 2 bash -c "</dev/tcp/127.0.0.1/$sshPort" 2>/dev/null && return 0
@@ -182,8 +182,9 @@ two_runs_at_once() {
   before=$( (contents "$c/one" && contents "$c/two") | sort)
   mkdir -p "$mnt/both"
   run "$c/one" '*.DAT' -s -p:D:\\BOTH\\ >"$work/out1" &
+  local first=$!
   run "$c/two" '*.DAT' -s -p:D:\\BOTH\\ >"$work/out2" &
-  wait
+  wait "$first" "$!" || true
   local all
   all=$( (contents "$mnt/both" && contents "$c/one" && contents "$c/two") | sort)
   [[ "$all" == "$before" ]] || fail "two runs at once: files lost or overwritten"
