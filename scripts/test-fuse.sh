@@ -103,7 +103,7 @@ mount_one() { # sets $mnt (the drive's folder) and $back (the same folder as ano
       ;;
     ntfs)
       back=""
-      truncate -s 64M "$work/ntfs.img" && mkntfs -q -F -Q "$work/ntfs.img" >/dev/null
+      truncate -s 64M "$work/ntfs.img" && mkntfs -q -F -Q "$work/ntfs.img" >/dev/null 2>&1
       mount_fuse ntfs ntfs-3g "$work/ntfs.img" "$work/m/ntfs"
       ;;
     sshfs)
