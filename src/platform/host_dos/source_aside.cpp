@@ -21,32 +21,34 @@ bool parse_aside(std::string_view name, std::string& tag, std::string& hostName)
 
 }  // namespace
 
-std::string aside_name(Host& host, const std::string& hostName) {
-  return std::string(asidePrefix) + host.process_tag() + "." + hostName;
+std::string aside_name(const std::string& processTag, const std::string& hostName) {
+  return std::string(asidePrefix) + processTag + "." + hostName;
 }
 
-std::string set_aside(Host& host, HostDir dir, const std::string& hostName) {
-  std::string aside = aside_name(host, hostName);
-  return host.rename_no_replace(dir, hostName, dir, aside) == 0 ? aside : std::string();
+std::string set_aside(FileSystem& files, HostDir dir, const std::string& hostName,
+                      const std::string& processTag) {
+  std::string aside = aside_name(processTag, hostName);
+  return files.rename_no_replace(dir, hostName, dir, aside) == 0 ? aside : std::string();
 }
 
-bool aside_is_copy(Host& host, HostDir dir, const std::string& aside, HostDir copyDir,
+bool aside_is_copy(FileSystem& files, HostDir dir, const std::string& aside, HostDir copyDir,
                    const std::string& copyName, std::int64_t foundSize) {
   HostStat st;
-  if (host.stat(dir, aside, st) != 0 || st.kind != EntryKind::File) return false;
+  if (files.stat(dir, aside, st) != 0 || st.kind != EntryKind::File) return false;
   if (foundSize >= 0 && st.size != foundSize) return false;
-  return host.same_contents(dir, aside, copyDir, copyName) == 0;
+  return files.same_contents(dir, aside, copyDir, copyName) == 0;
 }
 
-std::vector<std::string> put_back_stale_asides(Host& host, HostDir dir) {
+std::vector<std::string> put_back_stale_asides(FileSystem& files, HostSystem& system,
+                                               HostDir dir) {
   std::vector<HostEntry> entries;
   std::vector<std::string> restored;
-  if (host.list_entries(dir, entries) != 0) return restored;
+  if (files.list_entries(dir, entries) != 0) return restored;
   std::string tag, hostName;
   for (const HostEntry& entry : entries) {
     if (entry.kind != EntryKind::File || !parse_aside(entry.name, tag, hostName)) continue;
-    if (!host.process_gone(tag)) continue;
-    if (host.rename_no_replace(dir, entry.name, dir, hostName) == 0) restored.push_back(hostName);
+    if (!system.process_gone(tag)) continue;
+    if (files.rename_no_replace(dir, entry.name, dir, hostName) == 0) restored.push_back(hostName);
   }
   return restored;
 }

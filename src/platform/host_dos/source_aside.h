@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host.h"
+#include "platform/host/file_system.h"
+#include "platform/host/host_system.h"
 
 namespace platform {
 
@@ -14,20 +15,22 @@ namespace platform {
 // and is never touched. What was moved aside is removed once it proves to be
 // the copy's file, or put back under its name.
 
-// The private name for `hostName` in this process.
-std::string aside_name(Host& host, const std::string& hostName);
+// The private name for `hostName` in the process of that tag.
+std::string aside_name(const std::string& processTag, const std::string& hostName);
 
 // Moves `hostName` aside; its private name, or empty when the host refused.
-std::string set_aside(Host& host, HostDir dir, const std::string& hostName);
+std::string set_aside(FileSystem& files, HostDir dir, const std::string& hostName,
+                      const std::string& processTag);
 
 // Whether the file moved aside holds the very bytes of the copy, and the
 // size it had when found (when that is known: -1 otherwise).
-bool aside_is_copy(Host& host, HostDir dir, const std::string& aside, HostDir copyDir,
+bool aside_is_copy(FileSystem& files, HostDir dir, const std::string& aside, HostDir copyDir,
                    const std::string& copyName, std::int64_t foundSize);
 
 // Puts back the files that processes of this machine left aside when they
 // were killed: each under its own name, when that is free. The names put
 // back, for the caller's tables.
-std::vector<std::string> put_back_stale_asides(Host& host, HostDir dir);
+std::vector<std::string> put_back_stale_asides(FileSystem& files, HostSystem& system,
+                                               HostDir dir);
 
 }  // namespace platform
