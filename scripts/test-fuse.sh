@@ -12,8 +12,11 @@
 # a normal build in build/. Every mount and unmount runs under a timeout.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[[ -f build/CMakeCache.txt ]] || cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j"$(nproc)" --target vornikat command_com >/dev/null
+# CI runs this beside other legs that read build/: an existing build is used as it is.
+if [[ ! -x build/vornikat || ! -x build/command.com ]]; then
+  [[ -f build/CMakeCache.txt ]] || cmake -S . -B build -G Ninja >/dev/null
+  cmake --build build -j"$(nproc)" --target vornikat command_com >/dev/null
+fi
 bin=$PWD/build/vornikat
 files=${VORNIKAT_FUSE_FILES:-60}
 raceRuns=${VORNIKAT_FUSE_RACES:-20}
@@ -35,7 +38,7 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL [$fs] $*"
-  sed 's/^/    /' "$work/out" | head -5
+  sed 's/^/    /' "$work/out" | head -${VORNIKAT_FUSE_SHOWN:-5}
   failures=$((failures + 1))
 }
 
@@ -139,12 +142,22 @@ expect_same() { # what, expected list, folder
   [[ -z "$left" ]] || fail "$1: left behind $left"
 }
 
+# Every source carries an extended attribute: the copy keeps it where the file
+# system holds attributes; where it holds none the run says so once.
 moves_both_ways() {
   local src=$c/out before
   make_files "$src" M
+  for f in "$src"/*.DAT; do setfattr -n user.note -v kept "$f"; done
   before=$(contents "$src")
   run "$src" '*.DAT' -s -p:D:\\ >"$work/out" || fail "move to D: status $?"
   grep -q 'W012\|E0' "$work/out" && fail "move to D: $(grep -m1 'W012\|E0' "$work/out")"
+  local told
+  told=$(grep -c "cannot hold the copies' extended attributes" "$work/out" || true)
+  if getfattr -n user.note --only-values "$mnt/M01.000" 2>/dev/null | grep -qx kept; then
+    [[ "$told" -eq 0 ]] || fail "move to D: attributes held, yet told they are not"
+  else
+    [[ "$told" -eq 1 ]] || fail "move to D: attributes dropped, told $told times"
+  fi
   [[ -z "$(ls "$src")" ]] || fail "move to D: sources left"
   expect_same "move to D" "$before" "$mnt"
   run "$src" 'M*.DAT' -s -p:D:\\ >"$work/out"
@@ -187,7 +200,13 @@ two_runs_at_once() {
   wait "$first" "$!" || true
   local all
   all=$( (contents "$mnt/both" && contents "$c/one" && contents "$c/two") | sort)
-  [[ "$all" == "$before" ]] || fail "two runs at once: files lost or overwritten"
+  if [[ "$all" != "$before" ]]; then
+    diff <(echo "$before") <(echo "$all") | head -5 >"$work/out" || true
+    cat "$work/out1" "$work/out2" | grep -v 'File(s) copied' | head -20 >>"$work/out"
+    ls -la "$mnt/both" | head -20 >>"$work/out"
+    [[ -z "${VORNIKAT_FUSE_KEEP:-}" ]] || cp "$work/out1" "$work/out2" "$VORNIKAT_FUSE_KEEP/"
+    fail "two runs at once: files lost or overwritten"
+  fi
   [[ -z "$(hidden_left "$mnt/both")" ]] || fail "two runs at once: temporaries left"
   rm -rf "$mnt/both"
 }

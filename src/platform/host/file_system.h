@@ -101,6 +101,11 @@ class FileSystem {
   // Copies a regular file's bytes and modification time to a new name that
   // must not exist; a failure leaves nothing at `to`. Returns 0 or an errno
   // value, sourceChangedDuringCopy when the source changed while it was read.
+  // What the last successful copy_file_no_replace could not keep because the
+  // destination's file system cannot hold it, as a few words with the
+  // system's reason ("extended attributes: Operation not supported"), or
+  // empty; taken once.
+  virtual std::string take_copy_note() { return {}; }
   virtual int copy_file_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
                                    const std::string& to) = 0;
   // 0 when both names are regular files holding the same bytes.

@@ -19,6 +19,8 @@ namespace platform {
 namespace {
 
 constexpr std::string_view noWorkingDirectory = "The working directory cannot be read";
+constexpr std::string_view copyNotKept =
+    "The file system of %s cannot hold the copies' %s (told once per run).\n";
 
 // The letters of a DOS path's last component, as typed (an upper bound for
 // the name DOS makes of it).
@@ -125,12 +127,21 @@ struct HostDos::State {
   }
   void note_copy(const DosLocation& destination);
   void note_put_back(int dirId, const std::string& hostName);
+  // What a copy could not keep, said once per run for each thing.
+  void tell_copy_note(const std::string& copyPath);
+  std::set<std::string> notesTold;
   void put_back_stale_once(int dirId, HostDir dir);
   SourceRemoval put_back(int dirId, HostDir dir, const std::string& aside,
                          const std::string& hostName, std::string& keptAt);
   // The folders (device and identity) already looked at for files left aside.
   std::set<std::pair<std::uint64_t, std::uint64_t>> sweptForAsides;
 };
+
+void HostDos::State::tell_copy_note(const std::string& copyPath) {
+  std::string note = files.take_copy_note();
+  if (!note.empty() && notesTold.insert(note).second)
+    out.write(fill(copyNotKept, {copyPath, note}));
+}
 
 // A file back under its name: a table the layer holds of its folder gains it.
 void HostDos::State::note_put_back(int dirId, const std::string& hostName) {
@@ -539,6 +550,7 @@ CopyResult HostDos::copy_file(std::string_view from, std::string_view to) {
   int error = s.files.copy_file_no_replace(fromDir, source.hostName, toDir, target.hostName);
   if (error != 0) return refused(outcome_of_host_error(error), shownPath);
   s.note_copy(target);
+  s.tell_copy_note(shownPath);
   return CopyResult{};
 }
 

@@ -149,10 +149,14 @@ bool source_unchanged(int in, const struct stat& before) {
          same_time(now.st_mtim, before.st_mtim) && same_time(now.st_ctim, before.st_ctim);
 }
 
+// The reason an attribute of the last copy could not be held, or 0.
+int unheldAttributes = 0;
+
 int fill_copy(int in, int out, const struct stat& source) {
   int error = copy_data_extents(in, out, source.st_size);
   if (error == 0)
-    error = keep_file_attributes(in, out, source.st_uid, source.st_gid, source.st_mode);
+    error = keep_file_attributes(in, out, source.st_uid, source.st_gid, source.st_mode,
+                                 unheldAttributes);
   if (error == 0) error = keep_modification_time(out, source);
   if (error == 0 && !source_unchanged(in, source)) error = sourceChangedDuringCopy;
   return error;
@@ -165,7 +169,8 @@ int link_into_place(const std::string& to) {
     temporaryExists = 0;
     return 0;
   }
-  return errno;
+  // Never 0: a failed placement must never pass for a copy in place.
+  return errno != 0 ? errno : EIO;
 }
 
 int copy_through_unnamed(int in, int out, const struct stat& source, int toDir,
@@ -259,9 +264,14 @@ int PosixHost::copy_file_no_replace(HostDir fromDir, const std::string& from, Ho
   struct stat source;
   int error = fstat(in, &source) == 0 ? 0 : errno;
   if (error == 0 && !S_ISREG(source.st_mode)) error = S_ISDIR(source.st_mode) ? EISDIR : EINVAL;
+  unheldAttributes = 0;
   if (error == 0) error = copy_through_temporary(in, source, toDir, to);
   close(in);
+  if (error == 0 && unheldAttributes != 0)
+    copyNote_ = std::string("extended attributes: ") + std::strerror(unheldAttributes);
   return folded_copy_error(error);
 }
+
+std::string PosixHost::take_copy_note() { return std::exchange(copyNote_, std::string()); }
 
 }  // namespace platform

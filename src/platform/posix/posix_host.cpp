@@ -164,13 +164,15 @@ int rename_over_placeholder(int fromDir, const std::string& from, int toDir,
   if (fd < 0) return -1;
   struct stat mine {};
   int statted = fstat(fd, &mine);
+  int saved = errno;
   close(fd);
-  // The rename replaces only the placeholder, while the name still holds it.
-  if (statted == 0 && still_placeholder(toDir, to, mine) &&
-      renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0)
-    return 0;
-  int saved = statted == 0 ? errno : EIO;
-  if (statted == 0 && still_placeholder(toDir, to, mine)) unlinkat(toDir, to.c_str(), 0);
+  if (statted != 0) return errno = saved, -1;  // a placeholder that cannot be told is left alone
+  // The rename replaces only the placeholder, while the name still holds it;
+  // a name that holds another file by now is that file's.
+  if (!still_placeholder(toDir, to, mine)) return errno = EEXIST, -1;
+  if (renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0) return 0;
+  saved = errno;
+  if (still_placeholder(toDir, to, mine)) unlinkat(toDir, to.c_str(), 0);
   errno = saved;
   return -1;
 }

@@ -46,6 +46,7 @@ class PosixHost : public Host {
   int sync(HostDir dir, const std::string& name) override;
   int sync_directory(HostDir dir) override;
   int sync_file_system(HostDir dir, const std::string& name) override;
+  std::string take_copy_note() override;
   int copy_file_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
                            const std::string& to) override;
   int same_contents(HostDir firstDir, const std::string& first, HostDir secondDir,
@@ -72,6 +73,7 @@ class PosixHost : public Host {
 
  private:
   std::string programPath_;
+  std::string copyNote_;
   std::unique_ptr<PosixDirectoryWatch> watch_;
 };
 
