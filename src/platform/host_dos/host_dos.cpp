@@ -398,15 +398,20 @@ SourceRemoval HostDos::remove_copied_source(std::string_view source, std::string
   if (aside.empty()) return SourceRemoval::Failed;
   s.cache.index(target.dirId).remove(dosName);
   s.cache.note_own_change(target.dirId);
-  DosLocation made;
-  HostDir copyDir = locate_in_service(copy, made) == 0 && made.exists
-                        ? s.cache.handle(made.directoryId)
-                        : noHostDir;
-  bool same = copyDir != noHostDir &&
-              aside_is_copy(s.files, dir, aside, copyDir, made.hostName, found ? found->size : -1);
+  bool same = aside_holds_copy(dir, aside, copy, found);
   if (same && s.files.remove_file(dir, aside) == 0) return SourceRemoval::Removed;
   SourceRemoval kept = s.put_back(target.dirId, dir, aside, hostName, keptAt);
   return same && kept == SourceRemoval::NotTheCopied ? SourceRemoval::Failed : kept;
+}
+
+// Within the service that set the file aside, so that `dir` is still open.
+bool HostDos::aside_holds_copy(HostDir dir, const std::string& aside, std::string_view copy,
+                               const FileFacts* found) {
+  DosLocation made;
+  if (locate_in_service(copy, made) != 0 || !made.exists) return false;
+  HostDir copyDir = state_->cache.handle(made.directoryId);
+  return copyDir != noHostDir && aside_is_copy(state_->files, dir, aside, copyDir, made.hostName,
+                                               found ? found->size : -1);
 }
 
 int HostDos::current_drive() {

@@ -91,6 +91,8 @@ class HostDos : public DosServices {
   int remove_checked(std::string_view path, const FileFacts* found);
   State& begin_service();
   int locate_in_service(std::string_view path, DosLocation& where);
+  bool aside_holds_copy(HostDir dir, const std::string& aside, std::string_view copy,
+                        const FileFacts* found);
   std::unique_ptr<State> state_;
 };
 
