@@ -32,7 +32,7 @@ cleanup() {
   done
   for loop in "${loops[@]}"; do timeout 20 losetup -d "$loop" || true; done
   [[ -n "$sshdPid" ]] && kill "$sshdPid" 2>/dev/null
-  rm -rf "$work"
+  rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
 

@@ -146,8 +146,7 @@ Comparison compare_now(FileJob& job, const std::string& source, const std::strin
 // A copy that passed with what its file system gives in place of the
 // source's owner or permissions: said once per run, naming the copy.
 void tell_what_was_not_kept(FileJob& job, const std::string& destination, const Comparison& now) {
-  bool ownerDiffers =
-      now.copy.owner != now.source.owner || now.copy.group != now.source.group;
+  bool ownerDiffers = now.copy.owner != now.source.owner || now.copy.group != now.source.group;
   if (ownerDiffers && !job.ownerNotKeptTold) {
     job.ownerNotKeptTold = true;
     job.out.write(platform::fill(ownerNotKeptNote, {destination}));

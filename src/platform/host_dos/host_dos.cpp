@@ -410,8 +410,8 @@ bool HostDos::aside_holds_copy(HostDir dir, const std::string& aside, std::strin
   DosLocation made;
   if (locate_in_service(copy, made) != 0 || !made.exists) return false;
   HostDir copyDir = state_->cache.handle(made.directoryId);
-  return copyDir != noHostDir && aside_is_copy(state_->files, dir, aside, copyDir, made.hostName,
-                                               found ? found->size : -1);
+  return copyDir != noHostDir &&
+         aside_is_copy(state_->files, dir, aside, copyDir, made.hostName, found ? found->size : -1);
 }
 
 int HostDos::current_drive() {
@@ -466,17 +466,10 @@ int HostDos::file_facts(std::string_view path, FileFacts& facts) {
   if (locate(path, where) != 0 || !where.exists) return -1;
   HostDir dir = state_->cache.handle(where.directoryId);
   if (dir == noHostDir || state_->files.stat(dir, where.hostName, st) != 0) return -1;
-  facts = FileFacts{st.kind == EntryKind::File,
-                    st.device,
-                    st.identity,
-                    st.size,
-                    st.modifiedTime,
-                    st.statusChangeTime,
-                    st.permissions,
-                    st.owner,
-                    st.group,
-                    st.permissionsKept,
-                    st.ownedByProcess};
+  facts = FileFacts{
+      st.kind == EntryKind::File, st.device,      st.identity, st.size,  st.modifiedTime,
+      st.statusChangeTime,        st.permissions, st.owner,    st.group, st.permissionsKept,
+      st.ownedByProcess};
   return 0;
 }
 

@@ -435,8 +435,8 @@ TEST(DosCopiedSource, PutsBackWhatKilledRunsOfThisMachineLeftAside) {
   EXPECT_EQ(f.remove(), SourceRemoval::Removed);
   EXPECT_EQ(f.host.content("/c/OLD.DAT"), "killed run's");
   EXPECT_EQ(f.host.content("/c/TAKEN.DAT"), "a file made since");
-  EXPECT_EQ(f.hidden_names(), (Names{".vornikat-aside-far-7.FAR.DAT",
-                                     ".vornikat-aside-here-8.TAKEN.DAT"}));
+  EXPECT_EQ(f.hidden_names(),
+            (Names{".vornikat-aside-far-7.FAR.DAT", ".vornikat-aside-here-8.TAKEN.DAT"}));
   EXPECT_EQ(f.walk("*.DAT"), (Names{"TAKEN.DAT", "OLD.DAT"}));
 }
 

@@ -39,8 +39,7 @@ bool aside_is_copy(FileSystem& files, HostDir dir, const std::string& aside, Hos
   return files.same_contents(dir, aside, copyDir, copyName) == 0;
 }
 
-std::vector<std::string> put_back_stale_asides(FileSystem& files, HostSystem& system,
-                                               HostDir dir) {
+std::vector<std::string> put_back_stale_asides(FileSystem& files, HostSystem& system, HostDir dir) {
   std::vector<HostEntry> entries;
   std::vector<std::string> restored;
   if (files.list_entries(dir, entries) != 0) return restored;

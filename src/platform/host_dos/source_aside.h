@@ -30,7 +30,6 @@ bool aside_is_copy(FileSystem& files, HostDir dir, const std::string& aside, Hos
 // Puts back the files that processes of this machine left aside when they
 // were killed: each under its own name, when that is free. The names put
 // back, for the caller's tables.
-std::vector<std::string> put_back_stale_asides(FileSystem& files, HostSystem& system,
-                                               HostDir dir);
+std::vector<std::string> put_back_stale_asides(FileSystem& files, HostSystem& system, HostDir dir);
 
 }  // namespace platform

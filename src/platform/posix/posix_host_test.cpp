@@ -1,5 +1,4 @@
 #include "platform/posix/posix_host.h"
-#include "platform/posix/posix_process_tag.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include <ctime>
 
 #include "platform/fake/temp_tree_test_support.h"
+#include "platform/posix/posix_process_tag.h"
 
 namespace platform {
 namespace {
