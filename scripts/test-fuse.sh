@@ -35,6 +35,7 @@ cleanup() {
   rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
 
 fail() {
   echo "FAIL [$fs] $*"
