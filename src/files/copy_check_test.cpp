@@ -69,5 +69,37 @@ TEST(CopyCheck, BlamesTheCopyOnlyWhileTheSourceIsUnchanged) {
   EXPECT_FALSE(copy_at_fault(copy_mismatch(&found, &found, &copy)));
 }
 
+// The owner a destination gives is right for the user's own file; another
+// user's file must keep its owner. Permissions count only where the
+// destination's file system keeps them.
+TEST(CopyCheck, JudgesOwnerAndPermissionsByWhatTheDestinationCanHold) {
+  struct Case {
+    const char* description;
+    bool ownedByCaller;
+    bool ownerDiffers;
+    bool permissionsKept;
+    bool permissionsDiffer;
+    bool passes;
+  } cases[] = {
+      {"all kept", false, false, true, false, true},
+      {"the user's own file, another owner at the destination", true, true, true, false, true},
+      {"another user's file, its owner not kept", false, true, true, false, false},
+      {"fixed permissions at the destination", false, false, false, true, true},
+      {"permissions kept there but not by this copy", false, false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    platform::FileFacts found = file_at(5 * second), copy = file_at(5 * second);
+    found.ownedByCaller = c.ownedByCaller;
+    found.owner = 1000;
+    found.permissions = 0640;
+    copy.identity = 8;
+    copy.owner = c.ownerDiffers ? 0 : 1000;
+    copy.permissions = c.permissionsDiffer ? 0777 : 0640;
+    copy.permissionsKept = c.permissionsKept;
+    EXPECT_EQ(copy_mismatch(&found, &found, &copy).empty(), c.passes);
+  }
+}
+
 }  // namespace
 }  // namespace files
