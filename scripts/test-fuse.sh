@@ -8,10 +8,12 @@
 # temporary or set-aside file left behind.
 #   scripts/test-fuse.sh            every file system
 #   scripts/test-fuse.sh exfat ...  the ones named
-# Needs root (mounts, a loop device), the packages .ci/run installs for it, and
-# a normal build in build/. Every mount and unmount runs under a timeout.
+# Needs root (mounts, a loop device); installs its packages
+# (scripts/install-deps.sh fuse) and builds build/ when it is not there.
+# Every mount and unmount runs under a timeout.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh fuse
 # CI runs this beside other legs that read build/: an existing build is used as it is.
 if [[ ! -x build/vornikat || ! -x build/command.com ]]; then
   [[ -f build/CMakeCache.txt ]] || cmake -S . -B build -G Ninja >/dev/null
