@@ -80,7 +80,8 @@ enum class SourceRemoval {
 // The DOS services the program needs: drives, paths, 8.3 names, the name
 // rules, the live directory walk, the interpreter, the environment. Each
 // platform gives its own: a DOS view over a host's file system, or DOS itself.
-// Every operation gives 0 on success and -1 on any failure unless it says
+// Every operation gives 0 on success and, on failure, its DOS error code
+// (platform/dos/dos_errors.h), -1 where no code is known, unless it says
 // otherwise. The services call start() themselves when it has not been called.
 class DosServices {
  public:
@@ -101,15 +102,17 @@ class DosServices {
   virtual int remove_if_still(std::string_view path, const FileFacts& found) = 0;
   // Removes the source of a move once its copy holds the same bytes, without
   // ever touching another file that takes the source's name meanwhile. `found`
-  // is the source as it was before the copy, when known. On LeftAside,
-  // `keptAt` says where the file at the source's name was kept. Where one
-  // process alone writes a drive, removing the unchanged file is enough.
+  // is the source as it was before the copy, when known. `code` is 0 or the
+  // DOS error code of why the source stays; on LeftAside, `keptAt` says where
+  // the file at the source's name was kept. Where one process alone writes a
+  // drive, removing the unchanged file is enough.
   virtual SourceRemoval remove_copied_source(std::string_view source, std::string_view copy,
-                                             const FileFacts* found, std::string& keptAt) {
+                                             const FileFacts* found, std::string& keptAt,
+                                             int& code) {
     (void)copy;
     (void)keptAt;
-    int status = found ? remove_if_still(source, *found) : remove(source);
-    return status == 0 ? SourceRemoval::Removed : SourceRemoval::Failed;
+    code = found ? remove_if_still(source, *found) : remove(source);
+    return code == 0 ? SourceRemoval::Removed : SourceRemoval::Failed;
   }
   virtual int current_drive() = 0;  // 1 for A
   virtual DosDate local_date() = 0;
