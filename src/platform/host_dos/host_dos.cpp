@@ -412,14 +412,16 @@ SourceRemoval HostDos::remove_copied_source(std::string_view source, std::string
   if (code != 0) return SourceRemoval::Failed;
   HostDir dir = s.cache.handle(target.dirId);
   s.put_back_stale_once(target.dirId, dir);
-  std::string aside = set_aside(s.files, dir, hostName, s.system.process_tag());
-  if (aside.empty()) return code = dos_error::accessDenied, SourceRemoval::Failed;
+  const std::string aside = aside_name(s.system.process_tag(), hostName);
+  if ((code = s.files.rename_no_replace(dir, hostName, dir, aside)) != 0)
+    return SourceRemoval::Failed;
   s.cache.index(target.dirId).remove(dosName);
   s.cache.note_own_change(target.dirId);
   bool same = aside_holds_copy(dir, aside, copy, found);
-  if (same && s.files.remove_file(dir, aside) == 0) return SourceRemoval::Removed;
+  int removed = same ? s.files.remove_file(dir, aside) : 0;
+  if (same && removed == 0) return SourceRemoval::Removed;
   SourceRemoval kept = s.put_back(target.dirId, dir, aside, hostName, keptAt);
-  code = same ? dos_error::accessDenied : dos_error::fileNotFound;
+  code = same ? removed : dos_error::fileNotFound;
   return same && kept == SourceRemoval::NotTheCopied ? SourceRemoval::Failed : kept;
 }
 

@@ -25,12 +25,6 @@ std::string aside_name(const std::string& processTag, const std::string& hostNam
   return std::string(asidePrefix) + processTag + "." + hostName;
 }
 
-std::string set_aside(FileSystem& files, HostDir dir, const std::string& hostName,
-                      const std::string& processTag) {
-  std::string aside = aside_name(processTag, hostName);
-  return files.rename_no_replace(dir, hostName, dir, aside) == 0 ? aside : std::string();
-}
-
 bool aside_is_copy(FileSystem& files, HostDir dir, const std::string& aside, HostDir copyDir,
                    const std::string& copyName, std::int64_t foundSize) {
   HostStat st;

@@ -18,10 +18,6 @@ namespace platform {
 // The private name for `hostName` in the process of that tag.
 std::string aside_name(const std::string& processTag, const std::string& hostName);
 
-// Moves `hostName` aside; its private name, or empty when the host refused.
-std::string set_aside(FileSystem& files, HostDir dir, const std::string& hostName,
-                      const std::string& processTag);
-
 // Whether the file moved aside holds the very bytes of the copy, and the
 // size it had when found (when that is known: -1 otherwise).
 bool aside_is_copy(FileSystem& files, HostDir dir, const std::string& aside, HostDir copyDir,
