@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/message_router.h"
 #include "cli/recorders.h"
 #include "platform/host/host.h"
 #include "platform/host_dos/host_dos.h"
@@ -8,18 +9,22 @@
 
 namespace cli {
 
-// The preview, the journal and the undo over a host's file system.
+// The preview, the journal and the undo over a host's file system, and the
+// options that watch a run: --status=strict reads the messages `router` counted.
 class HostRecorders : public Recorders {
  public:
-  HostRecorders(platform::Host& host, platform::Output& out)
-      : overlay_(host), previewServices_(overlay_, out), files_(host) {}
+  HostRecorders(platform::Host& host, platform::Output& out, const MessageRouter& router)
+      : overlay_(host), previewServices_(overlay_, out), files_(host), router_(router) {}
 
   int run(CommandLine& line, platform::DosServices& dos, platform::Output& out) override;
 
  private:
+  int run_recorded(CommandLine& line, platform::DosServices& dos, platform::Output& out);
+
   preview::PreviewHost overlay_;
   platform::HostDos previewServices_;
   platform::HostFiles files_;
+  const MessageRouter& router_;
 };
 
 }  // namespace cli

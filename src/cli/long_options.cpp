@@ -9,8 +9,21 @@ constexpr int refusedStatus = 1;
 
 constexpr std::string_view undoStandsAlone =
     "--undo takes a journal back and stands alone: no filenames, --preview or --journal";
+constexpr std::string_view undoWithRunOptions =
+    "--undo takes a journal back and stands alone: no --once or --status=strict";
+constexpr std::string_view endOfSwitches = "--";
+constexpr std::string_view errorsApart = "--errors=stderr";
 constexpr std::string_view previewKeepsNoJournal =
     "--preview changes nothing and keeps no journal: use --preview or --journal";
+
+// The options that only set a flag, each by its whole word.
+bool* flag_of(std::string_view argument, LongOptions& options) {
+  if (argument == endOfSwitches) return &options.switchesEnded;
+  if (argument == "--status=strict") return &options.strictStatus;
+  if (argument == errorsApart) return &options.errorsApart;
+  if (argument == "--once") return &options.once;
+  return nullptr;
+}
 
 // The value of "--word=value" when the argument is that word with a value.
 std::optional<std::string> value_of(std::string_view argument, std::string_view word) {
@@ -30,6 +43,10 @@ LongOutcome read_long_option(std::string_view argument, LongOptions& options) {
     options.preview = true;
     return LongOutcome::Read;
   }
+  if (bool* flag = flag_of(argument, options)) {
+    *flag = true;
+    return LongOutcome::Read;
+  }
   if (auto path = value_of(argument, "--journal")) {
     options.journal = std::move(path);
     return LongOutcome::Read;
@@ -44,13 +61,26 @@ LongOutcome read_long_option(std::string_view argument, LongOptions& options) {
 std::string_view long_options_conflict(const LongOptions& options, bool anyFileSpec) {
   if (options.undo && (anyFileSpec || options.preview || options.journal)) return undoStandsAlone;
   if (options.preview && options.journal) return previewKeepsNoJournal;
+  if (options.undo && (options.once || options.strictStatus)) return undoWithRunOptions;
   return {};
 }
 
 int refuse_recorded_options(const LongOptions& options, platform::Output& out) {
-  std::string_view missing = options.undo ? "--undo" : options.journal ? "--journal" : "--preview";
+  std::string_view missing = options.undo      ? "--undo"
+                             : options.journal ? "--journal"
+                             : options.preview ? "--preview"
+                             : options.once    ? "--once"
+                                               : "--status=strict";
   out.write(platform::fill(notInThisBuild, {missing}));
   return refusedStatus;
+}
+
+bool errors_apart_asked(const std::vector<std::string>& args) {
+  for (const std::string& argument : args) {
+    if (argument == endOfSwitches) return false;
+    if (argument == errorsApart) return true;
+  }
+  return false;
 }
 
 }  // namespace cli

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console/output.h"
 
@@ -13,9 +14,13 @@ struct LongOptions {
   bool preview = false;
   std::optional<std::string> journal;  // host path
   std::optional<std::string> undo;     // host path
+  bool strictStatus = false;           // --status=strict: the exit status tells
+  bool errorsApart = false;            // --errors=stderr: messages on standard error
+  bool once = false;                   // --once: the walk passes over what the run made
+  bool switchesEnded = false;          // after "--" every argument is a file spec
 
   // Whether the run needs a platform's recorders (see cli/recorders.h).
-  bool need_recorders() const { return preview || journal || undo; }
+  bool need_recorders() const { return preview || journal || undo || strictStatus || once; }
 };
 
 enum class LongOutcome { Read, Help, Version, Illegal };
@@ -23,7 +28,8 @@ enum class LongOutcome { Read, Help, Version, Illegal };
 // Whether an argument is a long option: it begins with "--".
 bool is_long_option(std::string_view argument);
 // Reads one long option by its whole word: --help, --version, --preview,
-// --journal=FILE, --undo=FILE (FILE not empty). Anything else is Illegal.
+// --journal=FILE, --undo=FILE (FILE not empty), --status=strict,
+// --errors=stderr, --once, and "--", which ends the switches. Anything else is Illegal.
 LongOutcome read_long_option(std::string_view argument, LongOptions& options);
 // Why the long options read cannot stand together (or beside file specs), as
 // one line without its end; empty when they can.
@@ -31,5 +37,8 @@ std::string_view long_options_conflict(const LongOptions& options, bool anyFileS
 // On a platform without recorders: one line naming the option it lacks; the
 // exit status.
 int refuse_recorded_options(const LongOptions& options, platform::Output& out);
+// Whether the arguments ask for the messages on standard error (--errors=stderr
+// before any "--"), as the output must know before the first line is written.
+bool errors_apart_asked(const std::vector<std::string>& args);
 
 }  // namespace cli

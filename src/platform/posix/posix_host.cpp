@@ -416,7 +416,7 @@ PosixStdout::~PosixStdout() { flush(); }
 
 void PosixStdout::emit(std::string_view text) {
   while (!text.empty()) {
-    ssize_t written = ::write(1, text.data(), text.size());
+    ssize_t written = ::write(descriptor_, text.data(), text.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return;  // nowhere to report a broken standard output
     text.remove_prefix(static_cast<std::size_t>(written));

@@ -71,13 +71,20 @@ class PosixHost : public Host {
   std::unique_ptr<PosixDirectoryWatch> watch_;
 };
 
-// Writes to the process's standard output (file descriptor 1).
+inline constexpr int standardOutputDescriptor = 1;
+inline constexpr int standardErrorDescriptor = 2;
+
+// Writes to the process's standard output, or to the descriptor it is given.
 class PosixStdout : public Output {
  public:
+  explicit PosixStdout(int descriptor = standardOutputDescriptor) : descriptor_(descriptor) {}
   ~PosixStdout() override;
 
  protected:
   void emit(std::string_view text) override;
+
+ private:
+  int descriptor_;
 };
 
 // A full quota is a full disk to the user: EDQUOT comes back as ENOSPC, so

@@ -4,7 +4,8 @@
 namespace platform {
 
 NativeSystem make_native_system(const std::string& programPath) {
-  return {std::make_unique<PosixHost>(programPath), std::make_unique<PosixStdout>()};
+  return {std::make_unique<PosixHost>(programPath), std::make_unique<PosixStdout>(),
+          std::make_unique<PosixStdout>(standardErrorDescriptor)};
 }
 
 }  // namespace platform

@@ -479,7 +479,7 @@ void WindowsStdout::emit(std::string_view text) {
     // mode it turns each "\n" into CR LF.
     constexpr std::size_t largestWrite = std::size_t{1} << 30;
     auto count = static_cast<unsigned>(text.size() < largestWrite ? text.size() : largestWrite);
-    int written = ::_write(1, text.data(), count);
+    int written = ::_write(descriptor_, text.data(), count);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return;  // nowhere to report a broken standard output
     text.remove_prefix(static_cast<std::size_t>(written));

@@ -91,13 +91,21 @@ class WindowsHost : public Host {
   HostDir nextHandle_ = 1;
 };
 
-// Writes to the process's standard output, in text mode: each line ends in CR LF.
+inline constexpr int standardOutputDescriptor = 1;
+inline constexpr int standardErrorDescriptor = 2;
+
+// Writes to the process's standard output, or to the descriptor it is given,
+// in text mode: each line ends in CR LF.
 class WindowsStdout : public Output {
  public:
+  explicit WindowsStdout(int descriptor = standardOutputDescriptor) : descriptor_(descriptor) {}
   ~WindowsStdout() override;
 
  protected:
   void emit(std::string_view text) override;
+
+ private:
+  int descriptor_;
 };
 
 // A host path in the system's own form: '\' separators, and "X:\" for the

@@ -4,7 +4,8 @@
 namespace platform {
 
 NativeSystem make_native_system(const std::string&) {
-  return {std::make_unique<WindowsHost>(), std::make_unique<WindowsStdout>()};
+  return {std::make_unique<WindowsHost>(), std::make_unique<WindowsStdout>(),
+          std::make_unique<WindowsStdout>(standardErrorDescriptor)};
 }
 
 // The interpreter on Windows is the system's own (COMSPEC, cmd.exe).
