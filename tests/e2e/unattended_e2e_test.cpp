@@ -1,0 +1,296 @@
+// The long options for runs nobody watches: an exit status that tells
+// (--status=strict), the messages on standard error (--errors=stderr), a run
+// that never takes its own output again (--once) and the end of the switches
+// (--), each run through the built program on a real tree.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "support/expected_banner.h"
+
+namespace e2e {
+namespace {
+
+using Names = std::vector<std::string>;
+using test_support::expected_banner;
+
+constexpr const char* copiedLine = "        1 File(s) copied\n";
+
+std::vector<std::string> with(std::vector<std::string> args, const std::string& more) {
+  args.push_back(more);
+  return args;
+}
+
+// Each case runs three times: as the DOS switches alone (status 0 whatever
+// the messages, as ever), with --status=strict, and with --status=strict
+// --preview, which must return what the run would.
+TEST(StrictStatus, TellsWhetherEveryFileWasTransferred) {
+  VORNIKAT_REQUIRE_FAKETIME();
+  struct Case {
+    const char* description;
+    std::vector<std::string> files;  // below c/
+    std::vector<std::string> args;
+    int strictStatus;
+    int plainStatus = 0;
+  };
+  std::vector<std::string> elevenSpecs;
+  for (int i = 1; i <= 11; ++i) elevenSpecs.push_back("F" + std::to_string(i) + ".DAT");
+  elevenSpecs.push_back("-s");
+  const Case cases[] = {
+      {"every matching file transferred", {"A.DAT", "B.DAT"}, {"*.DAT", "-s"}, 0},
+      {"one spec of two matched nothing", {"A.DAT"}, {"*.DAT", "*.LOG", "-s"}, 0},
+      {"every spec matched nothing", {"A.DAT"}, {"*.LOG", "*.TXT", "-s"}, 5},
+      {"an E message: the name was taken", {"FRED.TXT", "FRED.358"}, {"FRED.TXT", "-j"}, 4},
+      {"an E message beats specs that matched nothing",
+       {"FRED.TXT", "FRED.358"},
+       {"FRED.TXT", "*.LOG", "-j"},
+       4},
+      {"a copy that failed", {"A.DAT"}, {"A.DAT", "-s", "-p:D:\\NOSUCH"}, 4},
+      {"a spec dropped with W002", {"F1.DAT"}, elevenSpecs, 4},
+      {"an abort stays 1", {"A.DAT"}, {"A.DAT"}, 1, 1},
+      {"an illegal switch stays 1", {"A.DAT"}, {"A.DAT", "-s", "--status=loose"}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    for (const char* extra : {"", "--status=strict", "--preview"}) {
+      SCOPED_TRACE(std::string(c.description) + " / " + extra);
+      Tree tree;
+      for (const std::string& file : c.files) tree.file("c/" + file, "x");
+      std::vector<std::string> args = c.args;
+      if (*extra) args.push_back(extra);
+      if (std::string(extra) == "--preview") args.push_back("--status=strict");
+      RunResult r = tree.run({.args = args, .fakeDate = true});
+      EXPECT_EQ(r.status, *extra ? c.strictStatus : c.plainStatus) << r.out << r.err;
+    }
+  }
+}
+
+// What a cron job sees: standard output thrown away, standard error mailed.
+TEST(ErrorsApart, PutsEveryMessageAndItsReasonOnStandardError) {
+  VORNIKAT_REQUIRE_FAKETIME();
+  struct Case {
+    const char* description;
+    std::vector<std::string> files;
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int status = 0;
+  };
+  const std::string pathNotFound =
+      "Path not found - D:\\NOSUCH\\A.000\n        0 File(s) copied\n";
+  const std::string copyFailed = "E009:- Copy of A.DAT to D:\\NOSUCH\\A.000 failed.\n";
+  const Case cases[] = {
+      {"the -v lines stay, the E message goes apart",
+       {"FRED.TXT", "FRED.358", "JOE.TXT"},
+       {"*.TXT", "-j", "-v"},
+       "Processed JOE.TXT to JOE.358 successfully.\n",
+       "E006:- File FRED.358 already exists.  Nothing done with FRED.TXT\n",
+       4},
+      {"the interpreter's lines stay on standard output",
+       {"A.DAT"},
+       {"A.DAT", "-s", "-p:D:\\NOSUCH"},
+       with_host_copy_output(pathNotFound),
+       host_copy_errors(pathNotFound) + copyFailed,
+       4},
+      {"a copy's own lines stay too",
+       {"A.DAT"},
+       {"A.DAT", "-s", "-c", "-v"},
+       with_host_copy_output(copiedLine) + "Processed A.DAT to A.000 successfully.\n",
+       ""},
+      {"the banner goes with its abort",
+       {"A.DAT"},
+       {"A.DAT", "-s", "-q"},
+       "",
+       expected_banner("A001:- Illegal switch: '-q'"),
+       1},
+      {"a warning's second line goes with it",
+       {"A.DAT", "B.DAT"},
+       {"A.DAT", "-s", "-j", "-v"},
+       "Processed A.DAT to A.358 successfully.\n",
+       expected_banner("W014:- More than one of -j, -s, -d and -f was used.\n"
+                       "       **  Only -j will be active.")},
+      {"W005 and the host name below it",
+       {"LONGFOLDER/A.DAT", "B.DAT"},
+       {"LONGFOLDER/*.DAT", "*.LOG", "-s"},
+       "",
+       "W005:- No files matching 'LONGFOLDER/*.DAT'\n"
+       "       'LONGFOLDER' is a host name, not a DOS name the program can see\n"
+       "W005:- No files matching '*.LOG'\n",
+       5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    for (const std::string& file : c.files) tree.file("c/" + file, "x");
+    std::vector<std::string> args = with(with(c.args, "--errors=stderr"), "--status=strict");
+    RunResult r = tree.run({.args = args, .fakeDate = true});
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+  }
+}
+
+TEST(ErrorsApart, LeavesTheHelpAndTheVersionOnStandardOutput) {
+  Tree tree;
+  for (const char* word : {"--help", "--version", "-?"}) {
+    SCOPED_TRACE(word);
+    RunResult r = tree.run({.args = {"--errors=stderr", word}});
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("VORNIKAT"), std::string::npos);
+  }
+  // The manual quotes the messages it explains: they stay with it.
+  RunResult help = tree.run({.args = {"--errors=stderr", "--help"}});
+  EXPECT_NE(help.out.find("E006:- File xxxxxxxx.xxx already exists."), std::string::npos);
+  EXPECT_EQ(help.status, 0);
+}
+
+TEST(ErrorsApart, WithoutItEveryLineStaysOnStandardOutput) {
+  VORNIKAT_REQUIRE_FAKETIME();
+  Tree tree;
+  tree.file("c/FRED.TXT");
+  tree.file("c/FRED.358");
+  RunResult r = tree.run({.args = {"FRED.TXT", "-j", "--status=strict"}, .fakeDate = true});
+  EXPECT_EQ(r.out, "E006:- File FRED.358 already exists.  Nothing done with FRED.TXT\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 4);
+}
+
+// A folder of two logs copied under dated names: without --once the walk
+// takes its own copies again until the letters run out.
+TEST(Once, NeverTakesWhatTheRunMade) {
+  struct Case {
+    const char* description;
+    std::vector<std::string> args;
+    Names after;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"copies: two new files and no more",
+       {"*.LOG", "-d:ymd", "-c", "--once"},
+       {"891225A.LOG", "891225B.LOG", "A.LOG", "B.LOG"},
+       with_host_copy_output(std::string(copiedLine) + copiedLine)},
+      {"-v says what it passed over",
+       {"*.LOG", "-d:ymd", "-c", "--once", "-v"},
+       {"891225A.LOG", "891225B.LOG", "A.LOG", "B.LOG"},
+       with_host_copy_output(std::string(copiedLine) +
+                             "Processed A.LOG to 891225A.LOG successfully.\n" + copiedLine +
+                             "Processed B.LOG to 891225B.LOG successfully.\n") +
+           "Passed over 891225A.LOG: this run made it.\n"
+           "Passed over 891225B.LOG: this run made it.\n"},
+      {"the preview shows the same and changes nothing",
+       {"*.LOG", "-d:ymd", "-c", "--once", "--preview", "-v"},
+       {"A.LOG", "B.LOG"},
+       "Would copy A.LOG to 891225A.LOG\nWould copy B.LOG to 891225B.LOG\n"
+       "Passed over 891225A.LOG: this run made it.\n"
+       "Passed over 891225B.LOG: this run made it.\n"},
+      {"renames in place: each file once",
+       {"*.*", "-s", "--once"},
+       {"A.000", "B.001"},
+       ""},
+      // A.LOG and B.LOG take A.001 and B.002; the A.000 that was there goes on to A.002.
+      {"a file the run did not make is still taken",
+       {"*.LOG", "A.000", "-s", "--once"},
+       {"A.001", "A.002", "B.002"},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    VORNIKAT_REQUIRE_FAKETIME();
+    Tree tree;
+    tree.file("c/A.LOG", "a");
+    tree.file("c/B.LOG", "b");
+    if (std::string(c.description).starts_with("a file the run")) tree.file("c/A.000", "0");
+    RunResult r = tree.run({.args = c.args, .fakeDate = true});
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(tree.list("c"), c.after);
+    if (tree.exists("c/A.002")) {
+      EXPECT_EQ(tree.read("c/A.002"), "0");
+    }
+  }
+}
+
+TEST(Once, WithoutItTheWalkTakesItsOwnCopies) {
+  VORNIKAT_REQUIRE_FAKETIME();
+  Tree tree;
+  tree.file("c/A.LOG", "a");
+  tree.file("c/B.LOG", "b");
+  RunResult r = tree.run({.args = {"*.LOG", "-d:ymd", "-c"}, .fakeDate = true});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_GT(tree.list("c").size(), 4u);
+}
+
+TEST(Once, StandsNotBesideTheUndo) {
+  Tree tree;
+  for (const char* option : {"--once", "--status=strict"}) {
+    SCOPED_TRACE(option);
+    RunResult r = tree.run({.args = {"--undo=/nonexistent/journal", option}});
+    EXPECT_EQ(r.out, expected_banner("--undo takes a journal back and stands alone: no --once or "
+                                     "--status=strict"));
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+TEST(EndOfSwitches, MakesEveryLaterWordAFileSpec) {
+  struct Case {
+    const char* description;
+    std::vector<std::string> args;
+    std::string cwd;
+    std::function<void(const Tree&)> check;
+    std::string out;
+    int status = 0;
+  };
+  const Case cases[] = {
+      // Without -p the new name is in the current folder, as ever.
+      {"a spec that starts with '/' names the drive's folder",
+       {"-s", "--", "/LOGS/*.LOG"},
+       "c/work",
+       [](const Tree& t) { EXPECT_EQ(t.read("c/work/A.000"), "a"); },
+       ""},
+      {"a spec that starts with '-'",
+       {"-s", "-v", "--", "-X.DAT"},
+       "c",
+       [](const Tree& t) { EXPECT_TRUE(t.exists("c/-X.000")); },
+       "Processed -X.DAT to -X.000 successfully.\n"},
+      {"a switch after it is a spec",
+       {"-s", "--", "-v"},
+       "c",
+       [](const Tree& t) { EXPECT_TRUE(t.exists("c/LOGS/A.LOG")); },
+       "W005:- No files matching '-v'\n"},
+      {"a long option after it is a spec",
+       {"-s", "--", "--help"},
+       "c",
+       [](const Tree&) {},
+       "W005:- No files matching '--help'\n"},
+      {"a naming switch after it is no switch",
+       {"--", "-X.DAT", "-s"},
+       "c",
+       [](const Tree& t) { EXPECT_TRUE(t.exists("c/-X.DAT")); },
+       expected_banner(
+           "A004:- No date, format or sequence format switch.  Use -d, -f, -j or -s"),
+       1},
+      {"nothing after it",
+       {"-s", "--"},
+       "c",
+       [](const Tree&) {},
+       expected_banner("A003:- No files specified."),
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    tree.file("c/LOGS/A.LOG", "a");
+    tree.file("c/-X.DAT", "x");
+    tree.directory("c/work");
+    RunResult r = tree.run({.args = c.args, .cwd = c.cwd});
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, c.status);
+    c.check(tree);
+  }
+}
+
+}  // namespace
+}  // namespace e2e
