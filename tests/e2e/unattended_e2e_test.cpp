@@ -78,8 +78,7 @@ TEST(ErrorsApart, PutsEveryMessageAndItsReasonOnStandardError) {
     std::string err;
     int status = 0;
   };
-  const std::string pathNotFound =
-      "Path not found - D:\\NOSUCH\\A.000\n        0 File(s) copied\n";
+  const std::string pathNotFound = "Path not found - D:\\NOSUCH\\A.000\n        0 File(s) copied\n";
   const std::string copyFailed = "E009:- Copy of A.DAT to D:\\NOSUCH\\A.000 failed.\n";
   const Case cases[] = {
       {"the -v lines stay, the E message goes apart",
@@ -185,10 +184,7 @@ TEST(Once, NeverTakesWhatTheRunMade) {
        "Would copy A.LOG to 891225A.LOG\nWould copy B.LOG to 891225B.LOG\n"
        "Passed over 891225A.LOG: this run made it.\n"
        "Passed over 891225B.LOG: this run made it.\n"},
-      {"renames in place: each file once",
-       {"*.*", "-s", "--once"},
-       {"A.000", "B.001"},
-       ""},
+      {"renames in place: each file once", {"*.*", "-s", "--once"}, {"A.000", "B.001"}, ""},
       // A.LOG and B.LOG take A.001 and B.002; the A.000 that was there goes on to A.002.
       {"a file the run did not make is still taken",
        {"*.LOG", "A.000", "-s", "--once"},
@@ -268,8 +264,7 @@ TEST(EndOfSwitches, MakesEveryLaterWordAFileSpec) {
        {"--", "-X.DAT", "-s"},
        "c",
        [](const Tree& t) { EXPECT_TRUE(t.exists("c/-X.DAT")); },
-       expected_banner(
-           "A004:- No date, format or sequence format switch.  Use -d, -f, -j or -s"),
+       expected_banner("A004:- No date, format or sequence format switch.  Use -d, -f, -j or -s"),
        1},
       {"nothing after it",
        {"-s", "--"},
