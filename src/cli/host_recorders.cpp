@@ -1,6 +1,11 @@
 #include "cli/host_recorders.h"
 
+#include <optional>
+#include <string>
+
+#include "cli/cli.h"
 #include "cli/strict_status.h"
+#include "files/free_watcher.h"
 #include "files/once_watcher.h"
 #include "journal/journal_writer.h"
 #include "journal/undo.h"
@@ -11,19 +16,29 @@ namespace cli {
 namespace {
 
 constexpr int journalFailedStatus = 1;
+constexpr int refusedStatus = 1;
 
-// The run, each transfer told to `watcher`, and with --once through a
-// watcher that has the walk pass over what the run made.
+constexpr std::string_view freeNeedsValues =
+    "--free takes the free value of a template's S or L: use -f with S or L";
+
+// The run, each transfer told to `watcher`, and with --once and --free
+// through the watchers that pass over what the run made and search free values.
 int watched(CommandLine& line, platform::DosServices& dos, platform::Output& out,
             files::TransferWatcher* watcher) {
-  if (!line.longOptions.once) return process(line, dos, out, watcher);
-  files::OnceWatcher once(dos, watcher);
-  return process(line, dos, out, &once);
+  std::optional<files::OnceWatcher> once;
+  if (line.longOptions.once) watcher = &once.emplace(dos, watcher);
+  std::optional<files::FreeWatcher> free;
+  if (line.longOptions.free) watcher = &free.emplace(watcher);
+  return process(line, dos, out, watcher);
 }
 
 }  // namespace
 
 int HostRecorders::run(CommandLine& line, platform::DosServices& dos, platform::Output& out) {
+  if (line.longOptions.free && !files::template_has_free_values(line.options, line.plan)) {
+    show_usage(out, std::string(freeNeedsValues), Help::No);
+    return refusedStatus;
+  }
   int status = run_recorded(line, dos, out);
   if (!line.longOptions.strictStatus) return status;
   return strict_status(status, router_.tally(), line.options.fileSpecs.size());

@@ -10,7 +10,7 @@ constexpr int refusedStatus = 1;
 constexpr std::string_view undoStandsAlone =
     "--undo takes a journal back and stands alone: no filenames, --preview or --journal";
 constexpr std::string_view undoWithRunOptions =
-    "--undo takes a journal back and stands alone: no --once or --status=strict";
+    "--undo takes a journal back and stands alone: no --once, --free or --status=strict";
 constexpr std::string_view endOfSwitches = "--";
 constexpr std::string_view errorsApart = "--errors=stderr";
 constexpr std::string_view previewKeepsNoJournal =
@@ -22,6 +22,7 @@ bool* flag_of(std::string_view argument, LongOptions& options) {
   if (argument == "--status=strict") return &options.strictStatus;
   if (argument == errorsApart) return &options.errorsApart;
   if (argument == "--once") return &options.once;
+  if (argument == "--free") return &options.free;
   return nullptr;
 }
 
@@ -61,7 +62,8 @@ LongOutcome read_long_option(std::string_view argument, LongOptions& options) {
 std::string_view long_options_conflict(const LongOptions& options, bool anyFileSpec) {
   if (options.undo && (anyFileSpec || options.preview || options.journal)) return undoStandsAlone;
   if (options.preview && options.journal) return previewKeepsNoJournal;
-  if (options.undo && (options.once || options.strictStatus)) return undoWithRunOptions;
+  if (options.undo && (options.once || options.free || options.strictStatus))
+    return undoWithRunOptions;
   return {};
 }
 
@@ -70,6 +72,7 @@ int refuse_recorded_options(const LongOptions& options, platform::Output& out) {
                              : options.journal ? "--journal"
                              : options.preview ? "--preview"
                              : options.once    ? "--once"
+                             : options.free    ? "--free"
                                                : "--status=strict";
   out.write(platform::fill(notInThisBuild, {missing}));
   return refusedStatus;

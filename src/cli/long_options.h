@@ -17,10 +17,11 @@ struct LongOptions {
   bool strictStatus = false;           // --status=strict: the exit status tells
   bool errorsApart = false;            // --errors=stderr: messages on standard error
   bool once = false;                   // --once: the walk passes over what the run made
+  bool free = false;                   // --free: a template's S or L takes a free value
   bool switchesEnded = false;          // after "--" every argument is a file spec
 
   // Whether the run needs a platform's recorders (see cli/recorders.h).
-  bool need_recorders() const { return preview || journal || undo || strictStatus || once; }
+  bool need_recorders() const { return preview || journal || undo || strictStatus || once || free; }
 };
 
 enum class LongOutcome { Read, Help, Version, Illegal };
@@ -29,7 +30,7 @@ enum class LongOutcome { Read, Help, Version, Illegal };
 bool is_long_option(std::string_view argument);
 // Reads one long option by its whole word: --help, --version, --preview,
 // --journal=FILE, --undo=FILE (FILE not empty), --status=strict,
-// --errors=stderr, --once, and "--", which ends the switches. Anything else is Illegal.
+// --errors=stderr, --once, --free, and "--", which ends the switches. Anything else is Illegal.
 LongOutcome read_long_option(std::string_view argument, LongOptions& options);
 // Why the long options read cannot stand together (or beside file specs), as
 // one line without its end; empty when they can.

@@ -69,8 +69,9 @@ class TransferWatcher {
   virtual void finished(const Transfer& transfer, TransferEnd end) = 0;
   // Whether finished() tells a done transfer itself, in place of the -v line.
   virtual bool tells_each_transfer() const { return false; }
-  // Whether the walk passes over a found file, before it is named.
-  virtual bool passes_over(FileJob&, const std::string&) { return false; }
+  // Whether the watcher deals with a found file itself, before it is named:
+  // passes over it, or names and transfers it in its own way.
+  virtual bool takes_over(FileJob&, const SourceFile&, const std::string&) { return false; }
 };
 
 // What the file handling reads and changes.

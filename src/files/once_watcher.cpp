@@ -23,7 +23,8 @@ void OnceWatcher::finished(const Transfer& transfer, TransferEnd end) {
 
 bool OnceWatcher::tells_each_transfer() const { return inner_ && inner_->tells_each_transfer(); }
 
-bool OnceWatcher::passes_over(FileJob& job, const std::string& sourcePath) {
+bool OnceWatcher::takes_over(FileJob& job, const SourceFile& file, const std::string& sourcePath) {
+  if (inner_ && inner_->takes_over(job, file, sourcePath)) return true;
   platform::FileFacts found;
   if (made_.empty() || job.dos.file_facts(sourcePath, found) != 0) return false;
   if (!made_.contains({found.device, found.identity})) return false;

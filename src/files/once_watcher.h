@@ -19,7 +19,7 @@ class OnceWatcher : public TransferWatcher {
   bool starting(const Transfer& transfer) override;
   void finished(const Transfer& transfer, TransferEnd end) override;
   bool tells_each_transfer() const override;
-  bool passes_over(FileJob& job, const std::string& sourcePath) override;
+  bool takes_over(FileJob& job, const SourceFile& file, const std::string& sourcePath) override;
 
  private:
   platform::DosServices& dos_;

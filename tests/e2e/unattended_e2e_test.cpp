@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -285,6 +287,116 @@ TEST(EndOfSwitches, MakesEveryLaterWordAFileSpec) {
     EXPECT_EQ(r.status, c.status);
     c.check(tree);
   }
+}
+
+TEST(FreeTemplate, TakesTheNextFreeValue) {
+  VORNIKAT_REQUIRE_FAKETIME();
+  struct Case {
+    const char* description;
+    std::vector<std::string> files;
+    std::vector<std::string> args;
+    std::string out;
+    Names after;
+    int status = 0;
+  };
+  const Case cases[] = {
+      {"L tries no letter first, then A",
+       {"A.LOG", "B.LOG"},
+       {"*.LOG", "-f:YMDL.E", "-v"},
+       "Processed A.LOG to 891225.LOG successfully.\n"
+       "Processed B.LOG to 891225A.LOG successfully.\n",
+       {"891225.LOG", "891225A.LOG"}},
+      {"taken names are passed by",
+       {"A.LOG", "891225.LOG", "891225A.LOG"},
+       {"A.LOG", "-f:YMDL.E", "-v"},
+       "Processed A.LOG to 891225B.LOG successfully.\n",
+       {"891225.LOG", "891225A.LOG", "891225B.LOG"}},
+      {"S searches from the counter",
+       {"A.DAT", "LOG000.DAT"},
+       {"A.DAT", "-f:[LOG]S.E", "-v"},
+       "Processed A.DAT to LOG001.DAT successfully.\n",
+       {"LOG000.DAT", "LOG001.DAT"}},
+      {"the preview searches the same",
+       {"A.LOG", "891225.LOG"},
+       {"A.LOG", "-f:YMDL.E", "--preview"},
+       "Would rename A.LOG to 891225A.LOG\n",
+       {"891225.LOG", "A.LOG"}},
+      {"a sequence with no room in 8.3 is refused for that file",
+       {"LONGNAME.LOG", "B.LOG"},
+       {"LONGNAME.LOG", "B.LOG", "-f:FL.E", "-v", "--status=strict"},
+       "E018:- LONGNAMEA.LOG is no DOS 8.3 name: its sequence has no room there.  Nothing done "
+       "with LONGNAME.LOG\n"
+       "Processed B.LOG to BA.LOG successfully.\n",
+       {"BA.LOG", "LONGNAME.LOG"},
+       4},
+      {"-a starts the search",
+       {"A.LOG"},
+       {"A.LOG", "-f:[X]L.E", "-a:701", "--status=strict"},
+       "",
+       {"XZZ.LOG"}},
+      {"a template without S or L is refused, nothing touched",
+       {"A.LOG"},
+       {"A.LOG", "-f:YMD.E"},
+       expected_banner("--free takes the free value of a template's S or L: use -f with S or L"),
+       {"A.LOG"},
+       1},
+      {"so is another naming switch",
+       {"A.LOG"},
+       {"A.LOG", "-s"},
+       expected_banner("--free takes the free value of a template's S or L: use -f with S or L"),
+       {"A.LOG"},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    for (const std::string& file : c.files) tree.file("c/" + file, file);
+    RunResult r = tree.run({.args = with(c.args, "--free"), .fakeDate = true});
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(tree.list("c"), c.after);
+  }
+}
+
+TEST(FreeTemplate, RunsOutOfLettersAtZZ) {
+  Tree tree;
+  tree.file("c/A.LOG");
+  tree.file("c/XZZ.LOG");
+  RunResult r = tree.run({.args = {"A.LOG", "-f:[X]L.E", "-a:701", "--free", "--status=strict"}});
+  EXPECT_EQ(r.out, "E008:- Ran out of sequence letters at ZZ.  Nothing done with A.LOG\n");
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(tree.list("c"), (Names{"A.LOG", "XZZ.LOG"}));
+}
+
+// Two runs at once send their files into one folder under the same
+// template: each name is taken once, and every file arrives.
+TEST(FreeTemplate, TwoRunsAtOnceNeverTakeOneNameTwice) {
+  constexpr int filesPerRun = 60;
+  Tree tree;
+  std::set<std::string> contents;
+  for (const char* folder : {"ONE", "TWO"}) {
+    for (int i = 0; i < filesPerRun; ++i) {
+      std::string content = std::string(folder) + std::to_string(i);
+      tree.file("c/" + std::string(folder) + "/F" + std::to_string(i) + ".DAT", content);
+      contents.insert(content);
+    }
+  }
+  tree.directory("c/OUT");
+  auto run_from = [&](const char* folder) {
+    return tree.run({.args = {std::string(folder) + "\\*.DAT", "-f:[LOG]S.E", "-p:OUT", "--free",
+                              "--status=strict"}});
+  };
+  std::future<RunResult> one = std::async(std::launch::async, run_from, "ONE");
+  std::future<RunResult> two = std::async(std::launch::async, run_from, "TWO");
+  for (RunResult r : {one.get(), two.get()}) {
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0);
+  }
+  EXPECT_TRUE(tree.list("c/ONE").empty());
+  EXPECT_TRUE(tree.list("c/TWO").empty());
+  std::set<std::string> arrived;
+  for (const std::string& name : tree.list("c/OUT")) arrived.insert(tree.read("c/OUT/" + name));
+  EXPECT_EQ(arrived, contents);
 }
 
 }  // namespace
