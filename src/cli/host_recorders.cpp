@@ -7,6 +7,7 @@
 #include "cli/strict_status.h"
 #include "files/free_watcher.h"
 #include "files/once_watcher.h"
+#include "files/verify_watcher.h"
 #include "journal/journal_writer.h"
 #include "journal/undo.h"
 #include "preview/preview_report.h"
@@ -21,10 +22,15 @@ constexpr int refusedStatus = 1;
 constexpr std::string_view freeNeedsValues =
     "--free takes the free value of a template's S or L: use -f with S or L";
 
-// The run, each transfer told to `watcher`, and with --once and --free
-// through the watchers that pass over what the run made and search free values.
+// The run, each transfer told to `watcher`, and through the watchers of
+// --verify=content (never in a preview: its copies are not on disk), --once
+// and --free, which compare copies, pass over what the run made and search
+// free values.
 int watched(CommandLine& line, platform::DosServices& dos, platform::Output& out,
             files::TransferWatcher* watcher) {
+  std::optional<files::VerifyWatcher> verify;
+  if (line.longOptions.verifyContent && !line.longOptions.preview)
+    watcher = &verify.emplace(watcher);
   std::optional<files::OnceWatcher> once;
   if (line.longOptions.once) watcher = &once.emplace(dos, watcher);
   std::optional<files::FreeWatcher> free;
@@ -56,6 +62,7 @@ int HostRecorders::run_recorded(CommandLine& line, platform::DosServices& dos,
   auto file = journal::open_journal(files_, *options.journal, out);
   if (!file) return journalFailedStatus;
   journal::JournalWatcher watcher(*file, *options.journal, dos, out);
+  if (options.verifyContent) watcher.record_content_verified();
   int status = watched(line, dos, out, &watcher);
   return status == 0 && watcher.failed() ? journalFailedStatus : status;
 }

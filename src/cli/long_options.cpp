@@ -10,7 +10,7 @@ constexpr int refusedStatus = 1;
 constexpr std::string_view undoStandsAlone =
     "--undo takes a journal back and stands alone: no filenames, --preview or --journal";
 constexpr std::string_view undoWithRunOptions =
-    "--undo takes a journal back and stands alone: no --once, --free or --status=strict";
+    "--undo takes a journal back and stands alone: no --once, --free, --verify or --status=strict";
 constexpr std::string_view endOfSwitches = "--";
 constexpr std::string_view errorsApart = "--errors=stderr";
 constexpr std::string_view previewKeepsNoJournal =
@@ -23,6 +23,7 @@ bool* flag_of(std::string_view argument, LongOptions& options) {
   if (argument == errorsApart) return &options.errorsApart;
   if (argument == "--once") return &options.once;
   if (argument == "--free") return &options.free;
+  if (argument == "--verify=content") return &options.verifyContent;
   return nullptr;
 }
 
@@ -62,18 +63,20 @@ LongOutcome read_long_option(std::string_view argument, LongOptions& options) {
 std::string_view long_options_conflict(const LongOptions& options, bool anyFileSpec) {
   if (options.undo && (anyFileSpec || options.preview || options.journal)) return undoStandsAlone;
   if (options.preview && options.journal) return previewKeepsNoJournal;
-  if (options.undo && (options.once || options.free || options.strictStatus))
+  if (options.undo &&
+      (options.once || options.free || options.verifyContent || options.strictStatus))
     return undoWithRunOptions;
   return {};
 }
 
 int refuse_recorded_options(const LongOptions& options, platform::Output& out) {
-  std::string_view missing = options.undo      ? "--undo"
-                             : options.journal ? "--journal"
-                             : options.preview ? "--preview"
-                             : options.once    ? "--once"
-                             : options.free    ? "--free"
-                                               : "--status=strict";
+  std::string_view missing = options.undo            ? "--undo"
+                             : options.journal       ? "--journal"
+                             : options.preview       ? "--preview"
+                             : options.once          ? "--once"
+                             : options.free          ? "--free"
+                             : options.verifyContent ? "--verify=content"
+                                                     : "--status=strict";
   out.write(platform::fill(notInThisBuild, {missing}));
   return refusedStatus;
 }

@@ -18,10 +18,13 @@ struct LongOptions {
   bool errorsApart = false;            // --errors=stderr: messages on standard error
   bool once = false;                   // --once: the walk passes over what the run made
   bool free = false;                   // --free: a template's S or L takes a free value
+  bool verifyContent = false;          // --verify=content: copies compared byte for byte
   bool switchesEnded = false;          // after "--" every argument is a file spec
 
   // Whether the run needs a platform's recorders (see cli/recorders.h).
-  bool need_recorders() const { return preview || journal || undo || strictStatus || once || free; }
+  bool need_recorders() const {
+    return preview || journal || undo || strictStatus || once || free || verifyContent;
+  }
 };
 
 enum class LongOutcome { Read, Help, Version, Illegal };
@@ -30,7 +33,8 @@ enum class LongOutcome { Read, Help, Version, Illegal };
 bool is_long_option(std::string_view argument);
 // Reads one long option by its whole word: --help, --version, --preview,
 // --journal=FILE, --undo=FILE (FILE not empty), --status=strict,
-// --errors=stderr, --once, --free, and "--", which ends the switches. Anything else is Illegal.
+// --errors=stderr, --once, --free, --verify=content, and "--", which ends the switches. Anything
+// else is Illegal.
 LongOutcome read_long_option(std::string_view argument, LongOptions& options);
 // Why the long options read cannot stand together (or beside file specs), as
 // one line without its end; empty when they can.

@@ -27,22 +27,15 @@ std::string last_component(const std::string& path) {
 
 }  // namespace
 
-bool template_has_free_values(const settings::RunOptions& options,
-                              const naming::NamingPlan& plan) {
+bool template_has_free_values(const settings::RunOptions& options, const naming::NamingPlan& plan) {
   return naming::choose_name_mode(options) == naming::NameMode::Template &&
          (holds(plan, 's') || holds(plan, 'l'));
 }
 
-bool FreeWatcher::starting(const Transfer& transfer) {
-  return !inner_ || inner_->starting(transfer);
-}
-
 void FreeWatcher::finished(const Transfer& transfer, TransferEnd end) {
   lastEnd_ = end;
-  if (inner_) inner_->finished(transfer, end);
+  ChainedWatcher::finished(transfer, end);
 }
-
-bool FreeWatcher::tells_each_transfer() const { return inner_ && inner_->tells_each_transfer(); }
 
 // A transfer that made nothing while its source stayed and its name is now
 // held lost that name to another writer: the next value is tried.
@@ -53,7 +46,7 @@ bool FreeWatcher::lost_to_another(FileJob& job, const std::string& sourcePath,
 }
 
 bool FreeWatcher::takes_over(FileJob& job, const SourceFile& file, const std::string& sourcePath) {
-  if (inner_ && inner_->takes_over(job, file, sourcePath)) return true;
+  if (ChainedWatcher::takes_over(job, file, sourcePath)) return true;
   while (std::optional<std::string> name = free_name(job, file, sourcePath)) {
     // What the attempt prints is held until it is known not to have lost its name.
     platform::StringOutput attemptOut;
@@ -74,8 +67,8 @@ std::optional<std::string> FreeWatcher::free_name(FileJob& job, const SourceFile
   naming::Namer& namer = job.namer;
   int& counter = namer.sequence.sequenceCounter;
   bool numbers = holds(namer.plan, 's');
-  int last = numbers && !holds(namer.plan, 'l') ? naming::lastSequenceNumber
-                                                 : naming::lastLetterIndex;
+  int last =
+      numbers && !holds(namer.plan, 'l') ? naming::lastSequenceNumber : naming::lastLetterIndex;
   int first = !numbers && counter == 0 ? noLetter : counter;
   for (int n = first; n <= last; ++n) {
     counter = n;
@@ -88,9 +81,8 @@ std::optional<std::string> FreeWatcher::free_name(FileJob& job, const SourceFile
     }
     if (!platform::taken(job.dos, name)) return name;
   }
-  job.out.write(platform::fill(numbers && last == naming::lastSequenceNumber ? noNumbersLeft
-                                                                             : noLettersLeft,
-                               {sourcePath}));
+  job.out.write(platform::fill(
+      numbers && last == naming::lastSequenceNumber ? noNumbersLeft : noLettersLeft, {sourcePath}));
   return std::nullopt;
 }
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "files/files.h"
+#include "files/chained_watcher.h"
 
 namespace files {
 
@@ -12,13 +12,11 @@ namespace files {
 // its name taken meanwhile (another run took it first: the no-replace rename
 // or copy is the test) moves on to the next value. L tries no letter before
 // A to Z and AA to ZZ. Every transfer is handed on to `inner`, when there is one.
-class FreeWatcher : public TransferWatcher {
+class FreeWatcher : public ChainedWatcher {
  public:
-  explicit FreeWatcher(TransferWatcher* inner) : inner_(inner) {}
+  explicit FreeWatcher(TransferWatcher* inner) : ChainedWatcher(inner) {}
 
-  bool starting(const Transfer& transfer) override;
   void finished(const Transfer& transfer, TransferEnd end) override;
-  bool tells_each_transfer() const override;
   bool takes_over(FileJob& job, const SourceFile& file, const std::string& sourcePath) override;
 
  private:
@@ -26,13 +24,11 @@ class FreeWatcher : public TransferWatcher {
                                        const std::string& sourcePath);
   bool lost_to_another(FileJob& job, const std::string& sourcePath, const std::string& name);
 
-  TransferWatcher* inner_;
   TransferEnd lastEnd_ = TransferEnd::Done;
 };
 
 // Whether a run's naming can take free values: the template is the naming
 // mode and holds S or L.
-bool template_has_free_values(const settings::RunOptions& options,
-                              const naming::NamingPlan& plan);
+bool template_has_free_values(const settings::RunOptions& options, const naming::NamingPlan& plan);
 
 }  // namespace files

@@ -9,7 +9,6 @@ namespace files {
 
 namespace {
 
-constexpr std::string_view copyFailed = "E009:- Copy of %s to %s failed.\n";
 constexpr std::string_view renameFailed = "E010:- Rename of %s to %s failed, code %d\n";
 constexpr std::string_view missingAfterTransfer = "E011:- %s of %s to %s failed.\n";
 constexpr std::string_view deleteFailed = "W012:- Delete of %s failed, code %d\n";
@@ -70,7 +69,7 @@ int copy_step(FileJob& job, const std::string& source, const std::string& destin
     // The layer flushes our output first, so the interpreter's lines follow ours.
     if (job.dos.run_interpreter(command.text) == 0) status = job.dos.exists(destination);
   }
-  if (status != 0) job.out.write(platform::fill(copyFailed, {source, destination}));
+  if (status != 0) job.out.write(platform::fill(copyFailedMessage, {source, destination}));
   return status;
 }
 
@@ -148,15 +147,21 @@ int delete_step(FileJob& job, const std::string& source, const std::string& dest
   return status;
 }
 
+// COPY, then the check that the copy is there, then the watcher's own check.
+int copy_and_verify(FileJob& job, const std::string& source, const std::string& destination) {
+  int status = copy_step(job, source, destination);
+  if (status == 0) status = verify_step(job, source, destination, false);
+  if (status == 0 && job.watcher) status = job.watcher->check_copy(job, source, destination);
+  return status;
+}
+
 // Copy, verify, then flush, compare and delete: a move between file systems.
 // A copy made whose source stays is SourceKept.
 TransferEnd move_by_copy(FileJob& job, const std::string& source, const std::string& destination) {
   platform::FileFacts found;
   bool known = job.dos.file_facts(source, found) == 0;
-  int status = copy_step(job, source, destination);
-  if (status == 0) status = verify_step(job, source, destination, false);
-  if (status != 0) return TransferEnd::NotMade;
-  status = delete_step(job, source, destination, known ? &found : nullptr);
+  if (copy_and_verify(job, source, destination) != 0) return TransferEnd::NotMade;
+  int status = delete_step(job, source, destination, known ? &found : nullptr);
   return status == 0 ? TransferEnd::Done : TransferEnd::SourceKept;
 }
 
@@ -170,11 +175,9 @@ TransferMethod method_of(const FileJob& job, bool sameDrive) {
 [[gnu::always_inline]] inline TransferEnd carry_out(FileJob& job, Transfer& transfer) {
   const std::string& source = transfer.source;
   const std::string& destination = transfer.destination;
-  if (transfer.method == TransferMethod::Copy) {
-    int status = copy_step(job, source, destination);
-    if (status == 0) status = verify_step(job, source, destination, false);
-    return status == 0 ? TransferEnd::Done : TransferEnd::NotMade;
-  }
+  if (transfer.method == TransferMethod::Copy)
+    return copy_and_verify(job, source, destination) == 0 ? TransferEnd::Done
+                                                          : TransferEnd::NotMade;
   if (transfer.method == TransferMethod::Move) return move_by_copy(job, source, destination);
   bool crossed = false;
   int status = rename_step(job, source, destination, crossed);

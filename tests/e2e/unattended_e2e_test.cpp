@@ -3,6 +3,7 @@
 // that never takes its own output again (--once) and the end of the switches
 // (--), each run through the built program on a real tree.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <future>
@@ -397,6 +398,115 @@ TEST(FreeTemplate, TwoRunsAtOnceNeverTakeOneNameTwice) {
   std::set<std::string> arrived;
   for (const std::string& name : tree.list("c/OUT")) arrived.insert(tree.read("c/OUT/" + name));
   EXPECT_EQ(arrived, contents);
+}
+
+// An interpreter that carries out COPY with the built one, then changes one
+// byte of every file in $CHANGED_FOLDER, keeping its size and time: a copy
+// gone bad that only its bytes can show.
+void write_changing_interpreter(const Tree& tree) {
+  tree.file("tools/command.com",
+            "#!/bin/sh\n"
+            "\"$REAL_INTERPRETER\" \"$@\" || exit $?\n"
+            "for f in \"$CHANGED_FOLDER\"/*; do\n"
+            "  [ -f \"$f\" ] || continue\n"
+            "  touch -r \"$f\" \"$f.time\" && printf Z | dd of=\"$f\" bs=1 count=1 conv=notrunc "
+            "2>/dev/null\n"
+            "  touch -r \"$f.time\" \"$f\" && rm -f \"$f.time\"\n"
+            "done\n");
+  chmod(tree.path("tools/command.com").c_str(), 0755);
+}
+
+TEST(VerifyContent, KeepsTheSourceWhenTheCopyDiffers) {
+  VORNIKAT_REQUIRE_POSIX_HOST("the changing interpreter is a POSIX shell script");
+  struct Case {
+    const char* description;
+    std::vector<std::string> args;
+    bool changing;
+    std::string out;
+    bool sourceStays;
+    Names onD;
+    int status;
+  };
+  const std::string removed =
+      "THIS.DAT was copied to D:\\THIS.000, but the bytes differ: the copy is removed and the "
+      "source is kept.\n"
+      "E009:- Copy of THIS.DAT to D:\\THIS.000 failed.\n";
+  const Case cases[] = {
+      {"a move whose copy went bad keeps its source",
+       {"THIS.DAT", "-s", "-p:D:", "--verify=content"},
+       true,
+       copiedLine + removed,
+       true,
+       {},
+       4},
+      {"without it the same move deletes the source",
+       {"THIS.DAT", "-s", "-p:D:"},
+       true,
+       copiedLine,
+       false,
+       {"THIS.000"},
+       0},
+      {"a copy that went bad is removed",
+       {"THIS.DAT", "-s", "-c", "-p:D:", "--verify=content"},
+       true,
+       copiedLine + removed,
+       true,
+       {},
+       4},
+      {"a sound move goes through",
+       {"THIS.DAT", "-s", "-p:D:", "--verify=content", "-v"},
+       false,
+       std::string(copiedLine) + "Processed THIS.DAT to D:\\THIS.000 successfully.\n",
+       false,
+       {"THIS.000"},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    tree.file("c/THIS.DAT", "payload");
+    tree.directory("d");
+    write_changing_interpreter(tree);
+    RunSpec spec{.args = with(c.args, "--status=strict")};
+    spec.env["COMSPEC"] = tree.path("tools/command.com");
+    spec.env["REAL_INTERPRETER"] = VORNIKAT_INTERPRETER;
+    spec.env["CHANGED_FOLDER"] = c.changing ? tree.drive('d') : tree.path("nowhere");
+    RunResult r = tree.run(spec);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(tree.exists("c/THIS.DAT"), c.sourceStays);
+    if (c.sourceStays) {
+      EXPECT_EQ(tree.read("c/THIS.DAT"), "payload");
+    }
+    EXPECT_EQ(tree.list("d"), c.onD);
+  }
+}
+
+TEST(VerifyContent, SaysSoInTheJournal) {
+  struct Case {
+    const char* description;
+    std::vector<std::string> args;
+    bool verified;
+  };
+  const Case cases[] = {
+      {"a move", {"THIS.DAT", "-s", "-p:D:", "--verify=content"}, true},
+      {"a copy", {"THIS.DAT", "-s", "-c", "--verify=content"}, true},
+      {"a rename compares nothing", {"THIS.DAT", "-s", "--verify=content"}, false},
+      {"a move without it", {"THIS.DAT", "-s", "-p:D:"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    tree.file("c/THIS.DAT", "payload");
+    tree.directory("d");
+    RunResult r = tree.run({.args = with(c.args, "--journal=" + tree.path("run.jnl"))});
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::string journal = tree.read("run.jnl");
+    std::size_t end = journal.find("{\"record\":\"end\"");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(journal.find("\"verified\":\"content\"}", end) != std::string::npos, c.verified);
+    EXPECT_NE(journal.find("\"outcome\":\"done\"", end), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ class PosixHost : public Host {
                            const std::string& to) override;
   int same_contents(HostDir firstDir, const std::string& first, HostDir secondDir,
                     const std::string& second) override;
+  void drop_cached_pages(HostDir dir, const std::string& name) override;
   int read_file(HostDir dir, const std::string& name, std::string& bytes) override;
   std::unique_ptr<AppendFile> open_append(HostDir dir, const std::string& name) override;
   HostDate local_date() override;
