@@ -36,6 +36,10 @@ std::optional<std::string> value_of(std::string_view argument, std::string_view 
 
 }  // namespace
 
+bool need_recorders(const LongOptions& o) {
+  return o.preview || o.journal || o.undo || o.strictStatus || o.once || o.free || o.verifyContent;
+}
+
 bool is_long_option(std::string_view argument) { return argument.starts_with("--"); }
 
 LongOutcome read_long_option(std::string_view argument, LongOptions& options) {

@@ -20,12 +20,11 @@ struct LongOptions {
   bool free = false;                   // --free: a template's S or L takes a free value
   bool verifyContent = false;          // --verify=content: copies compared byte for byte
   bool switchesEnded = false;          // after "--" every argument is a file spec
-
-  // Whether the run needs a platform's recorders (see cli/recorders.h).
-  bool need_recorders() const {
-    return preview || journal || undo || strictStatus || once || free || verifyContent;
-  }
 };
+
+// Whether the run needs a platform's recorders (see cli/recorders.h): only
+// --help, --version, --errors=stderr and "--" can do without.
+bool need_recorders(const LongOptions& options);
 
 enum class LongOutcome { Read, Help, Version, Illegal };
 

@@ -5,6 +5,8 @@
 
 namespace cli {
 
+bool need_recorders(const LongOptions&) { return false; }
+
 bool is_long_option(std::string_view) { return false; }
 
 LongOutcome read_long_option(std::string_view, LongOptions&) { return LongOutcome::Illegal; }
