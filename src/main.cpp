@@ -1,3 +1,4 @@
+#include <optional>
 #include <vector>
 
 #include "cli/cli.h"
@@ -14,16 +15,21 @@ int main(int argc, char** argv) {
   platform::NativeSystem system = platform::make_native_system(argc > 0 ? argv[0] : "");
   platform::Host& host = *system.host;
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  // The interpreter writes straight to standard output; the program's own
-  // lines pass the router, which counts the messages and may set them apart.
-  cli::MessageRouter out(*system.out, *system.err);
-  out.route_errors_apart(cli::errors_apart_asked(args));
+  // Asked for, the program's own lines pass a router that counts the messages
+  // and may set them apart; the interpreter writes straight to standard output.
+  std::optional<cli::MessageRouter> router;
+  if (cli::messages_watched(args)) {
+    router.emplace(*system.out, *system.err);
+    router->route_errors_apart(cli::errors_apart_asked(args));
+  }
+  platform::Output& out = router ? *router : *system.out;
   platform::HostDos dos(host, *system.out);
   if (auto fingerprint = platform::own_interpreter_fingerprint())
     dos.carry_out_in_process({*fingerprint, interpreter::run});
-  cli::HostRecorders recorders(host, *system.out, out);
+  cli::HostRecorders recorders(host, *system.out, router ? &*router : nullptr);
   int status = cli::run(cli::Services{dos, &recorders}, out, args);
-  out.settle();
+  if (router) router->settle();
+  system.out->flush();
   if (int signal = platform::interruption_requested()) platform::end_by_interruption(signal);
   return status;
 }

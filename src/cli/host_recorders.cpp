@@ -46,8 +46,8 @@ int HostRecorders::run(CommandLine& line, platform::DosServices& dos, platform::
     return refusedStatus;
   }
   int status = run_recorded(line, dos, out);
-  if (!line.longOptions.strictStatus) return status;
-  return strict_status(status, router_.tally(), line.options.fileSpecs.size());
+  if (!line.longOptions.strictStatus || !router_) return status;
+  return strict_status(status, router_->tally(), line.options.fileSpecs.size());
 }
 
 int HostRecorders::run_recorded(CommandLine& line, platform::DosServices& dos,

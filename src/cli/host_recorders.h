@@ -6,6 +6,7 @@
 #include "platform/host_dos/host_dos.h"
 #include "platform/host_dos/host_files.h"
 #include "preview/preview_host.h"
+#include "preview/preview_interpreter.h"
 
 namespace cli {
 
@@ -13,8 +14,13 @@ namespace cli {
 // options that watch a run: --status=strict reads the messages `router` counted.
 class HostRecorders : public Recorders {
  public:
-  HostRecorders(platform::Host& host, platform::Output& out, const MessageRouter& router)
-      : overlay_(host), previewServices_(overlay_, out), files_(host), router_(router) {}
+  HostRecorders(platform::Host& host, platform::Output& out, const MessageRouter* router)
+      : overlay_(host, host),
+        previewServices_(overlay_, host, host, out),
+        files_(host),
+        router_(router) {
+    previewServices_.carry_out_every_interpreter(preview::run_unseen_interpreter);
+  }
 
   int run(CommandLine& line, platform::DosServices& dos, platform::Output& out) override;
 
@@ -24,7 +30,7 @@ class HostRecorders : public Recorders {
   preview::PreviewHost overlay_;
   platform::HostDos previewServices_;
   platform::HostFiles files_;
-  const MessageRouter& router_;
+  const MessageRouter* router_;  // none when no option reads the messages
 };
 
 }  // namespace cli

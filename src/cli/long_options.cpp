@@ -13,13 +13,14 @@ constexpr std::string_view undoWithRunOptions =
     "--undo takes a journal back and stands alone: no --once, --free, --verify or --status=strict";
 constexpr std::string_view endOfSwitches = "--";
 constexpr std::string_view errorsApart = "--errors=stderr";
+constexpr std::string_view strictStatusWord = "--status=strict";
 constexpr std::string_view previewKeepsNoJournal =
     "--preview changes nothing and keeps no journal: use --preview or --journal";
 
 // The options that only set a flag, each by its whole word.
 bool* flag_of(std::string_view argument, LongOptions& options) {
   if (argument == endOfSwitches) return &options.switchesEnded;
-  if (argument == "--status=strict") return &options.strictStatus;
+  if (argument == strictStatusWord) return &options.strictStatus;
   if (argument == errorsApart) return &options.errorsApart;
   if (argument == "--once") return &options.once;
   if (argument == "--free") return &options.free;
@@ -85,12 +86,26 @@ int refuse_recorded_options(const LongOptions& options, platform::Output& out) {
   return refusedStatus;
 }
 
-bool errors_apart_asked(const std::vector<std::string>& args) {
+namespace {
+
+bool asked_before_end(const std::vector<std::string>& args,
+                      std::initializer_list<std::string_view> words) {
   for (const std::string& argument : args) {
     if (argument == endOfSwitches) return false;
-    if (argument == errorsApart) return true;
+    for (std::string_view word : words)
+      if (argument == word) return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool errors_apart_asked(const std::vector<std::string>& args) {
+  return asked_before_end(args, {errorsApart});
+}
+
+bool messages_watched(const std::vector<std::string>& args) {
+  return asked_before_end(args, {errorsApart, strictStatusWord});
 }
 
 }  // namespace cli

@@ -44,5 +44,17 @@ int refuse_recorded_options(const LongOptions& options, platform::Output& out);
 // Whether the arguments ask for the messages on standard error (--errors=stderr
 // before any "--"), as the output must know before the first line is written.
 bool errors_apart_asked(const std::vector<std::string>& args);
+// Whether the arguments ask for an option that reads the messages as they
+// pass (--errors=stderr, --status=strict, before any "--").
+bool messages_watched(const std::vector<std::string>& args);
+
+// --help and --version print their answer and give the exit status: 0, or 1
+// with a line on standard error when standard output could not take it all.
+int answer_help(platform::Output& out);
+int answer_version(platform::Output& out);
+// The short help --help prints, and the long options it lists, as written
+// there ("--journal=FILE").
+void print_long_help(platform::Output& out);
+std::vector<std::string_view> long_help_options();
 
 }  // namespace cli

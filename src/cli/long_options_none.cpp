@@ -15,7 +15,11 @@ std::string_view long_options_conflict(const LongOptions&, bool) { return {}; }
 
 // Never asked for: no long option is read here.
 int refuse_recorded_options(const LongOptions&, platform::Output&) { return 1; }
+int answer_help(platform::Output&) { return 1; }
+int answer_version(platform::Output&) { return 1; }
 
 bool errors_apart_asked(const std::vector<std::string>&) { return false; }
+
+bool messages_watched(const std::vector<std::string>&) { return false; }
 
 }  // namespace cli

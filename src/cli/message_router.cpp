@@ -47,6 +47,7 @@ void MessageRouter::settle() {
   held_.clear();
   standard_.flush();
   errors_.flush();
+  if (standard_.write_failed()) note_write_failure();
 }
 
 void MessageRouter::emit(std::string_view text) {

@@ -27,9 +27,10 @@ class MessageRouter : public platform::Output {
   ~MessageRouter() override;
 
   void route_errors_apart(bool apart) { apart_ = apart; }
+  void report_write_failure() override { standard_.report_write_failure(); }
   const MessageTally& tally() const { return tally_; }
   // Hands the lines still held (no message followed them) to standard output
-  // and flushes both streams.
+  // and flushes both streams; a write standard output failed is then known.
   void settle();
 
  protected:

@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "interpreter/interpreter.h"
-#include "platform/console/output.h"
 #include "platform/dos/dos_path.h"
-#include "platform/host_dos/host_dos.h"
 
 namespace preview {
 
@@ -22,13 +19,6 @@ std::string directory_of(const std::string& path) {
 
 std::string name_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-// What cmd.exe would be handed: names in double quotes, which the DOS
-// interpreter's reading does not know. Names that reach it hold no quotes.
-std::vector<std::string> without_quotes(std::vector<std::string> args) {
-  for (auto& arg : args) arg.erase(std::remove(arg.begin(), arg.end(), '"'), arg.end());
-  return args;
-}
-
 }  // namespace
 
 bool PreviewHost::hidden(const std::string& path, const platform::HostStat& real) const {
@@ -37,7 +27,7 @@ bool PreviewHost::hidden(const std::string& path, const platform::HostStat& real
 }
 
 void PreviewHost::changed(const std::string& path) {
-  directoryStamps_[directory_of(path)] = real_.now_stamp();
+  directoryStamps_[directory_of(path)] = clock_.now_stamp();
 }
 
 const PreviewHost::Opened* PreviewHost::opened(platform::HostDir dir) const {
@@ -184,15 +174,6 @@ int PreviewHost::copy_file_no_replace(platform::HostDir fromDir, const std::stri
   placed_[toPath] = Placed{copy};
   changed(toPath);
   return 0;
-}
-
-// The interpreter the real run would start runs here, over this host, as a
-// separate program would: with a DOS view of its own.
-int PreviewHost::run_program(const std::string&, const std::vector<std::string>& args) {
-  platform::StringOutput unseen;
-  platform::HostDos dos(*this, unseen);
-  bool quoted = copy_quoting() == platform::CopyQuoting::Quoted;
-  return interpreter::run(dos, unseen, quoted ? without_quotes(args) : args);
 }
 
 }  // namespace preview

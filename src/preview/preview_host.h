@@ -7,24 +7,26 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host.h"
+#include "platform/host/file_system.h"
+#include "platform/host/host_system.h"
 
 namespace preview {
 
-// A host that reads the real one and keeps every change in memory instead of
-// making it: renames, removals and copies stand as an overlay over the real
-// directories, which a DOS view over this host then sees as it would see the
-// real ones after a real run. A changed directory gets a new change stamp,
-// as a real one does. The command interpreter is not started: each COPY is
-// carried out in the overlay by the project's own interpreter, which reads
-// and refuses the command as it would in a real run (its output is not
-// shown). Directories are opened through the real host, never through a
-// link, and each stands in the overlay for the path it was opened at. What the real host could only
-// tell by trying (a full disk, a permission it refuses while writing) is taken to succeed. The
-// journal's file operations are refused: a preview keeps none.
-class PreviewHost : public platform::Host {
+// A file system that reads the real one and keeps every change in memory
+// instead of making it: renames, removals and copies stand as an overlay over
+// the real directories, which a DOS view over this file system then sees as
+// it would see the real ones after a real run. A changed directory gets a new
+// change stamp, as a real one does. Directories are opened through the real
+// file system, never through a link, and each stands in the overlay for the
+// path it was opened at. What the real host could only tell by trying (a full
+// disk, a permission it refuses while writing) is taken to succeed. The
+// journal's file operations are refused: a preview keeps none. It has no
+// directory watch: its handles are its own.
+class PreviewHost : public platform::FileSystem {
  public:
-  explicit PreviewHost(platform::Host& real) : real_(real) {}
+  // `clock` stamps the directories the overlay changes.
+  PreviewHost(platform::FileSystem& real, platform::HostSystem& clock)
+      : real_(real), clock_(clock) {}
 
   platform::HostDir open_root(const std::string& path) override;
   platform::HostDir open_directory(platform::HostDir parent, const std::string& name) override;
@@ -32,8 +34,6 @@ class PreviewHost : public platform::Host {
   int stat_directory(platform::HostDir dir, platform::HostStat& result) override;
   int stat(platform::HostDir dir, const std::string& name, platform::HostStat& result) override;
   int list_entries(platform::HostDir dir, std::vector<platform::HostEntry>& entries) override;
-  std::int64_t change_tick() override { return real_.change_tick(); }
-  std::int64_t now_stamp() override { return real_.now_stamp(); }
   int rename_no_replace(platform::HostDir fromDir, const std::string& from, platform::HostDir toDir,
                         const std::string& to) override;
   int remove_file(platform::HostDir dir, const std::string& name) override;
@@ -53,25 +53,6 @@ class PreviewHost : public platform::Host {
                                                     const std::string&) override {
     return nullptr;
   }
-  platform::HostDate local_date() override { return real_.local_date(); }
-  std::optional<std::string> environment(const std::string& name) override {
-    return real_.environment(name);
-  }
-  std::string working_directory() override { return real_.working_directory(); }
-  std::optional<std::string> drive_root(char letter) override { return real_.drive_root(letter); }
-  std::string drive_mapping_problem() override { return real_.drive_mapping_problem(); }
-  std::string program_directory() override { return real_.program_directory(); }
-  bool is_runnable(const std::string& path) override { return real_.is_runnable(path); }
-  std::optional<std::uint64_t> file_fingerprint(const std::string& path) override {
-    return real_.file_fingerprint(path);
-  }
-  int run_program(const std::string& path, const std::vector<std::string>& args) override;
-  char path_list_separator() override { return real_.path_list_separator(); }
-  bool is_absolute_path(std::string_view path) override { return real_.is_absolute_path(path); }
-  std::string_view unmapped_working_directory_message() override {
-    return real_.unmapped_working_directory_message();
-  }
-  platform::CopyQuoting copy_quoting() override { return real_.copy_quoting(); }
 
  private:
   // A file the overlay put at a path: a real one renamed there, or a copy.
@@ -94,7 +75,8 @@ class PreviewHost : public platform::Host {
   bool hidden(const std::string& path, const platform::HostStat& real) const;
   void changed(const std::string& path);  // stamps the directory holding path
 
-  platform::Host& real_;
+  platform::FileSystem& real_;
+  platform::HostSystem& clock_;
   std::map<std::string, Placed> placed_;
   std::set<std::string> hiddenPaths_;
   std::set<std::uint64_t> hiddenIdentities_;

@@ -29,10 +29,10 @@ TEST(PreviewHost, ShowsEveryChangeAndMakesNone) {
   real.add_file("/c/C.DAT", "c");
   real.add_directory("/c/SUB");
   {
-    PreviewHost overlay(real);
+    PreviewHost overlay(real, real);
     platform::StringOutput out;
     {
-      platform::HostDos dos(overlay, out);
+      platform::HostDos dos(overlay, real, real, out);
       EXPECT_EQ(dos.rename("A.DAT", "SUB\\A.000"), 0);
       EXPECT_EQ(dos.remove("B.DAT"), 0);
       EXPECT_EQ(dos.copy_file("C.DAT", "SUB\\C.001").outcome, platform::CopyOutcome::Copied);
@@ -41,7 +41,7 @@ TEST(PreviewHost, ShowsEveryChangeAndMakesNone) {
       EXPECT_EQ(dos.rename("B.DAT", "B.000"), -1);
     }
     // A later view over the same overlay, as the interpreter a run starts has.
-    platform::HostDos again(overlay, out);
+    platform::HostDos again(overlay, real, real, out);
     EXPECT_EQ(dos_names(again, "*.*"), std::vector<std::string>({"C.DAT"}));
     EXPECT_EQ(dos_names(again, "SUB\\*.*"), std::vector<std::string>({"A.000", "C.001"}));
     EXPECT_EQ(out.text(), "");

@@ -143,9 +143,10 @@ TEST(ErrorsApart, LeavesTheHelpAndTheVersionOnStandardOutput) {
     EXPECT_NE(r.out.find("VORNIKAT"), std::string::npos);
   }
   // The manual quotes the messages it explains: they stay with it.
-  RunResult help = tree.run({.args = {"--errors=stderr", "--help"}});
-  EXPECT_NE(help.out.find("E006:- File xxxxxxxx.xxx already exists."), std::string::npos);
-  EXPECT_EQ(help.status, 0);
+  RunResult manual = tree.run({.args = {"--errors=stderr", "-?"}});
+  EXPECT_NE(manual.out.find("E006:- File xxxxxxxx.xxx already exists."), std::string::npos);
+  EXPECT_EQ(manual.err, "");
+  EXPECT_EQ(manual.status, 1);
 }
 
 TEST(ErrorsApart, WithoutItEveryLineStaysOnStandardOutput) {
@@ -221,13 +222,13 @@ TEST(Once, WithoutItTheWalkTakesItsOwnCopies) {
   EXPECT_GT(tree.list("c").size(), 4u);
 }
 
-TEST(Once, StandsNotBesideTheUndo) {
+TEST(LongOptionsForARun, StandNotBesideTheUndo) {
   Tree tree;
-  for (const char* option : {"--once", "--status=strict"}) {
+  for (const char* option : {"--once", "--free", "--verify=content", "--status=strict"}) {
     SCOPED_TRACE(option);
     RunResult r = tree.run({.args = {"--undo=/nonexistent/journal", option}});
-    EXPECT_EQ(r.out, expected_banner("--undo takes a journal back and stands alone: no --once or "
-                                     "--status=strict"));
+    EXPECT_EQ(r.out, expected_banner("--undo takes a journal back and stands alone: no --once, "
+                                     "--free, --verify or --status=strict"));
     EXPECT_EQ(r.status, 1);
   }
 }

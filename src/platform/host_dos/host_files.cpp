@@ -19,7 +19,8 @@ std::string name_of(const std::string& path) { return path.substr(path.rfind('/'
 
 }  // namespace
 
-HostPlace::HostPlace(Host& host, const std::string& path) : host_(host), name_(name_of(path)) {
+HostPlace::HostPlace(FileSystem& host, const std::string& path)
+    : host_(host), name_(name_of(path)) {
   if (!name_.empty()) dir_ = host_.open_root(directory_of(path));
 }
 

@@ -12,7 +12,7 @@ namespace platform {
 // the directory changed, whatever happens to the path meanwhile.
 class HostPlace {
  public:
-  HostPlace(Host& host, const std::string& path);
+  HostPlace(FileSystem& host, const std::string& path);
   ~HostPlace();
   HostPlace(const HostPlace&) = delete;
   HostPlace& operator=(const HostPlace&) = delete;
@@ -22,7 +22,7 @@ class HostPlace {
   const std::string& name() const { return name_; }
 
  private:
-  Host& host_;
+  FileSystem& host_;
   HostDir dir_ = noHostDir;
   std::string name_;
 };
@@ -33,7 +33,7 @@ class HostPlace {
 // could not be opened); none replaces an existing entry.
 class HostFiles {
  public:
-  explicit HostFiles(Host& host) : host_(host) {}
+  explicit HostFiles(FileSystem& host) : host_(host) {}
 
   HostPlace place(const std::string& path) { return HostPlace(host_, path); }
 
@@ -52,7 +52,7 @@ class HostFiles {
   int remove(const HostPlace& at);
 
  private:
-  Host& host_;
+  FileSystem& host_;
 };
 
 }  // namespace platform

@@ -80,12 +80,14 @@ class PosixStdout : public Output {
  public:
   explicit PosixStdout(int descriptor = standardOutputDescriptor) : descriptor_(descriptor) {}
   ~PosixStdout() override;
+  void report_write_failure() override;
 
  protected:
   void emit(std::string_view text) override;
 
  private:
   int descriptor_;
+  int writeError_ = 0;  // errno of the write that failed; 0 for one that wrote nothing
 };
 
 // A full quota is a full disk to the user: EDQUOT comes back as ENOSPC, so

@@ -100,12 +100,14 @@ class WindowsStdout : public Output {
  public:
   explicit WindowsStdout(int descriptor = standardOutputDescriptor) : descriptor_(descriptor) {}
   ~WindowsStdout() override;
+  void report_write_failure() override;
 
  protected:
   void emit(std::string_view text) override;
 
  private:
   int descriptor_;
+  int writeError_ = 0;  // errno of the write that failed; 0 for one that wrote nothing
 };
 
 // A host path in the system's own form: '\' separators, and "X:\" for the
