@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
   platform::HostDos dos(host, *system.out);
   if (auto fingerprint = platform::own_interpreter_fingerprint())
     dos.carry_out_in_process({*fingerprint, interpreter::run});
-  cli::HostRecorders recorders(host, *system.out, router ? &*router : nullptr);
+  cli::HostRecorders recorders(host, *system.out, router ? &*router : nullptr,
+                               system.errorsOnTerminal ? system.err.get() : nullptr);
   int status = cli::run(cli::Services{dos, &recorders}, out, args);
   if (router) router->settle();
   system.out->flush();

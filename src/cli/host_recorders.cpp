@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/cli.h"
+#include "cli/progress.h"
 #include "cli/strict_status.h"
 #include "files/free_watcher.h"
 #include "files/once_watcher.h"
@@ -22,23 +23,25 @@ constexpr int refusedStatus = 1;
 constexpr std::string_view freeNeedsValues =
     "--free takes the free value of a template's S or L: use -f with S or L";
 
+}  // namespace
+
 // The run, each transfer told to `watcher`, and through the watchers of
-// --verify=content (never in a preview: its copies are not on disk), --once
-// and --free, which compare copies, pass over what the run made and search
-// free values.
-int watched(CommandLine& line, platform::DosServices& dos, platform::Output& out,
-            files::TransferWatcher* watcher) {
+// --progress, --verify=content (never in a preview: its copies are not on
+// disk), --once and --free. The progress sits next to `watcher`, so that it
+// sees every found file and every transfer the others carry out.
+int HostRecorders::watched(CommandLine& line, platform::DosServices& dos, platform::Output& out,
+                           files::TransferWatcher* watcher) {
+  const LongOptions& options = line.longOptions;
+  std::optional<ProgressWatcher> progress;
+  if (options.progress && terminal_) watcher = &progress.emplace(*terminal_, host_, dos, watcher);
   std::optional<files::VerifyWatcher> verify;
-  if (line.longOptions.verifyContent && !line.longOptions.preview)
-    watcher = &verify.emplace(watcher);
+  if (options.verifyContent && !options.preview) watcher = &verify.emplace(watcher);
   std::optional<files::OnceWatcher> once;
-  if (line.longOptions.once) watcher = &once.emplace(dos, watcher);
+  if (options.once) watcher = &once.emplace(dos, watcher);
   std::optional<files::FreeWatcher> free;
-  if (line.longOptions.free) watcher = &free.emplace(watcher);
+  if (options.free) watcher = &free.emplace(watcher);
   return process(line, dos, out, watcher);
 }
-
-}  // namespace
 
 int HostRecorders::run(CommandLine& line, platform::DosServices& dos, platform::Output& out) {
   if (line.longOptions.free && !files::template_has_free_values(line.options, line.plan)) {

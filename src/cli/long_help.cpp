@@ -44,6 +44,7 @@ constexpr HelpLine optionLines[] = {
     {"--once", "never take again a file this run made"},
     {"--free", "give a template's S or L the next free value"},
     {"--verify=content", "compare every copy with its source byte for byte"},
+    {"--progress", "show files done, bytes and rate on a terminal"},
     {"--", "end the switches: every later word is a file spec"},
     {"--help", "print this help and exit"},
     {"--version", "print the version and licence and exit"},

@@ -10,7 +10,8 @@ constexpr int refusedStatus = 1;
 constexpr std::string_view undoStandsAlone =
     "--undo takes a journal back and stands alone: no filenames, --preview or --journal";
 constexpr std::string_view undoWithRunOptions =
-    "--undo takes a journal back and stands alone: no --once, --free, --verify or --status=strict";
+    "--undo takes a journal back and stands alone: no --once, --free, --verify, --progress or "
+    "--status=strict";
 constexpr std::string_view endOfSwitches = "--";
 constexpr std::string_view errorsApart = "--errors=stderr";
 constexpr std::string_view strictStatusWord = "--status=strict";
@@ -25,6 +26,7 @@ bool* flag_of(std::string_view argument, LongOptions& options) {
   if (argument == "--once") return &options.once;
   if (argument == "--free") return &options.free;
   if (argument == "--verify=content") return &options.verifyContent;
+  if (argument == "--progress") return &options.progress;
   return nullptr;
 }
 
@@ -38,7 +40,8 @@ std::optional<std::string> value_of(std::string_view argument, std::string_view 
 }  // namespace
 
 bool need_recorders(const LongOptions& o) {
-  return o.preview || o.journal || o.undo || o.strictStatus || o.once || o.free || o.verifyContent;
+  return o.preview || o.journal || o.undo || o.strictStatus || o.once || o.free ||
+         o.verifyContent || o.progress;
 }
 
 bool is_long_option(std::string_view argument) { return argument.starts_with("--"); }
@@ -81,6 +84,7 @@ int refuse_recorded_options(const LongOptions& options, platform::Output& out) {
                              : options.once          ? "--once"
                              : options.free          ? "--free"
                              : options.verifyContent ? "--verify=content"
+                             : options.progress      ? "--progress"
                                                      : "--status=strict";
   out.write(platform::fill(notInThisBuild, {missing}));
   return refusedStatus;

@@ -19,6 +19,7 @@ struct LongOptions {
   bool once = false;                   // --once: the walk passes over what the run made
   bool free = false;                   // --free: a template's S or L takes a free value
   bool verifyContent = false;          // --verify=content: copies compared byte for byte
+  bool progress = false;               // --progress: a line of progress on a terminal
   bool switchesEnded = false;          // after "--" every argument is a file spec
 };
 
@@ -32,7 +33,8 @@ enum class LongOutcome { Read, Help, Version, Illegal };
 bool is_long_option(std::string_view argument);
 // Reads one long option by its whole word: --help, --version, --preview,
 // --journal=FILE, --undo=FILE (FILE not empty), --status=strict,
-// --errors=stderr, --once, --free, --verify=content, and "--", which ends the switches. Anything
+// --errors=stderr, --once, --free, --verify=content, --progress, and "--",
+// which ends the switches. Anything
 // else is Illegal.
 LongOutcome read_long_option(std::string_view argument, LongOptions& options);
 // Why the long options read cannot stand together (or beside file specs), as

@@ -4,6 +4,7 @@
 // (--), each run through the built program on a real tree.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <future>
@@ -224,11 +225,12 @@ TEST(Once, WithoutItTheWalkTakesItsOwnCopies) {
 
 TEST(LongOptionsForARun, StandNotBesideTheUndo) {
   Tree tree;
-  for (const char* option : {"--once", "--free", "--verify=content", "--status=strict"}) {
+  for (const char* option :
+       {"--once", "--free", "--verify=content", "--progress", "--status=strict"}) {
     SCOPED_TRACE(option);
     RunResult r = tree.run({.args = {"--undo=/nonexistent/journal", option}});
     EXPECT_EQ(r.out, expected_banner("--undo takes a journal back and stands alone: no --once, "
-                                     "--free, --verify or --status=strict"));
+                                     "--free, --verify, --progress or --status=strict"));
     EXPECT_EQ(r.status, 1);
   }
 }
@@ -508,6 +510,76 @@ TEST(VerifyContent, SaysSoInTheJournal) {
     EXPECT_EQ(journal.find("\"verified\":\"content\"}", end) != std::string::npos, c.verified);
     EXPECT_NE(journal.find("\"outcome\":\"done\"", end), std::string::npos);
   }
+}
+
+// An interpreter that takes its time over each COPY, so that a run lasts
+// past the second after which the progress shows.
+void write_slow_interpreter(const Tree& tree) {
+  tree.file("tools/slow.com", "#!/bin/sh\nsleep 0.4\nexec \"$REAL_INTERPRETER\" \"$@\"\n");
+  chmod(tree.path("tools/slow.com").c_str(), 0755);
+}
+
+// The run under `script`, whose terminal is the program's standard error;
+// standard output goes nowhere, so what comes back is the progress alone.
+RunSpec on_terminal(const Tree& tree, const std::string& commandLine) {
+  RunSpec spec{.args = {"-qec", commandLine + " >/dev/null", "/dev/null"},
+               .binary = "/usr/bin/script"};
+  spec.env["COMSPEC"] = tree.path("tools/slow.com");
+  spec.env["REAL_INTERPRETER"] = VORNIKAT_INTERPRETER;
+  return spec;
+}
+
+TEST(Progress, DrawsOneLineOnATerminalAndClearsIt) {
+  VORNIKAT_REQUIRE_POSIX_HOST("runs the program on a pseudo-terminal");
+  if (access("/usr/bin/script", X_OK) != 0) GTEST_SKIP() << "no script(1)";
+  Tree tree;
+  write_slow_interpreter(tree);
+  for (const char* name : {"A", "B", "C", "D", "E"})
+    tree.file("c/" + std::string(name) + ".DAT", "12345");
+  const std::string program = std::string("'") + VORNIKAT_BINARY + "' '*.DAT' -s -c";
+
+  RunResult r = tree.run(on_terminal(tree, program + " --progress"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\r5 of 5 files, 25 B copied, "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("B/s"), std::string::npos) << r.out;
+  std::size_t lastDrawn = r.out.rfind("\r");
+  ASSERT_NE(lastDrawn, std::string::npos);
+  std::size_t blanks = r.out.rfind("\r", lastDrawn - 1);
+  EXPECT_EQ(r.out.substr(blanks + 1, lastDrawn - blanks - 1).find_first_not_of(' '),
+            std::string::npos)
+      << "the line is cleared at the end";
+
+  for (const char* name : {"A", "B", "C", "D", "E"})
+    tree.file("c/" + std::string(name) + ".DAT", "12345");
+  RunResult without = tree.run(on_terminal(tree, program));
+  EXPECT_EQ(without.out, "");
+}
+
+TEST(Progress, NeverWhenStandardErrorIsNoTerminal) {
+  VORNIKAT_REQUIRE_POSIX_HOST("uses a POSIX shell script as the interpreter");
+  Tree tree;
+  write_slow_interpreter(tree);
+  for (const char* name : {"A", "B", "C"}) tree.file("c/" + std::string(name) + ".DAT", "x");
+  RunSpec spec{.args = {"*.DAT", "-s", "-c", "--progress"}};
+  spec.env["COMSPEC"] = tree.path("tools/slow.com");
+  spec.env["REAL_INTERPRETER"] = VORNIKAT_INTERPRETER;
+  RunResult r = tree.run(spec);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(tree.list("c").size(), 6u);  // three files and their copies
+}
+
+TEST(Progress, ShowsNothingOnAShortRun) {
+  VORNIKAT_REQUIRE_POSIX_HOST("runs the program on a pseudo-terminal");
+  if (access("/usr/bin/script", X_OK) != 0) GTEST_SKIP() << "no script(1)";
+  Tree tree;
+  tree.file("c/A.DAT", "x");
+  RunResult r = tree.run(
+      {.args = {"-qec", std::string("'") + VORNIKAT_BINARY + "' A.DAT -s --progress >/dev/null",
+                "/dev/null"},
+       .binary = "/usr/bin/script"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(tree.exists("c/A.000"));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ struct NativeSystem {
   std::unique_ptr<Host> host;
   std::unique_ptr<Output> out;
   std::unique_ptr<Output> err;
+  bool errorsOnTerminal = false;  // standard error is a terminal a line can be redrawn on
 };
 
 // `programPath` is how the program was started (argv[0]): the host finds its
