@@ -71,9 +71,9 @@ LongOutcome read_long_option(std::string_view argument, LongOptions& options) {
 std::string_view long_options_conflict(const LongOptions& options, bool anyFileSpec) {
   if (options.undo && (anyFileSpec || options.preview || options.journal)) return undoStandsAlone;
   if (options.preview && options.journal) return previewKeepsNoJournal;
-  if (options.undo &&
-      (options.once || options.free || options.verifyContent || options.strictStatus))
-    return undoWithRunOptions;
+  bool runOptions = options.once || options.free || options.verifyContent || options.progress ||
+                    options.strictStatus;
+  if (options.undo && runOptions) return undoWithRunOptions;
   return {};
 }
 
