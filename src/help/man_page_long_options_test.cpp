@@ -15,7 +15,7 @@ TEST(GeneratedManPage, DocumentsEachLongOption) {
   ASSERT_FALSE(page.empty()) << "cannot read " << manPagePath;
   for (const char* option : {"\\-\\-help", "\\-\\-version", "\\-\\-preview", "\\-\\-journal= file",
                              "\\-\\-undo= file", "\\-\\-status=strict", "\\-\\-errors=stderr",
-                             "\\-\\-once", "\\-\\-free", "\\-\\-verify=content", "E018:"}) {
+                             "\\-\\-once", "\\-\\-free", "\\-\\-verify=content", "\\-\\-progress", "E018:"}) {
     EXPECT_NE(page.find(option), std::string::npos) << option;
   }
   EXPECT_LT(page.find(".fi\n"), page.find(".SH LONG OPTIONS\n"));
