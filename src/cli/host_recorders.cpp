@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/cli.h"
+#include "cli/file_date.h"
 #include "cli/progress.h"
 #include "cli/strict_status.h"
 #include "files/free_watcher.h"
@@ -34,6 +35,9 @@ int HostRecorders::watched(CommandLine& line, platform::DosServices& dos, platfo
   const LongOptions& options = line.longOptions;
   std::optional<ProgressWatcher> progress;
   if (options.progress && terminal_) watcher = &progress.emplace(*terminal_, host_, dos, watcher);
+  std::optional<FileDateWatcher> fileDate;
+  if (options.date && options.date->kind == naming::DateKind::Modified)
+    watcher = &fileDate.emplace(line.plan, host_, options.utc, watcher);
   std::optional<files::VerifyWatcher> verify;
   if (options.verifyContent && !options.preview) watcher = &verify.emplace(watcher);
   std::optional<files::OnceWatcher> once;
@@ -43,11 +47,27 @@ int HostRecorders::watched(CommandLine& line, platform::DosServices& dos, platfo
   return process(line, dos, out, watcher);
 }
 
+// The run's one date when --date or --utc names it: the names follow it.
+void HostRecorders::take_run_date(CommandLine& line) {
+  const LongOptions& options = line.longOptions;
+  naming::DateKind kind = options.date ? options.date->kind : naming::DateKind::Today;
+  if (kind == naming::DateKind::Modified) return;
+  platform::DosDate date = options.date ? options.date->fixed : platform::DosDate{};
+  if (kind != naming::DateKind::Fixed) {
+    platform::HostDate local = host_.local_date();
+    date = options.utc ? naming::utc_date_at(host_.now_stamp())
+                       : platform::DosDate{local.year, local.month, local.day, local.dayOfYear};
+  }
+  if (kind == naming::DateKind::Yesterday) date = naming::previous_day(date);
+  naming::take_date(line.plan, naming::date_fields_from(date));
+}
+
 int HostRecorders::run(CommandLine& line, platform::DosServices& dos, platform::Output& out) {
   if (line.longOptions.free && !files::template_has_free_values(line.options, line.plan)) {
     show_usage(out, std::string(freeNeedsValues), Help::No);
     return refusedStatus;
   }
+  if (line.longOptions.date || line.longOptions.utc) take_run_date(line);
   int status = run_recorded(line, dos, out);
   if (!line.longOptions.strictStatus || !router_) return status;
   return strict_status(status, router_->tally(), line.options.fileSpecs.size());

@@ -31,6 +31,7 @@ class HostRecorders : public Recorders {
 
  private:
   int run_recorded(CommandLine& line, platform::DosServices& dos, platform::Output& out);
+  void take_run_date(CommandLine& line);
   int watched(CommandLine& line, platform::DosServices& dos, platform::Output& out,
               files::TransferWatcher* watcher);
 

@@ -45,6 +45,8 @@ constexpr HelpLine optionLines[] = {
     {"--free", "give a template's S or L the next free value"},
     {"--verify=content", "compare every copy with its source byte for byte"},
     {"--progress", "show files done, bytes and rate on a terminal"},
+    {"--date=WHEN", "today, yesterday, modified (each file's) or YYYY-MM-DD"},
+    {"--utc", "take the calendar day in UTC"},
     {"--", "end the switches: every later word is a file spec"},
     {"--help", "print this help and exit"},
     {"--version", "print the version and licence and exit"},

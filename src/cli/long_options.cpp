@@ -10,8 +10,8 @@ constexpr int refusedStatus = 1;
 constexpr std::string_view undoStandsAlone =
     "--undo takes a journal back and stands alone: no filenames, --preview or --journal";
 constexpr std::string_view undoWithRunOptions =
-    "--undo takes a journal back and stands alone: no --once, --free, --verify, --progress or "
-    "--status=strict";
+    "--undo takes a journal back and stands alone: no --once, --free, --verify, --progress, "
+    "--date, --utc or --status=strict";
 constexpr std::string_view endOfSwitches = "--";
 constexpr std::string_view errorsApart = "--errors=stderr";
 constexpr std::string_view strictStatusWord = "--status=strict";
@@ -27,6 +27,7 @@ bool* flag_of(std::string_view argument, LongOptions& options) {
   if (argument == "--free") return &options.free;
   if (argument == "--verify=content") return &options.verifyContent;
   if (argument == "--progress") return &options.progress;
+  if (argument == "--utc") return &options.utc;
   return nullptr;
 }
 
@@ -41,7 +42,7 @@ std::optional<std::string> value_of(std::string_view argument, std::string_view 
 
 bool need_recorders(const LongOptions& o) {
   return o.preview || o.journal || o.undo || o.strictStatus || o.once || o.free ||
-         o.verifyContent || o.progress;
+         o.verifyContent || o.progress || o.date || o.utc;
 }
 
 bool is_long_option(std::string_view argument) { return argument.starts_with("--"); }
@@ -61,6 +62,10 @@ LongOutcome read_long_option(std::string_view argument, LongOptions& options) {
     options.journal = std::move(path);
     return LongOutcome::Read;
   }
+  if (auto value = value_of(argument, "--date")) {
+    options.date = naming::read_run_date(*value);
+    return options.date ? LongOutcome::Read : LongOutcome::Illegal;
+  }
   if (auto path = value_of(argument, "--undo")) {
     options.undo = std::move(path);
     return LongOutcome::Read;
@@ -72,7 +77,7 @@ std::string_view long_options_conflict(const LongOptions& options, bool anyFileS
   if (options.undo && (anyFileSpec || options.preview || options.journal)) return undoStandsAlone;
   if (options.preview && options.journal) return previewKeepsNoJournal;
   bool runOptions = options.once || options.free || options.verifyContent || options.progress ||
-                    options.strictStatus;
+                    options.date || options.utc || options.strictStatus;
   if (options.undo && runOptions) return undoWithRunOptions;
   return {};
 }
@@ -85,6 +90,8 @@ int refuse_recorded_options(const LongOptions& options, platform::Output& out) {
                              : options.free          ? "--free"
                              : options.verifyContent ? "--verify=content"
                              : options.progress      ? "--progress"
+                             : options.date          ? "--date"
+                             : options.utc           ? "--utc"
                                                      : "--status=strict";
   out.write(platform::fill(notInThisBuild, {missing}));
   return refusedStatus;

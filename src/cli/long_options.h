@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "naming/run_date.h"
 #include "platform/console/output.h"
 
 namespace cli {
@@ -12,15 +13,17 @@ namespace cli {
 // The long options, a namespace of their own beside the DOS switches.
 struct LongOptions {
   bool preview = false;
-  std::optional<std::string> journal;  // host path
-  std::optional<std::string> undo;     // host path
-  bool strictStatus = false;           // --status=strict: the exit status tells
-  bool errorsApart = false;            // --errors=stderr: messages on standard error
-  bool once = false;                   // --once: the walk passes over what the run made
-  bool free = false;                   // --free: a template's S or L takes a free value
-  bool verifyContent = false;          // --verify=content: copies compared byte for byte
-  bool progress = false;               // --progress: a line of progress on a terminal
-  bool switchesEnded = false;          // after "--" every argument is a file spec
+  std::optional<std::string> journal;   // host path
+  std::optional<std::string> undo;      // host path
+  bool strictStatus = false;            // --status=strict: the exit status tells
+  bool errorsApart = false;             // --errors=stderr: messages on standard error
+  bool once = false;                    // --once: the walk passes over what the run made
+  bool free = false;                    // --free: a template's S or L takes a free value
+  bool verifyContent = false;           // --verify=content: copies compared byte for byte
+  bool progress = false;                // --progress: a line of progress on a terminal
+  std::optional<naming::RunDate> date;  // --date=: the date the names follow
+  bool utc = false;                     // --utc: the calendar day in UTC
+  bool switchesEnded = false;           // after "--" every argument is a file spec
 };
 
 // Whether the run needs a platform's recorders (see cli/recorders.h): only
@@ -33,8 +36,9 @@ enum class LongOutcome { Read, Help, Version, Illegal };
 bool is_long_option(std::string_view argument);
 // Reads one long option by its whole word: --help, --version, --preview,
 // --journal=FILE, --undo=FILE (FILE not empty), --status=strict,
-// --errors=stderr, --once, --free, --verify=content, --progress, and "--",
-// which ends the switches. Anything
+// --errors=stderr, --once, --free, --verify=content, --progress,
+// --date=today|yesterday|modified|YYYY-MM-DD, --utc, and "--", which ends
+// the switches. Anything
 // else is Illegal.
 LongOutcome read_long_option(std::string_view argument, LongOptions& options);
 // Why the long options read cannot stand together (or beside file specs), as

@@ -34,6 +34,20 @@ TEST(LongOptions, ReadsOnlyTheirWholeWords) {
       {"--once", LongOutcome::Read},
       {"--once=1", LongOutcome::Illegal},
       {"---", LongOutcome::Illegal},
+      {"--utc", LongOutcome::Read},
+      {"--utc=1", LongOutcome::Illegal},
+      {"--date=today", LongOutcome::Read},
+      {"--date=yesterday", LongOutcome::Read},
+      {"--date=modified", LongOutcome::Read},
+      {"--date=2028-02-29", LongOutcome::Read},
+      {"--date=2027-02-29", LongOutcome::Illegal},
+      {"--date=2027-13-01", LongOutcome::Illegal},
+      {"--date=2027-00-10", LongOutcome::Illegal},
+      {"--date=2027-04-31", LongOutcome::Illegal},
+      {"--date=27-01-01", LongOutcome::Illegal},
+      {"--date=Today", LongOutcome::Illegal},
+      {"--date=", LongOutcome::Illegal},
+      {"--date", LongOutcome::Illegal},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);

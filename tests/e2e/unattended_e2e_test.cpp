@@ -2,10 +2,12 @@
 // (--status=strict), the messages on standard error (--errors=stderr), a run
 // that never takes its own output again (--once) and the end of the switches
 // (--), each run through the built program on a real tree.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <functional>
 #include <future>
 #include <set>
@@ -225,12 +227,13 @@ TEST(Once, WithoutItTheWalkTakesItsOwnCopies) {
 
 TEST(LongOptionsForARun, StandNotBesideTheUndo) {
   Tree tree;
-  for (const char* option :
-       {"--once", "--free", "--verify=content", "--progress", "--status=strict"}) {
+  for (const char* option : {"--once", "--free", "--verify=content", "--progress", "--date=today",
+                             "--utc", "--status=strict"}) {
     SCOPED_TRACE(option);
     RunResult r = tree.run({.args = {"--undo=/nonexistent/journal", option}});
     EXPECT_EQ(r.out, expected_banner("--undo takes a journal back and stands alone: no --once, "
-                                     "--free, --verify, --progress or --status=strict"));
+                                     "--free, --verify, --progress, --date, --utc or "
+                                     "--status=strict"));
     EXPECT_EQ(r.status, 1);
   }
 }
@@ -509,6 +512,167 @@ TEST(VerifyContent, SaysSoInTheJournal) {
     ASSERT_NE(end, std::string::npos);
     EXPECT_EQ(journal.find("\"verified\":\"content\"}", end) != std::string::npos, c.verified);
     EXPECT_NE(journal.find("\"outcome\":\"done\"", end), std::string::npos);
+  }
+}
+
+// A central European zone with its summer time, written out so that no zone
+// database is needed.
+constexpr const char* berlinZone = "CET-1CEST,M3.5.0,M10.5.0/3";
+constexpr const char* tokyoZone = "JST-9";
+
+TEST(RunDate, EveryDatePartFollowsTheDateAsked) {
+  VORNIKAT_REQUIRE_FAKETIME();
+  struct Case {
+    const char* description;
+    const char* now;  // local time, in `zone`
+    const char* zone;
+    std::vector<std::string> args;
+    std::string out;
+    int status = 0;
+  };
+  const Case cases[] = {
+      {"today is the default",
+       "2027-01-02 12:00:00",
+       "UTC0",
+       {"-d:ymd", "--date=today"},
+       "Would rename A.LOG to 270102A.LOG\n"},
+      {"yesterday across a month's end",
+       "2027-03-01 00:30:00",
+       "UTC0",
+       {"-d:ymd", "--date=yesterday"},
+       "Would rename A.LOG to 270228A.LOG\n"},
+      {"yesterday is 29 February in a leap year",
+       "2028-03-01 12:00:00",
+       "UTC0",
+       {"-f:MDJ.E", "--date=yesterday"},
+       "Would rename A.LOG to 0229059.LOG\n"},
+      {"yesterday across a year's end",
+       "2027-01-01 00:10:00",
+       "UTC0",
+       {"-d:ymd", "--date=yesterday"},
+       "Would rename A.LOG to 261231A.LOG\n"},
+      // 24 hours before 00:30 on the day after the spring change is the day before yesterday.
+      {"yesterday is a calendar day at a summer-time change",
+       "2027-03-29 00:30:00",
+       berlinZone,
+       {"-d:ymd", "--date=yesterday"},
+       "Would rename A.LOG to 270328A.LOG\n"},
+      {"00:30 on the day of the change is that day",
+       "2027-03-28 00:30:00",
+       berlinZone,
+       {"-d:ymd"},
+       "Would rename A.LOG to 270328A.LOG\n"},
+      {"a date given: 31 December of a leap year, -j",
+       "2027-01-02 12:00:00",
+       "UTC0",
+       {"-j", "--date=2028-12-31"},
+       "Would rename A.LOG to A.365\n"},
+      {"a date given: the template's Y M D",
+       "2027-01-02 12:00:00",
+       "UTC0",
+       {"-f:YMD.E", "--date=2028-02-29"},
+       "Would rename A.LOG to 280229.LOG\n"},
+      {"--utc east of UTC just after midnight",
+       "2027-01-02 08:00:00",
+       tokyoZone,
+       {"-d:ymd", "--utc"},
+       "Would rename A.LOG to 270101A.LOG\n"},
+      {"the local day there",
+       "2027-01-02 08:00:00",
+       tokyoZone,
+       {"-d:ymd"},
+       "Would rename A.LOG to 270102A.LOG\n"},
+      {"--utc yesterday",
+       "2027-01-02 08:00:00",
+       tokyoZone,
+       {"-d:ymd", "--utc", "--date=yesterday"},
+       "Would rename A.LOG to 261231A.LOG\n"},
+      {"an impossible date",
+       "2027-01-02 12:00:00",
+       "UTC0",
+       {"-d:ymd", "--date=2027-02-30"},
+       expected_banner("A001:- Illegal switch: '--date=2027-02-30'"),
+       1},
+      {"29 February of a common year",
+       "2027-01-02 12:00:00",
+       "UTC0",
+       {"-d:ymd", "--date=2027-02-29"},
+       expected_banner("A001:- Illegal switch: '--date=2027-02-29'"),
+       1},
+      {"a value that is no date",
+       "2027-01-02 12:00:00",
+       "UTC0",
+       {"-d:ymd", "--date=tomorrow"},
+       expected_banner("A001:- Illegal switch: '--date=tomorrow'"),
+       1},
+      {"a date in another form",
+       "2027-01-02 12:00:00",
+       "UTC0",
+       {"-d:ymd", "--date=2027-1-2"},
+       expected_banner("A001:- Illegal switch: '--date=2027-1-2'"),
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    tree.file("c/A.LOG", "a");
+    std::vector<std::string> args = {"A.LOG"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunSpec spec{.args = with(args, "--preview"), .fakeDate = true, .fakeDateAt = c.now};
+    spec.env["TZ"] = c.zone;
+    RunResult r = tree.run(spec);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, c.status);
+  }
+}
+
+// Each file by its own day: the letters start afresh for each day, so the
+// names come out the same whatever order the walk finds the files in.
+TEST(RunDate, ModifiedNamesEachFileByItsOwnDay) {
+  struct Case {
+    const char* description;
+    const char* zone;
+    std::vector<std::string> args;
+    Names after;
+  };
+  const Case cases[] = {
+      {"-d: letters per day",
+       "UTC0",
+       {"*.TXT", "-d:ymd", "--date=modified"},
+       {"270101A.TXT", "270101B.TXT", "270102A.TXT"}},
+      {"-j: each file's day of the year",
+       "UTC0",
+       {"*.TXT", "-j", "--date=modified"},
+       {"M1.000", "M2.001", "M3.000"}},
+      {"the local day east of UTC",
+       tokyoZone,
+       {"*.TXT", "-d:ymd", "--date=modified"},
+       {"270101A.TXT", "270102A.TXT", "270102B.TXT"}},
+      {"--utc there",
+       tokyoZone,
+       {"*.TXT", "-d:ymd", "--date=modified", "--utc"},
+       {"270101A.TXT", "270101B.TXT", "270102A.TXT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    tree.file("c/M1.TXT", "1");
+    tree.file("c/M2.TXT", "2");
+    tree.file("c/M3.TXT", "3");
+    // M1 and M3 on 1 January UTC (M3 late: 2 January in Tokyo), M2 on the 2nd.
+    auto set_time = [&](const char* name, std::time_t when) {
+      struct timespec times[2] = {{when, 0}, {when, 0}};
+      utimensat(AT_FDCWD, tree.path(std::string("c/") + name).c_str(), times, 0);
+    };
+    set_time("M1.TXT", 1798804800);  // 2027-01-01 12:00 UTC
+    set_time("M2.TXT", 1798891200);  // 2027-01-02 12:00 UTC
+    set_time("M3.TXT", 1798842600);  // 2027-01-01 22:30 UTC
+    RunSpec spec{.args = c.args};
+    spec.env["TZ"] = c.zone;
+    RunResult r = tree.run(spec);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(tree.list("c"), c.after);
   }
 }
 

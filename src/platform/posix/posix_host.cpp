@@ -295,6 +295,16 @@ int PosixHost::sync_directory(HostDir dir) {
   return r == 0 ? 0 : -1;
 }
 
+HostDate PosixHost::local_date_at(std::int64_t nanosSinceEpoch) {
+  tzset();
+  std::int64_t seconds = nanosSinceEpoch / nanosPerSecond;
+  if (nanosSinceEpoch % nanosPerSecond < 0) --seconds;
+  auto when = static_cast<std::time_t>(seconds);
+  struct tm local {};
+  if (!localtime_r(&when, &local)) return {};
+  return HostDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_yday + 1};
+}
+
 HostDate PosixHost::local_date() {
   tzset();
   std::time_t now = std::time(nullptr);

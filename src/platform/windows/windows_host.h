@@ -63,6 +63,7 @@ class WindowsHost : public Host {
   std::unique_ptr<AppendFile> open_append_at(const std::string& path);
 
   HostDate local_date() override;
+  HostDate local_date_at(std::int64_t nanosSinceEpoch) override;
   std::optional<std::string> environment(const std::string& name) override;
   std::string working_directory() override;
   std::optional<std::string> drive_root(char letter) override;
