@@ -315,6 +315,7 @@ move_same_program() { "$program" 'DOC*.TXT' -j -p:E:\\SRC; }
 move_same_floor() { "$floor" -m -f 'DOC*.TXT' j "$dayOfYear"; }
 move_same_bare() { "$floor" -m 'DOC*.TXT' j "$dayOfYear"; }
 move_other_program() { "$program" 'DOC*.TXT' -j -p:D:\\OUT; }
+move_other_verified() { "$program" 'DOC*.TXT' -j -p:D:\\OUT --verify=content; }
 move_other_floor() { "$floor" -m -f -p "$out" 'DOC*.TXT' j "$dayOfYear"; }
 move_other_bare() { "$floor" -m -p "$out" 'DOC*.TXT' j "$dayOfYear"; }
 move_other_loop() { local f; for f in DOC*.TXT; do cp -n -- "$f" "$out/${f%.TXT}.$dayOfYear" && rm -- "$f"; done; }
@@ -338,6 +339,12 @@ transfer_jobs() {
                 fi
                 time_job setup_transfer ${kind}_${where}_program $r; at[$kind,$where,$n]=$result; atc[$kind,$where,$n]=$cpuResult
                 row "$label" "$n" vornikat "$result" "$floorUs" "$cpuResult" "$floorCpu"
+                if [ $kind = move ] && [ $where = other ]; then
+                    time_job setup_transfer move_other_verified $r
+                    row "$label" "$n" "vornikat --verify=content" "$result" "$floorUs" "$cpuResult" "$floorCpu"
+                    summary+=("$(printf 'move to D:\\OUT at %s, --verify=content / plain:  %s' "$n" \
+                        "$(ratio "$result" "${at[$kind,$where,$n]}")")")
+                fi
                 if [ $kind = copy ] && have mmv; then
                     time_job setup_transfer ${kind}_${where}_mmv $r; at[$kind,$where,mmv,$n]=$result
                     row "$label" "$n" "mmv -c" "$result" "$floorUs" "$cpuResult" "$floorCpu"

@@ -26,6 +26,17 @@ constexpr std::string_view freeNeedsValues =
 
 }  // namespace
 
+// Whether an entry holds a DOS path, by a look at the host's folder itself;
+// in a preview (whose overlay no other run writes to) by the overlay's view.
+files::FreeWatcher::TakenNow HostRecorders::taken_now(platform::DosServices& dos) {
+  if (&dos == &previewServices_)
+    return [&dos](const std::string& path) { return platform::taken(dos, path); };
+  return [this, &dos](const std::string& path) {
+    std::optional<std::string> hostPath = dos.host_path(path);
+    return hostPath && files_.taken(files_.place(*hostPath));
+  };
+}
+
 // The run, each transfer told to `watcher`, and through the watchers of
 // --progress, --verify=content (never in a preview: its copies are not on
 // disk), --once and --free. The progress sits next to `watcher`, so that it
@@ -43,7 +54,7 @@ int HostRecorders::watched(CommandLine& line, platform::DosServices& dos, platfo
   std::optional<files::OnceWatcher> once;
   if (options.once) watcher = &once.emplace(dos, watcher);
   std::optional<files::FreeWatcher> free;
-  if (options.free) watcher = &free.emplace(watcher);
+  if (options.free) watcher = &free.emplace(watcher, taken_now(dos));
   return process(line, dos, out, watcher);
 }
 

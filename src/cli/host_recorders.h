@@ -2,6 +2,7 @@
 
 #include "cli/message_router.h"
 #include "cli/recorders.h"
+#include "files/free_watcher.h"
 #include "platform/host/host.h"
 #include "platform/host_dos/host_dos.h"
 #include "platform/host_dos/host_files.h"
@@ -32,6 +33,7 @@ class HostRecorders : public Recorders {
  private:
   int run_recorded(CommandLine& line, platform::DosServices& dos, platform::Output& out);
   void take_run_date(CommandLine& line);
+  files::FreeWatcher::TakenNow taken_now(platform::DosServices& dos);
   int watched(CommandLine& line, platform::DosServices& dos, platform::Output& out,
               files::TransferWatcher* watcher);
 

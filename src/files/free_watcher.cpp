@@ -41,7 +41,7 @@ void FreeWatcher::finished(const Transfer& transfer, TransferEnd end) {
 // held lost that name to another writer: the next value is tried.
 bool FreeWatcher::lost_to_another(FileJob& job, const std::string& sourcePath,
                                   const std::string& name) {
-  return lastEnd_ == TransferEnd::NotMade && platform::taken(job.dos, name) &&
+  return lastEnd_ == TransferEnd::NotMade && takenNow_(name) &&
          !platform::absent(job.dos, sourcePath);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,7 +15,12 @@ namespace files {
 // A to Z and AA to ZZ. Every transfer is handed on to `inner`, when there is one.
 class FreeWatcher : public ChainedWatcher {
  public:
-  explicit FreeWatcher(TransferWatcher* inner) : ChainedWatcher(inner) {}
+  // Whether some entry holds a DOS path, asked of the host itself: the DOS
+  // layer's view of a folder another run writes to may lag behind it.
+  using TakenNow = std::function<bool(const std::string& dosPath)>;
+
+  FreeWatcher(TransferWatcher* inner, TakenNow takenNow)
+      : ChainedWatcher(inner), takenNow_(std::move(takenNow)) {}
 
   void finished(const Transfer& transfer, TransferEnd end) override;
   bool takes_over(FileJob& job, const SourceFile& file, const std::string& sourcePath) override;
@@ -24,6 +30,7 @@ class FreeWatcher : public ChainedWatcher {
                                        const std::string& sourcePath);
   bool lost_to_another(FileJob& job, const std::string& sourcePath, const std::string& name);
 
+  TakenNow takenNow_;
   TransferEnd lastEnd_ = TransferEnd::Done;
 };
 
