@@ -341,7 +341,7 @@ transfer_jobs() {
                 row "$label" "$n" vornikat "$result" "$floorUs" "$cpuResult" "$floorCpu"
                 if [ $kind = move ] && [ $where = other ]; then
                     time_job setup_transfer move_other_verified $r
-                    row "$label" "$n" "vornikat --verify=content" "$result" "$floorUs" "$cpuResult" "$floorCpu"
+                    row "$label" "$n" "vornikat, verify=content" "$result" "$floorUs" "$cpuResult" "$floorCpu"
                     summary+=("$(printf 'move to D:\\OUT at %s, --verify=content / plain:  %s' "$n" \
                         "$(ratio "$result" "${at[$kind,$where,$n]}")")")
                 fi
