@@ -15,7 +15,12 @@ constexpr std::size_t passEachWrite = 1;
 
 // The second line of a message (W014's choice, W005's host name) is indented by as much.
 constexpr std::string_view continuation = "       ";
-constexpr std::string_view outputStarts[] = {"Processed ", "Would "};
+// The lines a run prints of its work, never of a failure: the -v and preview
+// lines, the -v note of a file passed over, the -h scan's line and the -! trace.
+constexpr std::string_view outputStarts[] = {"Processed ",     "Would ",
+                                             "Passed over ",   "Scanning for highest number",
+                                             "Destination = ", "After processing '",
+                                             "Final result = "};
 constexpr std::string_view failureWarnings[] = {"W002", "W012"};
 constexpr std::string_view unmatchedWarning = "W005";
 

@@ -61,6 +61,12 @@ TEST(MessageRouter, SetsEachMessageApartWithTheLinesThatLedToIt) {
        ""},
       {"output lines",
        {"Processed A to B successfully.\n", "Would copy A to B\n"},
+       {"the run's own notes are output, not reasons",
+        {"Passed over A.000: this run made it.\n", "Scanning for highest number...\r  \n",
+         "Final result = 'X', seq = 1\n", "E007:- Ran out\n"},
+        "Passed over A.000: this run made it.\nScanning for highest number...\r  \n"
+        "Final result = 'X', seq = 1\n",
+        "E007:- Ran out\n"},
        "Processed A to B successfully.\nWould copy A to B\n",
        ""},
       {"a line no message follows", {"VORNIKAT 1.0.0\n"}, "VORNIKAT 1.0.0\n", ""},
