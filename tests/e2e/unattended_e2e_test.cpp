@@ -216,6 +216,7 @@ TEST(Once, NeverTakesWhatTheRunMade) {
 }
 
 TEST(Once, WithoutItTheWalkTakesItsOwnCopies) {
+  VORNIKAT_REQUIRE_POSIX_HOST("700 copies through cmd.exe outlast a run's time limit under Wine");
   VORNIKAT_REQUIRE_FAKETIME();
   Tree tree;
   tree.file("c/A.LOG", "a");
@@ -494,6 +495,7 @@ TEST(VerifyContent, KeepsTheSourceWhenTheCopyDiffers) {
 }
 
 TEST(VerifyContent, SaysSoInTheJournal) {
+  VORNIKAT_REQUIRE_POSIX_HOST("reads the journal by the POSIX tree's host paths");
   struct Case {
     const char* description;
     std::vector<std::string> args;
