@@ -164,8 +164,9 @@ std::optional<int> check_long_options(const CommandLine& line, platform::Output&
 std::optional<int> read_arguments(const std::vector<std::string>& args, CommandLine& line,
                                   bool debugInEnvironment, platform::Output& out) {
   for (const std::string& argument : args) {
-    bool longOption = is_long_option(argument);
-    if (!longOption && !is_switch(argument)) {
+    bool ended = line.longOptions.switchesEnded;
+    bool longOption = !ended && is_long_option(argument);
+    if (ended || (!longOption && !is_switch(argument))) {
       store_file_spec(argument, line.options, out);
       continue;
     }

@@ -10,7 +10,6 @@ namespace files {
 
 namespace {
 
-constexpr std::string_view copyFailed = "E009:- Copy of %s to %s failed.\n";
 constexpr std::string_view renameFailed = "E010:- Rename of %s to %s failed, code %d\n";
 constexpr std::string_view missingAfterTransfer = "E011:- %s of %s to %s failed.\n";
 constexpr std::string_view deleteFailed = "W012:- Delete of %s failed, code %d\n";
@@ -81,7 +80,7 @@ int copy_step(FileJob& job, const std::string& source, const std::string& destin
     // The layer flushes our output first, so the interpreter's lines follow ours.
     if (job.dos.run_interpreter(command.text) == 0) status = job.dos.exists(destination);
   }
-  if (status != 0) job.out.write(platform::fill(copyFailed, {source, destination}));
+  if (status != 0) job.out.write(platform::fill(copyFailedMessage, {source, destination}));
   return status;
 }
 
@@ -196,13 +195,20 @@ int delete_step(FileJob& job, const std::string& source, const std::string& dest
   return remove_source(job, source, destination, found);
 }
 
+// COPY, then the watcher's own check of the copy the copy step has just seen.
+int copy_and_check(FileJob& job, const std::string& source, const std::string& destination) {
+  int status = copy_step(job, source, destination);
+  if (status == 0 && job.watcher) status = job.watcher->check_copy(job, source, destination);
+  return status;
+}
+
 // Copy, then flush, compare and delete: a move between file systems. The
 // copy step has just seen the copy, so its existence is not asked again. A
 // copy made whose source stays is SourceKept.
 TransferEnd move_by_copy(FileJob& job, const std::string& source, const std::string& destination) {
   platform::FileFacts found;
   bool known = job.dos.file_facts(source, found) == 0;
-  if (copy_step(job, source, destination) != 0) return TransferEnd::NotMade;
+  if (copy_and_check(job, source, destination) != 0) return TransferEnd::NotMade;
   int status = delete_step(job, source, destination, known ? &found : nullptr);
   return status == 0 ? TransferEnd::Done : TransferEnd::SourceKept;
 }
@@ -218,7 +224,7 @@ TransferMethod method_of(const FileJob& job, bool sameDrive) {
   const std::string& source = transfer.source;
   const std::string& destination = transfer.destination;
   if (transfer.method == TransferMethod::Copy)
-    return copy_step(job, source, destination) == 0 ? TransferEnd::Done : TransferEnd::NotMade;
+    return copy_and_check(job, source, destination) == 0 ? TransferEnd::Done : TransferEnd::NotMade;
   if (transfer.method == TransferMethod::Move) return move_by_copy(job, source, destination);
   bool crossed = false;
   int status = rename_step(job, source, destination, crossed);
@@ -258,6 +264,7 @@ void transfer_file(FileJob& job, const std::string& sourcePath, const std::strin
 
 void process_found_file(FileJob& job, const SourceFile& file) {
   std::string sourcePath = file.sourceDir + file.baseName + file.extension;
+  if (job.watcher && job.watcher->takes_over(job, file, sourcePath)) return;
   std::optional<std::string> destination =
       naming::make_destination_name(job.namer, sourcePath, file.baseName, file.extension);
   if (!destination) return;

@@ -266,6 +266,8 @@ bool read_fields(FieldReader& in, Record& r) {
       if (!in.text("outcome", outcome) || !in.text("method", r.method) || !is_method(r.method) ||
           !in.text("from", r.from) || !in.text("to", r.to))
         return false;
+      if (std::string verified; in.text("verified", verified))
+        r.contentVerified = verified == "content";
       if (auto o = value_of(outcomeNames, outcome); o && *o != Outcome::Failed) {
         r.outcome = *o;
       } else {
@@ -321,6 +323,35 @@ bool is_header(std::string_view line) {
          version->second.isNumber && version->second.text == "1";
 }
 
+namespace {
+
+// An End record of a copy compared byte for byte says so as its last field.
+std::string with_verified(std::string line, const Record& r) {
+  if (!r.contentVerified) return line;
+  line.insert(line.size() - 2, ",\"verified\":\"content\"");
+  return line;
+}
+
+std::string encode_end(const Record& r, const std::string& kind, const std::string& method,
+                       const std::string& outcome) {
+  if (r.outcome == Outcome::NotMade)
+    return object({{"record", kind},
+                   {"outcome", outcome},
+                   {"method", method},
+                   {"from", json_string(r.from)},
+                   {"to", json_string(r.to)}});
+  return object({{"record", kind},
+                 {"outcome", outcome},
+                 {"method", method},
+                 {"from", json_string(r.from)},
+                 {"to", json_string(r.to)},
+                 {"size", number(r.size)},
+                 {"modified", std::to_string(r.modified)},
+                 {"identity", number(r.identity)}});
+}
+
+}  // namespace
+
 std::string encode(const Record& r) {
   std::string kind = json_string(name_of(kindNames, r.kind));
   std::string method = json_string(r.method);
@@ -334,20 +365,7 @@ std::string encode(const Record& r) {
                      {"dos_from", json_string(r.dosFrom)},
                      {"dos_to", json_string(r.dosTo)}});
     case RecordKind::End:
-      if (r.outcome == Outcome::NotMade)
-        return object({{"record", kind},
-                       {"outcome", outcome},
-                       {"method", method},
-                       {"from", json_string(r.from)},
-                       {"to", json_string(r.to)}});
-      return object({{"record", kind},
-                     {"outcome", outcome},
-                     {"method", method},
-                     {"from", json_string(r.from)},
-                     {"to", json_string(r.to)},
-                     {"size", number(r.size)},
-                     {"modified", std::to_string(r.modified)},
-                     {"identity", number(r.identity)}});
+      return with_verified(encode_end(r, kind, method, outcome), r);
     case RecordKind::UndoBegin:
       return object({{"record", kind},
                      {"undoes", number(r.undoes)},

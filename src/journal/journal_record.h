@@ -40,7 +40,8 @@ struct Record {
   std::uint64_t size = 0;
   std::int64_t modified = 0;
   std::uint64_t identity = 0;
-  std::uint64_t undoes = 0;  // the line of the End record a reversal takes back
+  std::uint64_t undoes = 0;      // the line of the End record a reversal takes back
+  bool contentVerified = false;  // End: the copy was compared byte for byte
 };
 
 // The journal's first line, with its line end.

@@ -88,6 +88,7 @@ void JournalWatcher::finished(const files::Transfer& transfer, files::TransferEn
   // The names as they stood before the transfer: the source's may be gone.
   record.from = begun_.from;
   record.to = begun_.to;
+  record.contentVerified = contentVerified_ && transfer.method != files::TransferMethod::Rename;
   record.outcome = end == files::TransferEnd::Done      ? Outcome::Done
                    : end == files::TransferEnd::NotMade ? Outcome::NotMade
                                                         : Outcome::SourceKept;

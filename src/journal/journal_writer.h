@@ -30,6 +30,8 @@ class JournalWatcher : public files::TransferWatcher {
   bool starting(const files::Transfer& transfer) override;
   void finished(const files::Transfer& transfer, files::TransferEnd end) override;
   bool failed() const { return failed_; }
+  // Each copy's and move's End record then says that its bytes were compared.
+  void record_content_verified() { contentVerified_ = true; }
 
  private:
   bool write(const std::string& line);
@@ -39,6 +41,7 @@ class JournalWatcher : public files::TransferWatcher {
   platform::DosServices& dos_;
   platform::Output& out_;
   bool failed_ = false;
+  bool contentVerified_ = false;
   Record begun_;
 };
 

@@ -102,8 +102,9 @@ TEST(LongOptionsEndToEnd, AnAnswerToAFullDeviceFailsWithAMessage) {
 }
 
 TEST(LongOptionsEndToEnd, AnyOtherLongWordIsAnIllegalSwitch) {
-  const char* words[] = {"--HELP", "--versions", "--preview=yes", "--journal", "--journal=",
-                         "--undo", "--",         "--p:D:\\"};
+  const char* words[] = {"--HELP",     "--versions",      "--preview=yes", "--journal",
+                         "--journal=", "--undo",          "---",           "--p:D:\\",
+                         "--status=",  "--errors=stdout", "--once=yes"};
   for (const char* word : words) {
     SCOPED_TRACE(word);
     Tree tree;

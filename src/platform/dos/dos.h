@@ -146,6 +146,10 @@ class DosServices {
   // The host path where a DOS path lands, when its directory exists; nothing
   // when it cannot be resolved, and on a platform that is its own host.
   virtual std::optional<std::string> host_path(std::string_view) { return std::nullopt; }
+  // 0 when two files hold the same bytes, the second read afresh from storage
+  // where the host lets its cached pages be dropped (best effort); -1 when
+  // they differ, cannot be read, or the platform cannot tell.
+  virtual int same_contents(std::string_view, std::string_view) { return -1; }
 };
 
 // The longest command text an interpreter takes after "/c".

@@ -385,6 +385,9 @@ std::unique_ptr<AppendFile> FakeHost::open_append(HostDir dir, const std::string
 
 HostDate FakeHost::local_date() { return date_; }
 
+// The fake has one date, whatever the time.
+HostDate FakeHost::local_date_at(std::int64_t) { return date_; }
+
 std::optional<std::string> FakeHost::environment(const std::string& name) {
   auto it = environment_.find(name);
   if (it == environment_.end()) return std::nullopt;

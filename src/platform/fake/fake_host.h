@@ -101,6 +101,7 @@ class FakeHost : public Host {
   // Directories opened and not yet closed (a test of the layer's handles).
   std::size_t open_directories() const { return open_.size(); }
   HostDate local_date() override;
+  HostDate local_date_at(std::int64_t nanosSinceEpoch) override;
   std::optional<std::string> environment(const std::string& name) override;
   std::string working_directory() override;
   std::optional<std::string> drive_root(char letter) override;

@@ -126,6 +126,9 @@ class FileSystem {
   // 0 when both names are regular files holding the same bytes.
   virtual int same_contents(HostDir firstDir, const std::string& first, HostDir secondDir,
                             const std::string& second) = 0;
+  // Asks the host to forget a file's cached pages, so that the next read comes
+  // from storage; best effort, and nothing where the host cannot.
+  virtual void drop_cached_pages(HostDir, const std::string&) {}
   // A whole regular file's bytes.
   virtual int read_file(HostDir dir, const std::string& name, std::string& bytes) = 0;
   // A regular file opened for adding text at its end, created when missing;

@@ -22,6 +22,9 @@ class HostSystem {
   virtual ~HostSystem() = default;
 
   virtual HostDate local_date() = 0;
+  // The local calendar day of a time in nanoseconds since 1970 (a file's
+  // modification time), by the system's time zone rules.
+  virtual HostDate local_date_at(std::int64_t nanosSinceEpoch) = 0;
   // Coarsest step of a change stamp (HostStat::changeStamp), in the stamp's
   // units (nanoseconds).
   virtual std::int64_t change_tick() = 0;

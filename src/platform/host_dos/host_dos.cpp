@@ -485,6 +485,19 @@ int HostDos::flush_to_storage(std::string_view path) {
   return file != 0 ? file : directory;
 }
 
+int HostDos::same_contents(std::string_view first, std::string_view second) {
+  DosLocation a, b;
+  begin_service();
+  if (locate_in_service(first, a) != 0 || !a.exists || locate_in_service(second, b) != 0 ||
+      !b.exists)
+    return -1;
+  HostDir firstDir = state_->cache.handle(a.directoryId);
+  HostDir secondDir = state_->cache.handle(b.directoryId);
+  if (firstDir == noHostDir || secondDir == noHostDir) return -1;
+  state_->files.drop_cached_pages(secondDir, b.hostName);
+  return state_->files.same_contents(firstDir, a.hostName, secondDir, b.hostName) == 0 ? 0 : -1;
+}
+
 int HostDos::file_facts(std::string_view path, FileFacts& facts) {
   DosLocation where;
   HostStat st;

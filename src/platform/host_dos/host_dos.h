@@ -68,6 +68,7 @@ class HostDos : public DosServices {
   CopyResult copy_file(std::string_view from, std::string_view to) override;
   CopyQuoting copy_quoting() override;
   std::optional<std::string> host_path(std::string_view path) override;
+  int same_contents(std::string_view first, std::string_view second) override;
   std::optional<std::string> uncut_host_component(std::string_view path) override;
   bool climbs_above_root(std::string_view path) override;
 

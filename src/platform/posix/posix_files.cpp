@@ -97,6 +97,12 @@ int PosixHost::same_contents(HostDir firstDir, const std::string& first, HostDir
   }
 }
 
+// Dirty pages cannot be dropped: the caller flushes first.
+void PosixHost::drop_cached_pages(HostDir dir, const std::string& name) {
+  Descriptor file(open_regular(dir, name));
+  if (file.get() >= 0) posix_fadvise(file.get(), 0, 0, POSIX_FADV_DONTNEED);
+}
+
 int PosixHost::read_file(HostDir dir, const std::string& name, std::string& bytes) {
   Descriptor fd(open_regular(dir, name));
   if (fd.get() < 0) return -1;

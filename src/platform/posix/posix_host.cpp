@@ -379,6 +379,16 @@ int PosixHost::sync_directory(HostDir dir) {
   return r == 0 ? 0 : dos_error_of_errno(error);
 }
 
+HostDate PosixHost::local_date_at(std::int64_t nanosSinceEpoch) {
+  tzset();
+  std::int64_t seconds = nanosSinceEpoch / nanosPerSecond;
+  if (nanosSinceEpoch % nanosPerSecond < 0) --seconds;
+  auto when = static_cast<std::time_t>(seconds);
+  struct tm local {};
+  if (!localtime_r(&when, &local)) return {};
+  return HostDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_yday + 1};
+}
+
 HostDate PosixHost::local_date() {
   tzset();
   std::time_t now = std::time(nullptr);
@@ -526,7 +536,7 @@ bool write_all(int fd, std::string_view text, int& error) {
 PosixStdout::~PosixStdout() { flush(); }
 
 void PosixStdout::emit(std::string_view text) {
-  if (!write_all(1, text, writeError_)) note_write_failure();
+  if (!write_all(descriptor_, text, writeError_)) note_write_failure();
 }
 
 void PosixStdout::report_write_failure() {

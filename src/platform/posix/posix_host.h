@@ -52,9 +52,11 @@ class PosixHost : public Host {
                            const std::string& to) override;
   int same_contents(HostDir firstDir, const std::string& first, HostDir secondDir,
                     const std::string& second) override;
+  void drop_cached_pages(HostDir dir, const std::string& name) override;
   int read_file(HostDir dir, const std::string& name, std::string& bytes) override;
   std::unique_ptr<AppendFile> open_append(HostDir dir, const std::string& name) override;
   HostDate local_date() override;
+  HostDate local_date_at(std::int64_t nanosSinceEpoch) override;
   std::optional<std::string> environment(const std::string& name) override;
   std::string working_directory() override;
   std::optional<std::string> drive_root(char letter) override;
@@ -78,9 +80,13 @@ class PosixHost : public Host {
   std::unique_ptr<PosixDirectoryWatch> watch_;
 };
 
-// Writes to the process's standard output (file descriptor 1).
+inline constexpr int standardOutputDescriptor = 1;
+inline constexpr int standardErrorDescriptor = 2;
+
+// Writes to the process's standard output, or to the descriptor it is given.
 class PosixStdout : public Output {
  public:
+  explicit PosixStdout(int descriptor = standardOutputDescriptor) : descriptor_(descriptor) {}
   ~PosixStdout() override;
   void report_write_failure() override;
 
@@ -88,6 +94,7 @@ class PosixStdout : public Output {
   void emit(std::string_view text) override;
 
  private:
+  int descriptor_;
   int writeError_ = 0;  // errno of the write that failed; 0 for one that wrote nothing
 };
 

@@ -406,6 +406,16 @@ int WindowsHost::copy_file_no_replace(const std::string& from, const std::string
   return EAGAIN;  // not EEXIST: that would say the destination exists
 }
 
+HostDate WindowsHost::local_date_at(std::int64_t nanosSinceEpoch) {
+  constexpr std::int64_t nanosPerSecond = 1000000000;
+  std::int64_t seconds = nanosSinceEpoch / nanosPerSecond;
+  if (nanosSinceEpoch % nanosPerSecond < 0) --seconds;
+  __time64_t when = seconds;
+  struct tm local {};
+  if (_localtime64_s(&local, &when) != 0) return {};
+  return HostDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_yday + 1};
+}
+
 HostDate WindowsHost::local_date() {
   SYSTEMTIME now;
   GetLocalTime(&now);
@@ -525,7 +535,7 @@ bool write_all(int fd, std::string_view text, int& error) {
 WindowsStdout::~WindowsStdout() { flush(); }
 
 void WindowsStdout::emit(std::string_view text) {
-  if (!write_all(1, text, writeError_)) note_write_failure();
+  if (!write_all(descriptor_, text, writeError_)) note_write_failure();
 }
 
 void WindowsStdout::report_write_failure() {

@@ -63,6 +63,7 @@ class WindowsHost : public Host {
   std::unique_ptr<AppendFile> open_append_at(const std::string& path);
 
   HostDate local_date() override;
+  HostDate local_date_at(std::int64_t nanosSinceEpoch) override;
   std::optional<std::string> environment(const std::string& name) override;
   std::string working_directory() override;
   std::optional<std::string> drive_root(char letter) override;
@@ -93,9 +94,14 @@ class WindowsHost : public Host {
   HostDir nextHandle_ = 1;
 };
 
-// Writes to the process's standard output, in text mode: each line ends in CR LF.
+inline constexpr int standardOutputDescriptor = 1;
+inline constexpr int standardErrorDescriptor = 2;
+
+// Writes to the process's standard output, or to the descriptor it is given,
+// in text mode: each line ends in CR LF.
 class WindowsStdout : public Output {
  public:
+  explicit WindowsStdout(int descriptor = standardOutputDescriptor) : descriptor_(descriptor) {}
   ~WindowsStdout() override;
   void report_write_failure() override;
 
@@ -103,6 +109,7 @@ class WindowsStdout : public Output {
   void emit(std::string_view text) override;
 
  private:
+  int descriptor_;
   int writeError_ = 0;  // errno of the write that failed; 0 for one that wrote nothing
 };
 
