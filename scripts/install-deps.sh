@@ -16,7 +16,7 @@ testPackages=("${buildPackages[@]}" libgtest-dev libgmock-dev libbenchmark-dev f
 declare -A groups=(
   [build]="${buildPackages[*]}"
   [test]="${testPackages[*]}"
-  [dos]="${testPackages[*]} g++-multilib dosbox mtools dosfstools zip"
+  [dos]="${testPackages[*]} g++-multilib dosbox mtools dosfstools zip unzip"
   [windows]="${testPackages[*]} g++-mingw-w64-x86-64-posix wine wine64 googletest"
   [package]="${testPackages[*]} lintian strace"
 )

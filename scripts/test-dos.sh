@@ -3,7 +3,7 @@
 # budget) and the normal build's two programs, then runs the DOS end-to-end
 # suite (tests/dos/run.sh) under DOSBox on folder drives and on a FAT image:
 #   scripts/test-dos.sh
-# Needs g++-multilib, dosbox, mtools, dosfstools and zip besides the normal
+# Needs g++-multilib, dosbox, mtools, dosfstools, zip and unzip besides the normal
 # build's packages; it installs them first (scripts/install-deps.sh dos), or
 # without root names those missing.
 set -euo pipefail
