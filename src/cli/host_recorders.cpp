@@ -19,9 +19,9 @@ int HostRecorders::run(CommandLine& line, platform::DosServices& dos, platform::
     preview::PreviewReport report(out);
     return process(line, previewServices_, out, &report);
   }
-  auto file = journal::open_journal(files_, *options.journal, out);
-  if (!file) return journalFailedStatus;
-  journal::JournalWatcher watcher(*file, *options.journal, dos, out);
+  journal::OpenJournal journal = journal::open_journal(files_, *options.journal, out);
+  if (!journal.file) return journalFailedStatus;
+  journal::JournalWatcher watcher(journal, *options.journal, dos, out);
   int status = process(line, dos, out, &watcher);
   return status == 0 && watcher.failed() ? journalFailedStatus : status;
 }

@@ -64,6 +64,12 @@ class TransferWatcher {
   // no watcher (the DOS one, for its size) links none of it.
   virtual void transfer(FileJob& job, const std::string& sourcePath, const std::string& destination,
                         bool sameDrive);
+  // True for a found file the walk is to leave where it is and name nothing
+  // after (the journal of the run itself).
+  virtual bool passes_over(const std::string& sourcePath) {
+    static_cast<void>(sourcePath);
+    return false;
+  }
   // False keeps the transfer from starting.
   virtual bool starting(const Transfer& transfer) = 0;
   virtual void finished(const Transfer& transfer, TransferEnd end) = 0;

@@ -214,6 +214,7 @@ void transfer_file(FileJob& job, const std::string& sourcePath, const std::strin
 
 void process_found_file(FileJob& job, const SourceFile& file) {
   std::string sourcePath = file.sourceDir + file.baseName + file.extension;
+  if (job.watcher && job.watcher->passes_over(sourcePath)) return;
   std::optional<std::string> destination =
       naming::make_destination_name(job.namer, sourcePath, file.baseName, file.extension);
   if (!destination) return;

@@ -1,5 +1,8 @@
 #include "journal/journal_writer.h"
 
+#include <cstdint>
+#include <random>
+
 #include "journal/journal_record.h"
 
 namespace journal {
@@ -8,8 +11,20 @@ namespace {
 
 constexpr std::string_view notAJournal =
     "%s is not a journal (its first line is no journal header): nothing was changed.\n";
+constexpr std::string_view noFolder =
+    "The journal %s is in a folder that does not exist or cannot be opened: nothing was "
+    "changed.\n";
+constexpr std::string_view notAFile =
+    "The journal %s is no regular file (a folder, a device or a broken link): nothing was "
+    "changed.\n";
 constexpr std::string_view cannotRead = "The journal %s cannot be read: nothing was changed.\n";
-constexpr std::string_view cannotOpen = "The journal %s cannot be opened: nothing was changed.\n";
+constexpr std::string_view cannotOpen =
+    "The journal %s cannot be opened for writing (it may not be written, or it is a link, "
+    "which is never written through): nothing was changed.\n";
+constexpr std::string_view cannotCreate =
+    "The journal %s cannot be created in its folder: nothing was changed.\n";
+constexpr std::string_view cannotStart =
+    "The journal %s cannot be written (is the disk full?): nothing was changed.\n";
 constexpr std::string_view cannotWrite =
     "The journal %s cannot be written: no further file is transferred.\n";
 
@@ -19,7 +34,29 @@ std::string host_path_of(platform::DosServices& dos, const std::string& path) {
   return dos.host_path(path).value_or(std::string());
 }
 
+// Why the journal at the place cannot be appended to as it stands, or empty;
+// its text so far when it can.
+std::string_view unusable(platform::HostFiles& files, const platform::HostPlace& place,
+                          std::string& text) {
+  if (!place.opened()) return noFolder;
+  if (!files.taken(place)) return {};
+  platform::HostStat facts;
+  if (files.facts(place, facts) != 0) return notAFile;
+  if (files.read(place, text) != 0) return cannotRead;
+  if (!text.empty() && !is_header(first_line(text))) return notAJournal;
+  return {};
+}
+
 }  // namespace
+
+std::string new_run_id() {
+  std::random_device random;
+  std::uint64_t bits = (std::uint64_t{random()} << 32) ^ random();
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string id;
+  for (int shift = 60; shift >= 0; shift -= 4) id += digits[(bits >> shift) & 0xf];
+  return id;
+}
 
 std::string_view method_name(files::TransferMethod method) {
   switch (method) {
@@ -33,30 +70,34 @@ std::string_view method_name(files::TransferMethod method) {
   return "move";
 }
 
-std::unique_ptr<platform::AppendFile> open_journal(platform::HostFiles& files,
-                                                   const std::string& path, platform::Output& out) {
+OpenJournal open_journal(platform::HostFiles& files, const std::string& path,
+                         platform::Output& out) {
+  OpenJournal journal;
   std::string text;
   platform::HostPlace place = files.place(path);
-  bool exists = files.taken(place);
-  if (exists && files.read(place, text) != 0) {
-    out.write(platform::fill(cannotRead, {path}));
-    return nullptr;
+  bool existed = place.opened() && files.taken(place);
+  if (std::string_view why = unusable(files, place, text); !why.empty()) {
+    out.write(platform::fill(why, {path}));
+    return journal;
   }
-  if (!text.empty() && !is_header(first_line(text))) {
-    out.write(platform::fill(notAJournal, {path}));
-    return nullptr;
-  }
-  auto file = files.open_append(place);
-  if (!file) {
-    out.write(platform::fill(cannotOpen, {path}));
-    return nullptr;
+  journal.file = files.open_append(place);
+  if (!journal.file || files.facts(place, journal.facts) != 0) {
+    out.write(platform::fill(existed ? cannotOpen : cannotCreate, {path}));
+    journal.file.reset();
+    return journal;
   }
   std::string start = text.empty() ? header_line() : text.ends_with('\n') ? "" : "\n";
-  if (!start.empty() && file->append(start) != 0) {
-    out.write(platform::fill(cannotOpen, {path}));
-    return nullptr;
+  if (!start.empty() && journal.file->append(start) != 0) {
+    out.write(platform::fill(cannotStart, {path}));
+    journal.file.reset();
   }
-  return file;
+  return journal;
+}
+
+bool JournalWatcher::passes_over(const std::string& sourcePath) {
+  platform::FileFacts found;
+  return dos_.file_facts(sourcePath, found) == 0 && found.device == own_.device &&
+         found.identity == own_.identity;
 }
 
 bool JournalWatcher::write(const std::string& line) {
@@ -71,6 +112,8 @@ bool JournalWatcher::starting(const files::Transfer& transfer) {
   if (failed_) return false;
   Record record;
   record.kind = RecordKind::Begin;
+  record.run = run_;
+  record.sequence = ++sequence_;
   record.method = method_name(transfer.method);
   record.from = host_path_of(dos_, transfer.source);
   record.to = host_path_of(dos_, transfer.destination);
@@ -83,6 +126,8 @@ bool JournalWatcher::starting(const files::Transfer& transfer) {
 void JournalWatcher::finished(const files::Transfer& transfer, files::TransferEnd end) {
   Record record;
   record.kind = RecordKind::End;
+  record.run = run_;
+  record.sequence = begun_.sequence;
   // A rename that crossed file systems was carried out as a move.
   record.method = method_name(transfer.method);
   // The names as they stood before the transfer: the source's may be gone.
@@ -98,6 +143,7 @@ void JournalWatcher::finished(const files::Transfer& transfer, files::TransferEn
       record.outcome = Outcome::NotMade;
     record.size = static_cast<std::uint64_t>(made.size);
     record.modified = made.modifiedTime;
+    record.device = made.device;
     record.identity = made.identity;
   }
   write(encode(record));

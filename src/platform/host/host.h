@@ -127,6 +127,9 @@ class Host {
   // One line naming a drive setting that can give no drive (without a line
   // end), or empty when every setting is sound.
   virtual std::string drive_mapping_problem() = 0;
+  // The user the process acts for, where files have owners (the effective
+  // user id on POSIX); nothing on a host without owners.
+  virtual std::optional<std::uint32_t> user_identity() { return std::nullopt; }
   // The directory holding the running program; empty when it cannot be found.
   virtual std::string program_directory() = 0;
   virtual bool is_runnable(const std::string& path) = 0;

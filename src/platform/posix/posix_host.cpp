@@ -326,6 +326,10 @@ std::optional<std::string> PosixHost::drive_root(char letter) {
   return real_path(*value);
 }
 
+std::optional<std::uint32_t> PosixHost::user_identity() {
+  return static_cast<std::uint32_t>(geteuid());
+}
+
 std::string PosixHost::drive_mapping_problem() {
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     std::string name = std::string(driveVariablePrefix) + letter;

@@ -55,6 +55,7 @@ class PosixHost : public Host {
   std::string working_directory() override;
   std::optional<std::string> drive_root(char letter) override;
   std::string drive_mapping_problem() override;
+  std::optional<std::uint32_t> user_identity() override;
   std::string program_directory() override;
   bool is_runnable(const std::string& path) override;
   std::optional<std::uint64_t> file_fingerprint(const std::string& path) override;
