@@ -26,15 +26,26 @@ bool has_control_byte(std::string_view path) {
   return false;
 }
 
-// The components below a root, or nothing when one is empty, "." or "..",
-// or holds a backslash (a separator on some hosts).
+// Whether a component steps out of its directory: ".", "..", also between
+// backslashes, which separate names on some hosts.
+bool steps_out(std::string_view part) {
+  if (part.empty()) return true;
+  while (true) {
+    std::size_t backslash = part.find('\\');
+    std::string_view piece = part.substr(0, backslash);
+    if (piece == "." || piece == "..") return true;
+    if (backslash == std::string_view::npos) return false;
+    part.remove_prefix(backslash + 1);
+  }
+}
+
+// The components below a root, or nothing when one is empty or steps out.
 std::optional<std::vector<std::string>> components_of(std::string_view rest) {
   std::vector<std::string> parts;
   while (true) {
     std::size_t slash = rest.find('/');
     std::string_view part = rest.substr(0, slash);
-    if (part.empty() || part == "." || part == ".." || part.find('\\') != part.npos)
-      return std::nullopt;
+    if (steps_out(part)) return std::nullopt;
     parts.emplace_back(part);
     if (slash == std::string_view::npos) return parts;
     rest.remove_prefix(slash + 1);

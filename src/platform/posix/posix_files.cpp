@@ -113,13 +113,14 @@ int PosixHost::read_file(HostDir dir, const std::string& name, std::string& byte
 // O_APPEND puts each write at the end even with another writer on the file;
 // the descriptor is kept from the interpreter the run starts.
 // Never through a link: one planted at the journal's name would have the
-// records written into another file.
+// records written into another file. Made private to its user: what it holds
+// steers an undo, which follows no journal that others may write.
 std::unique_ptr<AppendFile> PosixHost::open_append(HostDir dir, const std::string& name) {
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
     return nullptr;
   int fd =
       openat(dir, name.c_str(),
-             O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0666);
+             O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0600);
   if (fd < 0) return nullptr;
   if (!is_regular(fd)) {
     close(fd);
