@@ -22,6 +22,9 @@ enum class LongOutcome { Read, Help, Version, Illegal };
 
 // Whether an argument is a long option: it begins with "--".
 bool is_long_option(std::string_view argument);
+// Whether the argument is a long option that takes its value as the next
+// argument when it is given without "=value": --journal, --undo.
+bool long_option_takes_next(std::string_view argument);
 // Reads one long option by its whole word: --help, --version, --preview,
 // --journal=FILE, --undo=FILE (FILE not empty). Anything else is Illegal.
 LongOutcome read_long_option(std::string_view argument, LongOptions& options);

@@ -341,6 +341,43 @@ TEST(JournalEndToEnd, NeverAppendsToAFileThatIsNoJournal) {
   EXPECT_TRUE(tree.exists("c/A.DAT"));
 }
 
+// Each reason a run cannot keep its journal gets its own line, and the run
+// then touches nothing.
+TEST(JournalEndToEnd, AJournalThatCannotBeKeptSaysWhyAndNothingMoves) {
+  VORNIKAT_REQUIRE_POSIX_HOST("plants a symbolic link");
+  struct Case {
+    const char* description;
+    std::function<void(const Tree&)> plant;
+    std::string journal;  // below the tree's root
+    std::string why;      // after "The journal <path>"
+  };
+  const Case cases[] = {
+      {"in a folder that does not exist", [](const Tree&) {}, "none/run.jsonl",
+       " is in a folder that does not exist or cannot be opened: nothing was changed."},
+      {"a link to a journal",
+       [](const Tree& t) {
+         write_journal(t.path("real.jsonl"), journal::header_line());
+         t.symlink("run.jsonl", t.path("real.jsonl"));
+       },
+       "run.jsonl",
+       " cannot be opened for writing (it may not be written, or it is a link, which is never "
+       "written through): nothing was changed."},
+      {"a folder", [](const Tree& t) { t.directory("run.jsonl"); }, "run.jsonl",
+       " is no regular file (a folder, a device or a broken link): nothing was changed."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    tree.file("c/A.DAT", "alpha");
+    c.plant(tree);
+    auto before = tree.snapshot();
+    RunResult r = tree.run({.args = {"A.DAT", "-s", "--journal", tree.path(c.journal)}});
+    EXPECT_EQ(r.out, "The journal " + tree.path(c.journal) + c.why + "\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(tree.snapshot(), before);
+  }
+}
+
 // The default drive C is the host root, which holds other file systems: a
 // rename the host refuses as crossing them is carried out as a move, and the
 // preview, the journal and the undo all take it for the move it becomes.
