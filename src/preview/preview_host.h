@@ -22,9 +22,17 @@ namespace preview {
 // link, and each stands in the overlay for the path it was opened at. What the real host could only
 // tell by trying (a full disk, a permission it refuses while writing) is taken to succeed. The
 // journal's file operations are refused: a preview keeps none.
+//
+// A removed or renamed entry is hidden by its name (and, for a host that
+// ignores case, by its identity under another spelling in the same
+// directory), never by its identity alone: another hard link of the file
+// stays in view, as it does on the host. A copy keeps the source's owner only
+// where the real interpreter could (the process is root or owns the source).
+// The overlay watches its own directories: it knows every change it makes,
+// so a COPY marks only the directory it changed.
 class PreviewHost : public platform::Host {
  public:
-  explicit PreviewHost(platform::Host& real) : real_(real) {}
+  explicit PreviewHost(platform::Host& real) : real_(real), watch_(*this) {}
 
   platform::HostDir open_root(const std::string& path) override;
   platform::HostDir open_directory(platform::HostDir parent, const std::string& name) override;
@@ -60,6 +68,7 @@ class PreviewHost : public platform::Host {
   std::string working_directory() override { return real_.working_directory(); }
   std::optional<std::string> drive_root(char letter) override { return real_.drive_root(letter); }
   std::string drive_mapping_problem() override { return real_.drive_mapping_problem(); }
+  std::optional<std::uint32_t> user_identity() override { return real_.user_identity(); }
   std::string program_directory() override { return real_.program_directory(); }
   bool is_runnable(const std::string& path) override { return real_.is_runnable(path); }
   std::optional<std::uint64_t> file_fingerprint(const std::string& path) override {
@@ -72,11 +81,36 @@ class PreviewHost : public platform::Host {
     return real_.unmapped_working_directory_message();
   }
   platform::CopyQuoting copy_quoting() override { return real_.copy_quoting(); }
+  platform::DirectoryWatch* directory_watch() override { return &watch_; }
 
  private:
+  // Reports each change the overlay makes in a directory it was asked to watch.
+  class OverlayWatch : public platform::DirectoryWatch {
+   public:
+    explicit OverlayWatch(PreviewHost& host) : host_(host) {}
+    int watch(int openDirectory) override;
+    bool take_changes(std::vector<platform::WatchedChange>& changes) override;
+    void changed(const std::string& directory, const std::string& name);
+
+   private:
+    PreviewHost& host_;
+    std::map<std::string, int> watched_;  // by the directory's path
+    std::vector<platform::WatchedChange> pending_;
+  };
+  // A name hidden in a directory under any spelling of it, with the identity
+  // of the entry it hid.
+  struct HiddenEntry {
+    std::string directory;
+    std::uint64_t identity = 0;
+    std::string foldedName;
+    auto operator<=>(const HiddenEntry&) const = default;
+  };
+  void hide(const std::string& path, const platform::HostStat& real);
   // A file the overlay put at a path: a real one renamed there, or a copy.
+  // A symbolic link renamed keeps its text, which leads from where it is now.
   struct Placed {
     platform::HostStat stat;
+    std::optional<std::string> linkText;
   };
   // A directory opened through the overlay: its path as the overlay keys
   // changes by, and the real host's handle of it.
@@ -92,16 +126,24 @@ class PreviewHost : public platform::Host {
   // directory holding it.
   int stat_entry(const Opened& dir, const std::string& name, platform::HostStat& result);
   bool hidden(const std::string& path, const platform::HostStat& real) const;
+  // What a link with this text in this directory leads to as the overlay
+  // shows it: kind Other when its target is gone from view.
+  platform::HostStat followed(const std::string& directory, const std::string& text,
+                              const platform::HostStat& link, int depth = 0);
+  // A real link's facts once the overlay has changed its target.
+  platform::HostStat as_link(const Opened& dir, const std::string& name,
+                             const platform::HostStat& real);
   void changed(const std::string& path);  // stamps the directory holding path
 
   platform::Host& real_;
   std::map<std::string, Placed> placed_;
   std::set<std::string> hiddenPaths_;
-  std::set<std::uint64_t> hiddenIdentities_;
+  std::set<HiddenEntry> hiddenSpellings_;
   std::map<std::string, std::int64_t> directoryStamps_;
   std::map<platform::HostDir, Opened> opened_;
   platform::HostDir nextHandle_ = 1;
   std::uint64_t nextCopyIdentity_ = std::uint64_t{1} << 63;
+  OverlayWatch watch_;
 };
 
 }  // namespace preview

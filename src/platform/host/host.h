@@ -39,6 +39,9 @@ struct HostStat {
   std::uint32_t permissions = 0;  // the mode's permission bits (07777 on POSIX)
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
+  // The entry is a symbolic link; the facts above are its target's when it
+  // leads to a regular file.
+  bool link = false;
 };
 
 // A file that text is only ever added to: each piece is on stable storage
@@ -53,6 +56,7 @@ class AppendFile {
 struct HostEntry {
   std::string name;
   EntryKind kind = EntryKind::Other;
+  bool link = false;  // a symbolic link, of the kind it leads to
 };
 
 struct HostDate {
@@ -88,6 +92,12 @@ class Host {
   // Follows a symbolic link to a regular file; a link to a directory, a
   // dangling link and anything but files and directories give kind Other.
   virtual int stat(HostDir dir, const std::string& name, HostStat& result) = 0;
+  // The text of the symbolic link at `name`; nothing for any other entry, or
+  // on a host whose links the program does not follow.
+  virtual std::optional<std::string> link_target(HostDir dir, const std::string& name) {
+    static_cast<void>(dir), static_cast<void>(name);
+    return std::nullopt;
+  }
   // The entries of a directory with their kinds, without "." and "..".
   virtual int list_entries(HostDir dir, std::vector<HostEntry>& entries) = 0;
   // Coarsest step of changeStamp, in the stamp's units (nanoseconds).

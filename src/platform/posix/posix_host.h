@@ -56,6 +56,7 @@ class PosixHost : public Host {
   std::optional<std::string> drive_root(char letter) override;
   std::string drive_mapping_problem() override;
   std::optional<std::uint32_t> user_identity() override;
+  std::optional<std::string> link_target(HostDir dir, const std::string& name) override;
   std::string program_directory() override;
   bool is_runnable(const std::string& path) override;
   std::optional<std::uint64_t> file_fingerprint(const std::string& path) override;
