@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/console/output.h"
@@ -49,6 +51,62 @@ TEST(PreviewHost, ShowsEveryChangeAndMakesNone) {
   EXPECT_EQ(real.names_in("/c"), std::vector<std::string>({"A.DAT", "B.DAT", "C.DAT", "SUB"}));
   EXPECT_TRUE(real.names_in("/c/SUB").empty());
   EXPECT_EQ(real.open_directories(), 0u);
+}
+
+// The interpreter's copy gives the file to the process's user unless the
+// process may give it away (root) or owns it already: a move whose copy
+// cannot keep the owner keeps its source, in the preview as in the run.
+TEST(PreviewHost, ACopyKeepsTheOwnerOnlyWhereTheInterpreterCould) {
+  struct Case {
+    const char* description;
+    std::optional<std::uint32_t> user;
+    std::uint32_t copyOwner;
+  };
+  const Case cases[] = {
+      {"another user's file", 500, 500},
+      {"the user's own file", 501, 501},
+      {"root keeps every owner", 0, 501},
+      {"a host without owners", std::nullopt, 501},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    platform::FakeHost real;
+    real.add_file("/c/A.DAT", "a");
+    real.set_owner("/c/A.DAT", 501, 0644);
+    if (c.user) real.set_user_identity(*c.user);
+    PreviewHost overlay(real);
+    platform::HostDir dir = overlay.open_root("/c");
+    ASSERT_EQ(overlay.copy_file_no_replace(dir, "A.DAT", dir, "A.000"), 0);
+    platform::HostStat copy;
+    ASSERT_EQ(overlay.stat(dir, "A.000", copy), 0);
+    EXPECT_EQ(copy.owner, c.copyOwner);
+    overlay.close_directory(dir);
+  }
+}
+
+// A COPY carried out in the overlay changes one directory, and the overlay
+// says which: a large folder that moves copy out of is listed once for the
+// whole run, not again after each copy.
+TEST(PreviewHost, ACopyRelistsNoFolderItOnlyReadFrom) {
+  platform::FakeHost real;
+  for (int i = 0; i < 20; ++i) real.add_file("/c/F" + std::to_string(i) + ".DAT", "f");
+  real.add_directory("/c/OUT");
+  real.set_environment("COMSPEC", "/bin/command.com");
+  real.set_runnable("/bin/command.com");
+  PreviewHost overlay(real);
+  platform::StringOutput out;
+  platform::HostDos dos(overlay, out);
+  ASSERT_EQ(dos_names(dos, "*.DAT").size(), 20u);
+  for (int i = 0; i < 10; ++i) {
+    std::string name = "F" + std::to_string(i) + ".DAT";
+    ASSERT_EQ(dos.run_interpreter("COPY " + name + " OUT\\" + name), 0);
+    EXPECT_EQ(dos.exists("OUT\\" + name), 0);
+    EXPECT_EQ(dos.remove(name), 0);
+    EXPECT_NE(dos.exists(name), 0);
+  }
+  // Listed first, and once more after the layer's own first change, as in a
+  // run that makes no copy: never again per copy.
+  EXPECT_EQ(std::count(real.calls.begin(), real.calls.end(), "list /c"), 2);
 }
 
 }  // namespace
