@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the real-DOS program from the same core sources as the other builds:
-#   scripts/build-dos.sh        gives build-dos/VORNIKAT.COM and build-dos/VORNIKAT.ZIP
+#   scripts/build-dos.sh        gives build-dos/VORNIKAT.EXE and build-dos/VORNIKAT.ZIP
 # g++ -m16 compiles the core, the INT 21h layer and a small freestanding
-# runtime into 16-bit real-mode code; ld links it to ELF at offset 100h with
-# runtime/vornikat.ld (which checks that it fits the 64 KB segment) and
-# objcopy turns it into a tiny-model .COM. Prints the segment's budget.
+# runtime into 16-bit real-mode code; ld links it to ELF with
+# runtime/vornikat.ld (the code in one segment, the data, heap and stack in
+# another, each checked to fit its 64 KB), objcopy lays out the load image
+# and a 32-byte MZ header makes it a small-model .EXE. Prints each segment's
+# budget.
 # Needs g++, g++-multilib, binutils and zip (Debian packages).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,29 +57,54 @@ done
 g++ -m16 -c "$int21/runtime/start.S" -o "$out/obj/start.o" & pids+=($!)
 for pid in "${pids[@]}"; do wait "$pid"; done
 
-ld -m elf_i386 --gc-sections --no-warn-rwx-segments -T "$int21/runtime/vornikat.ld" -o "$out/VORNIKAT.ELF" \
-  "$out/obj/start.o" "${objects[@]}"
-objcopy -O binary --only-section=.text --only-section=.rodata --only-section=.init_array \
-  --only-section=.data "$out/VORNIKAT.ELF" "$out/VORNIKAT.COM"
+ld -m elf_i386 --gc-sections --no-check-sections --no-warn-rwx-segments \
+  -T "$int21/runtime/vornikat.ld" -o "$out/VORNIKAT.ELF" "$out/obj/start.o" "${objects[@]}"
+# Every allocated section must be one the linker script places.
+sections=$(objdump -h "$out/VORNIKAT.ELF" | awk '$2 ~ /^\./ { print $2 }' | tr '\n' ' ')
+if [ "$sections" != ".text .data .bss " ]; then
+  echo "build-dos.sh: VORNIKAT.ELF has sections the layout does not place: $sections" >&2
+  exit 1
+fi
+# The load image: the code from offset 0, the data from its load address.
+objcopy -O binary --only-section=.text --only-section=.data "$out/VORNIKAT.ELF" "$out/image.bin"
 
-# The segment's budget, from the link's own symbols.
 symbol() { echo $(( 16#$(nm "$out/VORNIKAT.ELF" | awk -v name="$1" '$3 == name { print $1 }') )); }
-image=$(( $(symbol __image_end) - 0x100 ))
+# A little-endian 16-bit word, as two bytes.
+word() { printf "$(printf '\\%03o\\%03o' $(( $1 & 0xFF )) $(( ($1 >> 8) & 0xFF )))"; }
+
+# The MZ header: 32 bytes, no relocations (the start-up code finds its data
+# segment from CS). The loader must give at least the start-up stack beyond
+# the image and at most the whole data segment; CS:IP is 0:_start and SS:SP
+# the start-up stack in the data segment.
+image=$(stat -c %s "$out/image.bin")
+expectedImage=$(( $(symbol vornikat_code_paragraphs) * 16 + $(symbol __data_image_end) - 0x10 ))
+if [ "$image" -ne "$expectedImage" ]; then
+  echo "build-dos.sh: the load image is $image bytes, the link's $expectedImage" >&2
+  exit 1
+fi
+fileSize=$(( image + 32 ))
+dataParagraph=$(symbol vornikat_data_paragraph)
+imageParagraphs=$(( (image + 15) / 16 ))
+maxParagraphs=$(( dataParagraph + 0x1000 - imageParagraphs ))
+{ printf 'MZ'; word $(( fileSize % 512 )); word $(( (fileSize + 511) / 512 )); word 0; word 2
+  word "$(symbol vornikat_min_paragraphs)"; word "$maxParagraphs"; word "$dataParagraph"
+  word "$(symbol vornikat_start_sp)"; word 0; word "$(symbol _start)"; word 0; word 0x1C; word 0
+  word 0; word 0; cat "$out/image.bin"; } > "$out/VORNIKAT.EXE"
+rm -f "$out/image.bin" "$out/VORNIKAT.COM"  # the image, and the program file of older builds
+
+# Each segment's budget, from the link's own symbols.
+code=$(symbol __code_end)
+data=$(( $(symbol __data_image_end) - 0x10 ))
 bss=$(( $(symbol __bss_end) - $(symbol __bss_start) ))
 heap=$(symbol vornikat_heap_reserve)
 stack=$(symbol vornikat_stack_reserve)
-comSize=$(stat -c %s "$out/VORNIKAT.COM")
-if [ "$comSize" -ne "$image" ]; then
-  echo "build-dos.sh: VORNIKAT.COM is $comSize bytes, the image $image" >&2
-  exit 1
-fi
-available=$(( 0x10000 - 0x100 ))
-used=$(( image + bss + heap + stack ))
-printf 'VORNIKAT.COM budget: image %d + bss %d + heap reserve %d + stack reserve %d = %d of %d bytes; margin %d bytes\n' \
-  "$image" "$bss" "$heap" "$stack" "$used" "$available" $(( available - used ))
+printf 'VORNIKAT.EXE code segment: code %d of 65536 bytes; margin %d bytes\n' "$code" $(( 0x10000 - code ))
+dataUsed=$(( 0x10 + data + bss + heap + stack ))
+printf 'VORNIKAT.EXE data segment: 16 + data %d + bss %d + heap reserve %d + stack reserve %d = %d of 65536 bytes; margin %d bytes\n' \
+  "$data" "$bss" "$heap" "$stack" "$dataUsed" $(( 0x10000 - dataUsed ))
 
 # The archive: the program and the manual as a DOS text file.
 sed 's/$/\r/' src/help/manual.txt > "$out/VORNIKAT.TXT"
 rm -f "$out/VORNIKAT.ZIP"
-zip -q -j -X "$out/VORNIKAT.ZIP" "$out/VORNIKAT.COM" "$out/VORNIKAT.TXT"
-echo "built $out/VORNIKAT.COM and $out/VORNIKAT.ZIP"
+zip -q -j -X "$out/VORNIKAT.ZIP" "$out/VORNIKAT.EXE" "$out/VORNIKAT.TXT"
+echo "built $out/VORNIKAT.EXE and $out/VORNIKAT.ZIP"

@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
-# Runs the demo of scripts/demo.sh with VORNIKAT.COM under DOSBox, headless:
+# Runs the demo of scripts/demo.sh with VORNIKAT.EXE under DOSBox, headless:
 # the same files on drive C (a fresh temporary folder), D as the second drive,
 # DOSBox's own shell as the interpreter. Builds the program when it is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ -f build-dos/VORNIKAT.COM ] || scripts/build-dos.sh
+[ -f build-dos/VORNIKAT.EXE ] || scripts/build-dos.sh
 demo="$(mktemp -d)"
 trap 'rm -rf "$demo"' EXIT
 mkdir -p "$demo/c/data" "$demo/d" "$demo/e" "$demo/home"
 for name in THIS.DAT THAT.DAT FRED.DAT REPORT.TXT NOTES.TXT; do
   echo "contents of $name" >"$demo/c/data/$name"
 done
-cp build-dos/VORNIKAT.COM "$demo/e/"
+cp build-dos/VORNIKAT.EXE "$demo/e/"
 show() { echo "   C:\\DATA: $(ls "$demo/c/data" | tr '\n' ' ')"; echo "   D:\\:     $(ls "$demo/d" | tr '\n' ' ')"; }
 # Each command's output comes back through a file: a headless DOSBox shows no
 # screen. A "$" stands for the prompt's ">", which the batch would read as a

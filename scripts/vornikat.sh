@@ -54,7 +54,11 @@ elif [ -n "${BASH_VERSION-}" ]; then
   #   first call, which runs the user's own DEBUG trap too);
   # - a pipeline into it runs the first half in a child and the second in the
   #   shell, after expanding the patterns: the child says so on standard error
-  #   as it ends, and nothing runs;
+  #   as it ends, with status 2 for the pipeline, and nothing runs;
+  # - assignments before it (`VORNIKAT_DRIVE_C=... vornikat`) reach the first
+  #   half alone: it compares the exported variables it sees with those the
+  #   alias saw before them, and the second half exports the difference to
+  #   the program;
   # - `!` negates the first half alone: the second sees it and runs nothing;
   # - `time` times the first half alone: the run is right, the time is not.
   # A DEBUG trap must leave $_ as it found it, as `mkdir D && cd $_` needs.
@@ -64,7 +68,28 @@ elif [ -n "${BASH_VERSION-}" ]; then
   _vornikat_orphan=
   _vornikat_user_debug_trap=
   _vornikat_debug_trap="trap -- '_vornikat_debug_step \"\$_\"' DEBUG"
+  _vornikat_assignments=()
+  # Each exported variable as NAME=value, quoted for the shell, one a line.
+  _vornikat_exports() {
+    local name
+    while IFS= read -r name; do
+      [ "$name" = _ ] || printf '%s=%q\n' "$name" "${!name}"
+    done < <(compgen -e)
+  }
+  # The exported variables that differ from the lines of $1: the assignments
+  # written before the call.
+  _vornikat_note_assignments() {
+    local line
+    _vornikat_assignments=()
+    while IFS= read -r line; do
+      case $'\n'$1$'\n' in
+        *$'\n'"$line"$'\n'*) ;;
+        *) _vornikat_assignments+=("$line") ;;
+      esac
+    done < <(_vornikat_exports)
+  }
   _vornikat_glob_off() {
+    _vornikat_note_assignments "$2"
     _vornikat_glob_owner=$BASHPID
     if [ "$BASHPID" != "$$" ]; then
       # A child: if no second half runs here, the call was split by a pipe.
@@ -86,6 +111,7 @@ elif [ -n "${BASH_VERSION-}" ]; then
   _vornikat_orphan_check() {
     if [ "$_vornikat_orphan" = "$BASHPID" ]; then
       printf '%s\n' "$_vornikat_refusal" >&2
+      exit 2
     fi
   }
   # Runs before each command: the first one in the shell that turned globbing
@@ -127,6 +153,11 @@ elif [ -n "${BASH_VERSION-}" ]; then
     fi
     _vornikat_glob_owner=$BASHPID  # in a child of the shell that turned globbing off
     _vornikat_orphan=
+    local assignment
+    for assignment in "${_vornikat_assignments[@]}"; do
+      eval "local -x $assignment"
+    done
+    _vornikat_assignments=()
     command -- "$(_vornikat_program)" "$@"
     status=$?
     _vornikat_glob_restore
@@ -134,7 +165,7 @@ elif [ -n "${BASH_VERSION-}" ]; then
   }
   # Scripts that source this file get the alias too.
   shopt -s expand_aliases
-  alias vornikat='_vornikat_glob_off "$(trap -p DEBUG)"; _vornikat_run'
+  alias vornikat='_vornikat_glob_off "$(trap -p DEBUG)" "$(_vornikat_exports)"; _vornikat_run'
   case ";${PROMPT_COMMAND-};" in
     *";_vornikat_glob_restore;"*) ;;
     *) PROMPT_COMMAND="_vornikat_glob_restore${PROMPT_COMMAND:+;$PROMPT_COMMAND}" ;;

@@ -35,8 +35,7 @@ std::string read_environment() {
 }
 
 std::string read_command_tail() {
-  std::uint16_t segment;
-  asm("movw %%cs, %0" : "=r"(segment));
+  std::uint16_t segment = platform::int21::psp_segment();
   std::uint8_t length = platform::int21::peek(segment, pspTail);
   std::string tail;
   for (std::uint16_t i = 0; i < length && i < 127; ++i) {

@@ -22,10 +22,7 @@ constexpr std::string_view destinationTooLong =
 constexpr std::string_view severalModes =
     "W014:- More than one of -j, -s, -d and -f was used.\n       **  Only -%c will be active.";
 
-constexpr std::string_view versionLine = "VORNIKAT " VORNIKAT_VERSION "\n";
-
 constexpr int abortStatus = 1;
-constexpr int answeredStatus = 0;
 
 enum class SwitchOutcome { Read, Help, Version, Illegal };
 
@@ -182,12 +179,12 @@ std::optional<int> read_arguments(const std::vector<std::string>& args, CommandL
       case SwitchOutcome::Read:
         break;
       case SwitchOutcome::Help:
-        // --help answers as POSIX tools do; -? keeps its status of 1.
+        // --help answers as Linux tools do; -? prints the DOS manual, status 1.
+        if (longOption) return answer_help(out);
         show_usage(out, std::string(help::manualHeading), Help::Yes);
-        return longOption ? answeredStatus : abortStatus;
+        return abortStatus;
       case SwitchOutcome::Version:
-        out.write(versionLine);
-        return answeredStatus;
+        return answer_version(out);
       case SwitchOutcome::Illegal:
         return abort_with(out, platform::fill(illegalSwitch, {argument}));
     }

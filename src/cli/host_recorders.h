@@ -5,6 +5,7 @@
 #include "platform/host_dos/host_dos.h"
 #include "platform/host_dos/host_files.h"
 #include "preview/preview_host.h"
+#include "preview/preview_interpreter.h"
 
 namespace cli {
 
@@ -12,7 +13,9 @@ namespace cli {
 class HostRecorders : public Recorders {
  public:
   HostRecorders(platform::Host& host, platform::Output& out)
-      : overlay_(host), previewServices_(overlay_, out), files_(host) {}
+      : overlay_(host, host), previewServices_(overlay_, host, host, out), files_(host, host) {
+    previewServices_.carry_out_every_interpreter(preview::run_unseen_interpreter);
+  }
 
   int run(CommandLine& line, platform::DosServices& dos, platform::Output& out) override;
 

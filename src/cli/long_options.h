@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console/output.h"
 
@@ -34,5 +35,14 @@ std::string_view long_options_conflict(const LongOptions& options, bool anyFileS
 // On a platform without recorders: one line naming the option it lacks; the
 // exit status.
 int refuse_recorded_options(const LongOptions& options, platform::Output& out);
+
+// --help and --version print their answer and give the exit status: 0, or 1
+// with a line on standard error when standard output could not take it all.
+int answer_help(platform::Output& out);
+int answer_version(platform::Output& out);
+// The short help --help prints, and the long options it lists, as written
+// there ("--journal=FILE").
+void print_long_help(platform::Output& out);
+std::vector<std::string_view> long_help_options();
 
 }  // namespace cli

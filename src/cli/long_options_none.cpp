@@ -15,5 +15,7 @@ std::string_view long_options_conflict(const LongOptions&, bool) { return {}; }
 
 // Never asked for: no long option is read here.
 int refuse_recorded_options(const LongOptions&, platform::Output&) { return 1; }
+int answer_help(platform::Output&) { return 1; }
+int answer_version(platform::Output&) { return 1; }
 
 }  // namespace cli

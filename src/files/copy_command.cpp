@@ -80,8 +80,11 @@ bool check_operand(std::string_view name, CopyQuoting quoting, char& refused) {
     refused = c;
     return false;
   }
-  // cmd.exe would take a long or otherwise non-DOS name as it stands.
-  if (quoting == CopyQuoting::Bare || dos_form(name).has_value()) return true;
+  // Every component must be one DOS can take (an empty base, a device name or
+  // a character no DOS name holds is not): DOS's COPY could otherwise make a
+  // file that the program's own checks cannot see, and cmd.exe would take a
+  // long name as it stands.
+  if (dos_form(name).has_value()) return true;
   for (char c : name) {
     if (platform::is_name_char(c) || c == '\\' || c == '/' || c == ':' || c == '.') continue;
     refused = c;

@@ -14,7 +14,7 @@ using platform::maxCommandText;
 
 enum class CopyRefusal {
   None,
-  NotPlainName,  // a name the interpreter could read as more than a file name
+  NotPlainName,  // a name the interpreter could read as more, or DOS cannot take
   TooLong,       // the whole command is over maxCommandText characters
 };
 
@@ -35,7 +35,9 @@ struct CopyCommand {
 // double quotes. Refused when a name holds a character the interpreter treats
 // specially (Bare: blanks, quotes, redirection, pipes, %, &, ^, parentheses,
 // + , ; = and wildcards; Quoted: %, ! and every character a DOS name cannot
-// hold), does not end in a file name, or when "COPY source destination", as
+// hold), does not end in a file name, has a component that is no DOS name
+// (an empty base, a device name, a character DOS refuses), or when
+// "COPY source destination", as
 // composed from the names before quoting or cutting, is longer than the
 // interpreter takes: every build copies and refuses the same commands.
 CopyCommand build_copy_command(std::string_view source, std::string_view destination,

@@ -46,6 +46,34 @@ TEST(CopyCommand, RefusesANameTheInterpreterCouldReadAsMore) {
   }
 }
 
+// DOS's COPY would make such a file where the program's checks cannot see it
+// (".003" on a folder drive), or write to a device: every build refuses them.
+TEST(CopyCommand, RefusesADestinationDosCannotTakeAsAFileName) {
+  struct Case {
+    const char* description;
+    const char* destination;
+    char refused;  // '\0': refused whole
+  };
+  const Case cases[] = {
+      {"an empty base", ".003", 0},
+      {"an empty base on another drive", "D:\\.003", 0},
+      {"a device name", "PRN.DAT", 0},
+      {"a device name as a directory", "D:\\NUL\\A.DAT", 0},
+      {"two dots", "A.B.DAT", 0},
+      {"a bracket", "A[B.DAT", '['},
+      {"a bracket in a directory", "D:\\A]B\\FRED.000", ']'},
+  };
+  for (CopyQuoting quoting : {CopyQuoting::Bare, CopyQuoting::Quoted}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.description);
+      CopyCommand command = build_copy_command("FRED.DAT", c.destination, quoting);
+      EXPECT_EQ(command.refusal, CopyRefusal::NotPlainName);
+      EXPECT_EQ(command.refusedName, c.destination);
+      EXPECT_EQ(command.refusedCharacter, c.refused);
+    }
+  }
+}
+
 TEST(CopyCommand, RefusesATextOverTheInterpretersLimitButBuildsItWhole) {
   // "COPY " + source + " " + destination: 6 characters besides the names.
   const std::string source = "C:\\" + std::string(50, 'S') + "\\A.DAT";  // 59

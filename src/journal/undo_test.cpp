@@ -17,7 +17,7 @@ const std::string journalPath = "/j/run.jsonl";
 void journal_one(platform::FakeHost& host, const std::string& method, const std::string& from,
                  const std::string& to) {
   platform::HostStat made;
-  platform::HostFiles files(host);
+  platform::HostFiles files(host, host);
   ASSERT_EQ(files.facts(files.place(to), made), 0);
   Record begin;
   begin.run = "feed";
@@ -35,7 +35,7 @@ void journal_one(platform::FakeHost& host, const std::string& method, const std:
 }
 
 int run_undo(platform::FakeHost& host, std::string& said) {
-  platform::HostFiles files(host);
+  platform::HostFiles files(host, host);
   platform::StringOutput out;
   int status = undo(files, out, journalPath);
   said = out.text();

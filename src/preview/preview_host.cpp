@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "interpreter/interpreter.h"
-#include "platform/console/output.h"
 #include "platform/dos/dos_path.h"
-#include "platform/host_dos/host_dos.h"
 
 namespace preview {
 
@@ -21,13 +18,6 @@ std::string directory_of(const std::string& path) {
 }
 
 std::string name_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-// What cmd.exe would be handed: names in double quotes, which the DOS
-// interpreter's reading does not know. Names that reach it hold no quotes.
-std::vector<std::string> without_quotes(std::vector<std::string> args) {
-  for (auto& arg : args) arg.erase(std::remove(arg.begin(), arg.end(), '"'), arg.end());
-  return args;
-}
 
 // A link's text as a host path: from its directory, "." and ".." taken lexically.
 std::string link_path(const std::string& directory, const std::string& text) {
@@ -74,25 +64,7 @@ void PreviewHost::hide(const std::string& path, const platform::HostStat& real) 
 }
 
 void PreviewHost::changed(const std::string& path) {
-  directoryStamps_[directory_of(path)] = real_.now_stamp();
-  watch_.changed(directory_of(path), name_of(path));
-}
-
-int PreviewHost::OverlayWatch::watch(int openDirectory) {
-  const Opened* at = host_.opened(openDirectory);
-  if (!at) return -1;
-  return watched_.emplace(at->path, static_cast<int>(watched_.size())).first->second;
-}
-
-bool PreviewHost::OverlayWatch::take_changes(std::vector<platform::WatchedChange>& changes) {
-  changes.clear();
-  changes.swap(pending_);
-  return true;
-}
-
-void PreviewHost::OverlayWatch::changed(const std::string& directory, const std::string& name) {
-  if (auto it = watched_.find(directory); it != watched_.end())
-    pending_.push_back({it->second, name});
+  directoryStamps_[directory_of(path)] = system_.now_stamp();
 }
 
 const PreviewHost::Opened* PreviewHost::opened(platform::HostDir dir) const {
@@ -276,7 +248,7 @@ int PreviewHost::copy_file_no_replace(platform::HostDir fromDir, const std::stri
   // its owner where the process may give a file away.
   platform::HostStat copy = file;
   copy.link = false;
-  std::optional<std::uint32_t> user = real_.user_identity();
+  std::optional<std::uint32_t> user = system_.user_identity();
   if (user && *user != 0) copy.owner = *user;
   copy.identity = nextCopyIdentity_++;
   copy.device = folder.device;
@@ -284,15 +256,6 @@ int PreviewHost::copy_file_no_replace(platform::HostDir fromDir, const std::stri
   placed_[toPath] = Placed{copy, std::nullopt};
   changed(toPath);
   return 0;
-}
-
-// The interpreter the real run would start runs here, over this host, as a
-// separate program would: with a DOS view of its own.
-int PreviewHost::run_program(const std::string&, const std::vector<std::string>& args) {
-  platform::StringOutput unseen;
-  platform::HostDos dos(*this, unseen);
-  bool quoted = copy_quoting() == platform::CopyQuoting::Quoted;
-  return interpreter::run(dos, unseen, quoted ? without_quotes(args) : args);
 }
 
 }  // namespace preview

@@ -1,8 +1,8 @@
-# BREAKIN.COM, a test helper: runs E:\VORNIKAT.COM (the suite's drive E)
+# BREAKIN.COM, a test helper: runs E:\VORNIKAT.EXE (the suite's drive E)
 # with the rest of its command tail and presses Ctrl-Break for it: a timer
-# hook (INT 1Ch) waits until VORNIKAT.COM has put its own INT 1Bh handler in
+# hook (INT 1Ch) waits until VORNIKAT.EXE has put its own INT 1Bh handler in
 # place, lets one more tick pass, then issues INT 1Bh once, as the BIOS does
-# for the key. The exit status is VORNIKAT.COM's.
+# for the key. The exit status is VORNIKAT.EXE's.
         .code16
         .text
         .globl  _start
@@ -83,7 +83,7 @@ _start:
         ljmp    *%cs:.Lold_tick
 
         .data
-.Lprogram:      .asciz  "E:\\VORNIKAT.COM"
+.Lprogram:      .asciz  "E:\\VORNIKAT.EXE"
 .Lsaved_sp:     .word   0
 .Lbios_break:   .word   0, 0
 .Lold_tick:     .word   0, 0

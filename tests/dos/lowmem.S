@@ -1,9 +1,11 @@
-# LOWMEM.COM, a test helper: runs VORNIKAT.COM from the current directory
-# with less memory than DOS would give it. "LOWMEM L args" leaves 52 KB for
-# it (room for the image, too little for its data, heap and stack: it must
-# refuse with its message), "LOWMEM H args" 63.5 KB
-# (enough, but less than a full segment: the stack sits lower). The rest of
-# the tail goes to VORNIKAT.COM; the exit status is its status.
+# LOWMEM.COM, a test helper: runs VORNIKAT.EXE from the current directory
+# with less memory than DOS would give it. "LOWMEM L args" leaves it
+# low_paragraphs (room for the image and its start-up stack, too little for
+# its data, heap and stack: it must refuse with its message), "LOWMEM H args"
+# high_paragraphs (enough, but less than a full data segment: the stack sits
+# lower). Both are given when it is assembled (--defsym), from the program's
+# link. The rest of the tail goes to VORNIKAT.EXE; the exit status is its
+# status.
         .code16
         .text
         .globl  _start
@@ -12,10 +14,10 @@ _start:
         movb    $0x4A, %ah
         movw    $0x0100, %bx
         int     $0x21
-        movw    $0x0D00, %di            # L: 52 KB
+        movw    $low_paragraphs, %di
         cmpb    $'H', 0x82
         jne     1f
-        movw    $0x0FE0, %di            # H: 63.5 KB
+        movw    $high_paragraphs, %di
 1:      movb    $0x48, %ah
         movw    $0xFFFF, %bx
         int     $0x21                   # fails, and gives the largest block in BX
@@ -54,6 +56,6 @@ _start:
         int     $0x21
 
         .data
-.Lprogram:      .asciz  "VORNIKAT.COM"
+.Lprogram:      .asciz  "VORNIKAT.EXE"
 .Lsaved_sp:     .word   0
 .Lblock:        .word   0, 0x82, 0, 0x5C, 0, 0x6C, 0

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The DOS end-to-end suite: every case of cases.txt runs with the Linux build
-# (build/vornikat, build/command.com) and with build-dos/VORNIKAT.COM in one
+# (build/vornikat, build/command.com) and with build-dos/VORNIKAT.EXE in one
 # headless DOSBox session per mode, on the same files:
 #   folder  C: and D: are DOSBox folder drives on each case's folders
 #   fat     C: is a FAT floppy image, filled and read back with mtools, whose
@@ -10,7 +10,7 @@
 #           from D: to C: gave both copies the second file's bytes)
 # The program's own lines (the interpreters' COPY lines differ and are left
 # out), the exit status (an IF ERRORLEVEL ladder) and the resulting files must
-# agree; every line VORNIKAT.COM prints must end in CR LF. The heap and stack
+# agree; every line VORNIKAT.EXE prints must end in CR LF. The heap and stack
 # peaks of all the runs must stay inside the reserves the link sets aside.
 # Run by tests/dos/lowmem.S with too little memory, the program must refuse
 # with its message; with less than a full segment but enough, it must work.
@@ -22,14 +22,14 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
-com=$repo/build-dos/VORNIKAT.COM
+exe=$repo/build-dos/VORNIKAT.EXE
 elf=$repo/build-dos/VORNIKAT.ELF
 linux=$repo/build/vornikat
 interpreter=$repo/build/command.com
 modes=("$@")
 [ ${#modes[@]} -gt 0 ] || modes=(folder fat)
-for program in "$com" "$linux" "$interpreter"; do
-  [ -x "$program" ] || { echo "run.sh: $program is missing; build it first" >&2; exit 2; }
+for program in "$exe" "$linux" "$interpreter"; do
+  [ -s "$program" ] || { echo "run.sh: $program is missing; build it first" >&2; exit 2; }
 done
 
 work=$(mktemp -d /tmp/vornikat-dos.XXXXXX)
@@ -122,7 +122,7 @@ batch_case() {
   echo "$drive"
   echo "cd $directory"
   # A batch file reads %x% as a variable: %% stands for the % typed.
-  echo "E:\\VORNIKAT.COM ${argumentLines[$i]//%/%%} > E:\\OUT\\$i.OUT"
+  echo "E:\\VORNIKAT.EXE ${argumentLines[$i]//%/%%} > E:\\OUT\\$i.OUT"
   echo "call E:\\STATUS.BAT $i"
   [ -n "${environments[$i]}" ] && echo "set ${environments[$i]%%=*}="
   echo "e:"
@@ -163,7 +163,7 @@ compare_case() {
   local i=$1 mode=$2 lin=$3 dos=$4 problems=()
   local raw=$dos.raw
   if [ ! -f "$raw" ]; then
-    problems+=("VORNIKAT.COM left no output file")
+    problems+=("VORNIKAT.EXE left no output file")
   else
     if [ -s "$raw" ] && [ "$(tr -cd '\n' < "$raw" | wc -c)" != "$(grep -c $'\r$' "$raw")" ]; then
       problems+=("a line without CR LF")
@@ -223,7 +223,7 @@ run_mode() {
   local mode=$1 base=$work/$1 i
   local e=$base/e
   mkdir -p "$e/OUT" "$base/home"
-  cp "$com" "$e/VORNIKAT.COM"
+  cp "$exe" "$e/VORNIKAT.EXE"
   status_batch | sed 's/$/\r/' > "$e/STATUS.BAT"
   {
     echo "@echo off"
@@ -257,10 +257,17 @@ run_mode() {
   if [ "$mode" = folder ]; then check_low_memory "$e"; check_break "$e" "$base/break"; fi
 }
 
-# VORNIKAT.COM run by LOWMEM.COM with 52 KB (room for the image only) and
-# with 63.5 KB (enough, but less than a full segment).
+# VORNIKAT.EXE run by LOWMEM.COM with room for its image and start-up stack
+# only, and with enough but less than a full data segment. The memory left
+# for it also holds its environment's copy and two arena headers: 32
+# paragraphs above the least it needs.
 low_memory_batch() {
-  helper lowmem
+  local base=$(( 0x10 + $(reserve vornikat_data_paragraph) ))
+  local image=$(( base + $(reserve vornikat_start_sp) / 16 ))
+  local needed=$(( base + $(reserve vornikat_paragraphs_needed) + 32 ))
+  local full=$(( base + 0x1000 ))
+  [ "$needed" -lt "$full" ] || { echo "run.sh: no room for a low-memory run below a full segment" >&2; exit 2; }
+  helper lowmem --defsym low_paragraphs=$(( (image + needed) / 2 )) --defsym high_paragraphs=$needed
   echo "e:"
   echo "LOWMEM L -? > E:\\OUT\\LOWL.OUT"
   echo "call E:\\STATUS.BAT LOWL"
@@ -268,9 +275,10 @@ low_memory_batch() {
   echo "call E:\\STATUS.BAT LOWH"
 }
 
-# A helper as DOS assembles it: tests/dos/NAME.S into E:\NAME.COM.
+# A helper as DOS assembles it: tests/dos/NAME.S into E:\NAME.COM; the
+# assembler's own options (--defsym) may follow the name.
 helper() {
-  as --32 -o "$work/$1.o" "$here/$1.S"
+  as --32 "${@:2}" -o "$work/$1.o" "$here/$1.S"
   ld -m elf_i386 -N -Ttext=0x100 -e _start --no-warn-rwx-segments -o "$work/$1.elf" "$work/$1.o"
   objcopy -O binary "$work/$1.elf" "$e/${1^^}.COM"
 }
@@ -364,7 +372,7 @@ check_memory() {
 check_archive() {
   local zip=$repo/build-dos/VORNIKAT.ZIP unpacked=$work/zip
   mkdir -p "$unpacked"
-  if unzip -q -o "$zip" -d "$unpacked" && cmp -s "$unpacked/VORNIKAT.COM" "$com" &&
+  if unzip -q -o "$zip" -d "$unpacked" && cmp -s "$unpacked/VORNIKAT.EXE" "$exe" &&
     [ "$(tr -d '\r' < "$unpacked/VORNIKAT.TXT")" = "$(cat "$repo/src/help/manual.txt")" ] &&
     [ "$(grep -c $'\r$' "$unpacked/VORNIKAT.TXT")" = "$(wc -l < "$unpacked/VORNIKAT.TXT")" ]; then
     passed=$((passed + 1))

@@ -85,6 +85,43 @@ TEST(TransferEndToEnd, MeasuresTheCopyCommandAsComposedOnEveryBuild) {
   }
 }
 
+// DOS's COPY makes ".003" on a folder drive where no DOS call sees it again,
+// and would write to a device: no interpreter is given such a destination.
+TEST(TransferEndToEnd, RefusesADestinationDosCannotTakeBeforeTheInterpreterRuns) {
+  struct Case {
+    const char* description;
+    std::vector<std::string> args;
+    std::string reason;
+    std::string destination;
+  };
+  const std::string notAName = "Not a file name COPY can take - ";
+  const Case cases[] = {
+      {"an empty base, -c", {"FRED.DAT", "-f:.S", "-a:3", "-c"}, notAName, ".003"},
+      {"an empty base, moved to D", {"FRED.DAT", "-f:.S", "-a:3", "-p:D:"}, notAName, "D:\\.003"},
+      {"a device name, -c", {"FRED.DAT", "-f:[PRN].E", "-c"}, notAName, "PRN.DAT"},
+      {"a device name as the directory",
+       {"FRED.DAT", "-s", "-p:D:\\NUL"},
+       notAName,
+       "D:\\NUL\\FRED.000"},
+      {"a character no DOS name holds",
+       {"FRED.DAT", "-f:[A[B].E", "-c"},
+       "Character '[' not allowed in a copied name - ",
+       "A[B.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    tree.file("c/FRED.DAT", "payload");
+    auto before = tree.snapshot();
+    RunResult r = tree.run({.args = c.args});
+    EXPECT_EQ(r.out, c.reason + c.destination + "\nE009:- Copy of FRED.DAT to " + c.destination +
+                         " failed.\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(tree.snapshot(), before);
+  }
+}
+
 // No interpreter sees such a path: one would clamp it to the root and copy there.
 TEST(TransferEndToEnd, RefusesADestinationAboveADrivesRootOnEveryBuild) {
   struct Case {

@@ -72,18 +72,35 @@ TEST(LongOptionsEndToEnd, HelpAndVersionAnswerWithStatusZero) {
   Tree tree;
   RunResult help = tree.run({.args = {"--help"}});
   RunResult question = tree.run({.args = {"-?"}});
-  EXPECT_EQ(help.out, question.out);
-  EXPECT_NE(help.out.find("Usage: VORNIKAT"), std::string::npos);
+  EXPECT_TRUE(help.out.starts_with("Usage: vornikat ")) << help.out;
+  EXPECT_NE(help.out.find("--journal=FILE"), std::string::npos);
+  EXPECT_EQ(help.out.find("Extended help information:"), std::string::npos);
+  EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.status, 0);
+  EXPECT_NE(question.out.find("Extended help information:"), std::string::npos);
   EXPECT_EQ(question.status, 1);
 
   RunResult version = tree.run({.args = {"NONE.DAT", "-s", "--version"}});
-  EXPECT_EQ(version.out, "VORNIKAT 1.0.0\n");
+  EXPECT_TRUE(version.out.starts_with("VORNIKAT 1.0.0\nCopyright")) << version.out;
   EXPECT_EQ(version.status, 0);
 
   RunResult late = tree.run({.args = {"NONE.DAT", "-s", "--help"}});
-  EXPECT_EQ(late.out, question.out);
+  EXPECT_EQ(late.out, help.out);
   EXPECT_EQ(late.status, 0);
+}
+
+// As GNU programs do: an answer that cannot be written is an error, said on
+// standard error.
+TEST(LongOptionsEndToEnd, AnAnswerToAFullDeviceFailsWithAMessage) {
+  Tree tree;
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    RunResult r = tree.run({.args = {"-c", std::string("exec \"$@\" ") + option + " >/dev/full",
+                                     "sh", VORNIKAT_BINARY},
+                            .binary = "/bin/sh"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("vornikat: write error"), std::string::npos) << r.err;
+  }
 }
 
 TEST(LongOptionsEndToEnd, AnyOtherLongWordIsAnIllegalSwitch) {

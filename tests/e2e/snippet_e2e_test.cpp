@@ -137,8 +137,8 @@ TEST_P(Snippet, RunsOrRefusesAloudInEveryFormAndLeavesGlobbingOn) {
   };
   const Case cases[] = {
       {"a plain command", "vornikat *.DAT -s -v", processed, 0, true, ""},
-      {"a pipeline into it", "echo y | vornikat *.DAT -s -v", bash ? "" : processed, 0, !bash,
-       bash ? refusal : ""},
+      {"a pipeline into it", "echo y | vornikat *.DAT -s -v", bash ? "" : processed, bash ? 2 : 0,
+       !bash, bash ? refusal : ""},
       {"a pipeline out of it", "vornikat *.DAT -s -v | cat", processed, 0, true, ""},
       {"a pipeline through it", "echo y | vornikat *.DAT -s -v | cat", bash ? "" : processed, 0,
        !bash, bash ? refusal : ""},
@@ -167,6 +167,37 @@ TEST_P(Snippet, RunsOrRefusesAloudInEveryFormAndLeavesGlobbingOn) {
       EXPECT_EQ(r.err, *c.err);
     }
     EXPECT_EQ(r.out, c.out + "status " + std::to_string(c.status) + "\nafter: " + files + "\n");
+  }
+}
+
+// Assignments before the call reach the program, in every form a call can
+// take: drive E (which the tree does not map) and DEBUG (the template trace).
+TEST_P(Snippet, HandsAssignmentsBeforeTheCallToTheProgram) {
+  struct Case {
+    const char* description;
+    std::string line;
+    bool moved;  // whether the files reached drive E
+  };
+  const std::string toE = "vornikat *.DAT -f:F.S -! -v '-p:E:\\'";
+  const Case cases[] = {
+      {"one assignment", "VORNIKAT_DRIVE_E=\"$E\" " + toE, true},
+      {"two, one quoted with a blank", "DEBUG='a b' VORNIKAT_DRIVE_E=\"$E\" " + toE, true},
+      {"after &&", "true && VORNIKAT_DRIVE_E=\"$E\" " + toE, true},
+      {"into a pipeline out of it", "VORNIKAT_DRIVE_E=\"$E\" " + toE + " | cat", true},
+      {"in a subshell", "( VORNIKAT_DRIVE_E=\"$E\" " + toE + " )", true},
+      {"gone at the next call", "VORNIKAT_DRIVE_E=\"$E\" true; " + toE, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    tree.directory("e");
+    RunResult r = run_script(tree, shell_,
+                             "E='" + tree.path("e") + "'\n" + c.line +
+                                 "\necho \"status $?\"\necho \"[${VORNIKAT_DRIVE_E-}]\"\n");
+    EXPECT_EQ(tree.list("e").size(), c.moved ? 2u : 0u) << r.out << r.err;
+    EXPECT_EQ(r.out.find("Final result = ") != std::string::npos, c.line.starts_with("DEBUG"))
+        << r.out;
+    EXPECT_TRUE(r.out.ends_with("status 0\n[]\n")) << r.out;
   }
 }
 

@@ -21,13 +21,19 @@ class Output {
   void write(std::string_view text);
   void write_char(char c);
   void flush();
+  // Whether some text could not be handed on (a full disk, a closed pipe).
+  bool write_failed() const { return writeFailed_; }
+  // Says on the error stream, where the platform has one, why text was lost.
+  virtual void report_write_failure() {}
 
  protected:
   virtual void emit(std::string_view text) = 0;
+  void note_write_failure() { writeFailed_ = true; }
 
  private:
   std::size_t flushThreshold_;
   std::string buffer_;
+  bool writeFailed_ = false;
 };
 
 // Collects everything written, for tests.

@@ -143,7 +143,7 @@ void DirectoryCache::release_handles() {
 DirectoryIndex* DirectoryCache::fresh(int id, std::uint64_t service) {
   Directory& dir = *dirs_[id];
   if (dir.freshness.settled_in(service)) return &dir.index;
-  std::int64_t lookTime = host_.now_stamp();
+  std::int64_t lookTime = clock_.now_stamp();
   HostStat st;
   bool throughHandle = false;
   if (look_at(id, st, throughHandle) != 0) {
@@ -151,7 +151,7 @@ DirectoryIndex* DirectoryCache::fresh(int id, std::uint64_t service) {
     return nullptr;
   }
   DirectoryIndex* index = nullptr;
-  switch (dir.freshness.look(lookTime, st, host_.change_tick())) {
+  switch (dir.freshness.look(lookTime, st, clock_.change_tick())) {
     case DirectoryFreshness::Verdict::UseIndex:
       index = &dir.index;
       break;
@@ -163,7 +163,7 @@ DirectoryIndex* DirectoryCache::fresh(int id, std::uint64_t service) {
         return nullptr;
       }
       if (bring_up_to_date(id, st)) {
-        dir.freshness.listed_at(lookTime, st, host_.change_tick());
+        dir.freshness.listed_at(lookTime, st, clock_.change_tick());
         index = &dir.index;
       } else {
         index = relist(dir, lookTime, st);
@@ -198,7 +198,7 @@ DirectoryIndex* DirectoryCache::relist(Directory& dir, std::int64_t lookTime, co
     return nullptr;
   }
   dir.index.update(listing);
-  dir.freshness.listed_at(lookTime, st, host_.change_tick());
+  dir.freshness.listed_at(lookTime, st, clock_.change_tick());
   dir.vouched = dir.watch != notWatched;
   dir.reported.clear();
   return &dir.index;
@@ -279,7 +279,7 @@ void DirectoryCache::note_outside_changes() {
     std::vector<std::string> names;
     names.swap(dir->reported);
     if (take_in(id, names)) {
-      dir->freshness.own_change(host_.now_stamp());
+      dir->freshness.own_change(clock_.now_stamp());
     } else {
       dir->vouched = false;
       dir->freshness.outside_change_possible();

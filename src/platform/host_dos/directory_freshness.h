@@ -65,7 +65,7 @@ class DirectoryFreshness {
 // one finds them afresh.
 class DirectoryCache {
  public:
-  explicit DirectoryCache(Host& host) : host_(host) {}
+  DirectoryCache(FileSystem& host, HostSystem& clock) : host_(host), clock_(clock) {}
   ~DirectoryCache();
   DirectoryCache(const DirectoryCache&) = delete;
   DirectoryCache& operator=(const DirectoryCache&) = delete;
@@ -88,7 +88,7 @@ class DirectoryCache {
   // The directory's table brought up to date as cheaply as it can be, or
   // nothing when the directory cannot be read. Looks once per service call.
   DirectoryIndex* fresh(int id, std::uint64_t service);
-  void note_own_change(int id) { dirs_[id]->freshness.own_change(host_.now_stamp()); }
+  void note_own_change(int id) { dirs_[id]->freshness.own_change(clock_.now_stamp()); }
   // Before and after the interpreter (someone else) may change directories:
   // where the host watches them, the tables take in the names it reports
   // instead of being listed again.
@@ -125,7 +125,8 @@ class DirectoryCache {
   int add(const std::string& hostPath, int parent, const std::string& hostName);
   DirectoryIndex* relist(Directory& dir, std::int64_t lookTime, const HostStat& st);
 
-  Host& host_;
+  FileSystem& host_;
+  HostSystem& clock_;
   std::vector<std::unique_ptr<Directory>> dirs_;
   std::unordered_map<std::string, int> ids_;
   std::vector<int> openedInService_;

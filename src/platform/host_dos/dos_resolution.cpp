@@ -36,7 +36,7 @@ bool seen_kind(EntryKind kind) { return kind == EntryKind::File || kind == Entry
 
 // The host spelling among those of a few letters that folds to dosName,
 // byte-wise smallest first, found by a stat of each spelling.
-std::optional<HostEntry> probe_spellings(Host& host, HostDir dir, const std::string& dosName,
+std::optional<HostEntry> probe_spellings(FileSystem& host, HostDir dir, const std::string& dosName,
                                          const std::vector<std::size_t>& letters) {
   std::optional<HostEntry> held;
   HostStat st;
@@ -73,14 +73,14 @@ std::string join_parts(const std::string& root, const std::vector<std::string>& 
   return path;
 }
 
-bool DriveTable::ready(Host& host) {
+bool DriveTable::ready() {
   if (started_ || failed_) return started_;
   failed_ = true;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    auto root = host.drive_root(letter);
+    auto root = system_.drive_root(letter);
     drives_[letter - 'A'] = Drive{root ? std::optional(normalize_root(*root)) : std::nullopt, {}};
   }
-  std::string cwd = host.working_directory();
+  std::string cwd = system_.working_directory();
   int best = -1;
   std::size_t bestLength = 0;
   for (int i = 0; i < 26; ++i) {
@@ -145,7 +145,7 @@ int Resolver::enter(Target& target, const std::string& part, Lookup lookup, std:
 
 int Resolver::resolve(std::string_view path, Target& target, std::uint64_t service, Lookup lookup,
                       TargetDirectory targetDirectory) {
-  if (path.empty() || !drives_.ready(host_)) return -1;
+  if (path.empty() || !drives_.ready()) return -1;
   DosPath parsed = parse_dos_path(path);
   if (!parsed.valid) return -1;
   target.drive = parsed.drive ? parsed.drive : static_cast<char>('A' + drives_.current_drive() - 1);

@@ -15,9 +15,10 @@ namespace platform {
 // The drives as the host maps them, and the current drive and directory.
 class DriveTable {
  public:
+  explicit DriveTable(HostSystem& system) : system_(system) {}
   // Reads the drive roots and places the working directory under the deepest
   // root that holds it; false when none does. Reads the host once per start.
-  bool ready(Host& host);
+  bool ready();
   void restart() { started_ = false, failed_ = false; }
   int current_drive() const { return currentDrive_; }
   // Any other character than 'A' to 'Z' names no drive.
@@ -34,6 +35,7 @@ class DriveTable {
     return letter >= 'A' && letter <= 'Z' ? drives_[letter - 'A'] : none;
   }
 
+  HostSystem& system_;
   bool started_ = false;
   bool failed_ = false;
   int currentDrive_ = 3;
@@ -71,7 +73,7 @@ enum class TargetDirectory {
 // following a symbolic link (see DirectoryCache).
 class Resolver {
  public:
-  Resolver(Host& host, DriveTable& drives, DirectoryCache& cache)
+  Resolver(FileSystem& host, DriveTable& drives, DirectoryCache& cache)
       : host_(host), drives_(drives), cache_(cache) {}
 
   int resolve(std::string_view path, Target& target, std::uint64_t service,
@@ -103,7 +105,7 @@ class Resolver {
     int id = -1;
   };
 
-  Host& host_;
+  FileSystem& host_;
   DriveTable& drives_;
   DirectoryCache& cache_;
   std::array<RootId, 26> rootIds_;

@@ -67,7 +67,7 @@ std::string inside(std::string_view directory, std::string_view name) {
 
 // A program's file, outside the drives as often as not: its directory is
 // opened by its path, as a drive's root is.
-int stat_program(Host& host, const std::string& path, HostStat& st) {
+int stat_program(FileSystem& host, const std::string& path, HostStat& st) {
   auto slash = path.rfind('/');
   if (slash == std::string::npos) return -1;
   HostDir dir = host.open_root(slash == 0 ? "/" : path.substr(0, slash));
@@ -80,8 +80,17 @@ int stat_program(Host& host, const std::string& path, HostStat& st) {
 }  // namespace
 
 struct HostDos::State {
-  State(Host& h, Output& o) : host(h), out(o), cache(h), resolver(h, drives, cache) {}
-  Host& host;
+  State(FileSystem& f, ProgramRunner& p, HostSystem& h, Output& o)
+      : files(f),
+        programs(p),
+        system(h),
+        out(o),
+        drives(h),
+        cache(f, h),
+        resolver(f, drives, cache) {}
+  FileSystem& files;
+  ProgramRunner& programs;
+  HostSystem& system;
   Output& out;
   DriveTable drives;
   DirectoryCache cache;
@@ -93,9 +102,10 @@ struct HostDos::State {
     return resolver.resolve(path, target, service, lookup, targetDirectory);
   }
   bool names_missing_drive(std::string_view path) {
-    return has_drive_prefix(path) && drives.ready(host) && !drives.root(dos_upper(path[0]));
+    return has_drive_prefix(path) && drives.ready() && !drives.root(dos_upper(path[0]));
   }
   std::optional<OwnInterpreter> own;
+  bool everyInterpreterOwn = false;
   // The last file checked for being our own interpreter, and the answer.
   std::string checkedPath;
   HostStat checkedStat;
@@ -108,7 +118,7 @@ struct HostDos::State {
   bool directory_read_only(const DosLocation& where);
   int stat(const DosLocation& where, HostStat& st) {
     HostDir dir = cache.handle(where.directoryId);
-    return dir == noHostDir ? -1 : host.stat(dir, where.hostName, st);
+    return dir == noHostDir ? -1 : files.stat(dir, where.hostName, st);
   }
   void note_copy(const DosLocation& destination);
 };
@@ -126,14 +136,15 @@ bool HostDos::State::same_file(const DosLocation& a, const DosLocation& b) {
 // file is still the one that was read.
 bool HostDos::State::is_own_interpreter(const std::string& path) {
   if (!own) return false;
+  if (everyInterpreterOwn) return true;
   HostStat st;
-  if (stat_program(host, path, st) != 0) return false;
+  if (stat_program(files, path, st) != 0) return false;
   if (path == checkedPath && st.identity == checkedStat.identity &&
       st.changeStamp == checkedStat.changeStamp)
     return checkedIsOwn;
   checkedPath = path;
   checkedStat = st;
-  checkedIsOwn = host.file_fingerprint(path) == own->fingerprint;
+  checkedIsOwn = programs.file_fingerprint(path) == own->fingerprint;
   return checkedIsOwn;
 }
 
@@ -146,7 +157,7 @@ int HostDos::State::run(HostDos& self, const std::string& interpreter,
                         const std::vector<std::string>& args) {
   if (!is_own_interpreter(interpreter)) {
     cache.before_outside_changes();
-    int status = host.run_program(interpreter, args);
+    int status = programs.run_program(interpreter, args);
     // So a large directory that copies are only read from is not listed per copy.
     cache.note_outside_changes();
     return status;
@@ -163,7 +174,7 @@ int HostDos::State::run(HostDos& self, const std::string& interpreter,
 bool HostDos::State::directory_read_only(const DosLocation& where) {
   HostStat status;
   HostDir dir = cache.handle(where.directoryId);
-  return dir != noHostDir && host.stat_directory(dir, status) == 0 && !status.writable;
+  return dir != noHostDir && files.stat_directory(dir, status) == 0 && !status.writable;
 }
 
 // A copy lands in a directory the layer may hold a table of: the table gains
@@ -176,7 +187,9 @@ void HostDos::State::note_copy(const DosLocation& destination) {
   cache.note_own_change(id);
 }
 
-HostDos::HostDos(Host& host, Output& out) : state_(std::make_unique<State>(host, out)) {}
+HostDos::HostDos(FileSystem& files, ProgramRunner& programs, HostSystem& system, Output& out)
+    : state_(std::make_unique<State>(files, programs, system, out)) {}
+HostDos::HostDos(Host& host, Output& out) : HostDos(host, host, host, out) {}
 HostDos::~HostDos() = default;
 
 // Every service starts here, so that each call has a number of its own and
@@ -191,14 +204,14 @@ int HostDos::start(std::string& problem) {
   State& s = *state_;
   // Our own interpreter, carried out in-process, starts within our run: the
   // drives are the ones this run read, from the same environment.
-  if (s.inOwnRun && s.drives.ready(s.host)) return 0;
+  if (s.inOwnRun && s.drives.ready()) return 0;
   s.drives.restart();
-  problem = s.host.drive_mapping_problem();
+  problem = s.system.drive_mapping_problem();
   if (!problem.empty()) return -1;
-  if (s.drives.ready(s.host)) return 0;
-  std::string cwd = s.host.working_directory();
+  if (s.drives.ready()) return 0;
+  std::string cwd = s.system.working_directory();
   problem = cwd.empty() ? std::string(noWorkingDirectory)
-                        : fill(s.host.unmapped_working_directory_message(), {cwd});
+                        : fill(s.system.unmapped_working_directory_message(), {cwd});
   return -1;
 }
 
@@ -277,7 +290,7 @@ int HostDos::rename(std::string_view from, std::string_view to) {
   if (kind == EntryKind::Directory && !inPlace) return -1;
   HostDir fromDir = s.cache.handle(source.dirId), toDir = s.cache.handle(destination.dirId);
   if (fromDir == noHostDir || toDir == noHostDir ||
-      s.host.rename_no_replace(fromDir, oldHost, toDir, newName) != 0)
+      s.files.rename_no_replace(fromDir, oldHost, toDir, newName) != 0)
     return -1;
   if (inPlace) {
     s.cache.index(source.dirId).rename_in_place(oldName, newName);
@@ -308,37 +321,42 @@ int HostDos::remove_checked(std::string_view path, const FileFacts* found) {
   HostStat st;
   // Read-only is the mode's owner write bit, read afresh: a chmod does not
   // move the directory's stamp.
-  if (dir == noHostDir || s.host.stat(dir, hostName, st) != 0 || st.kind != EntryKind::File ||
+  if (dir == noHostDir || s.files.stat(dir, hostName, st) != 0 || st.kind != EntryKind::File ||
       !st.writable)
     return -1;
   if (found && (st.device != found->device || st.identity != found->identity)) return -1;
-  if (s.host.remove_file(dir, hostName) != 0) return -1;
+  if (s.files.remove_file(dir, hostName) != 0) return -1;
   s.cache.index(target.dirId).remove(dosName);
   s.cache.note_own_change(target.dirId);
   return 0;
 }
 
 int HostDos::current_drive() {
-  state_->drives.ready(state_->host);
+  state_->drives.ready();
   return state_->drives.current_drive();
 }
 
 DosDate HostDos::local_date() {
-  HostDate date = state_->host.local_date();
+  HostDate date = state_->system.local_date();
   return DosDate{date.year, date.month, date.day, date.dayOfYear};
 }
 
 std::optional<std::string> HostDos::environment(std::string_view name) {
-  return state_->host.environment(std::string(name));
+  return state_->system.environment(std::string(name));
 }
 
 void HostDos::carry_out_in_process(OwnInterpreter own) { state_->own = std::move(own); }
 
-CopyQuoting HostDos::copy_quoting() { return state_->host.copy_quoting(); }
+void HostDos::carry_out_every_interpreter(InterpreterCode run) {
+  state_->own = OwnInterpreter{0, std::move(run)};
+  state_->everyInterpreterOwn = true;
+}
+
+CopyQuoting HostDos::copy_quoting() { return state_->programs.copy_quoting(); }
 
 int HostDos::run_interpreter(std::string_view commandText) {
   State& s = *state_;
-  auto interpreter = find_interpreter(s.host);
+  auto interpreter = find_interpreter(s.programs, s.system);
   if (!interpreter) return -1;
   s.out.flush();
   int status = s.run(*this, *interpreter, {"/c", std::string(commandText)});
@@ -352,10 +370,10 @@ int HostDos::flush_to_storage(std::string_view path) {
   if (locate(path, where) != 0 || !where.exists || where.kind != EntryKind::File) return -1;
   HostDir dir = state_->cache.handle(where.directoryId);
   if (dir == noHostDir) return -1;
-  int file = state_->host.sync(dir, where.hostName);
-  int directory = state_->host.sync_directory(dir);
+  int file = state_->files.sync(dir, where.hostName);
+  int directory = state_->files.sync_directory(dir);
   // A folder that cannot be read cannot be flushed alone; its file system can.
-  if (directory != 0) directory = state_->host.sync_file_system(dir, where.hostName);
+  if (directory != 0) directory = state_->files.sync_file_system(dir, where.hostName);
   return file == 0 && directory == 0 ? 0 : -1;
 }
 
@@ -364,7 +382,7 @@ int HostDos::file_facts(std::string_view path, FileFacts& facts) {
   HostStat st;
   if (locate(path, where) != 0 || !where.exists) return -1;
   HostDir dir = state_->cache.handle(where.directoryId);
-  if (dir == noHostDir || state_->host.stat(dir, where.hostName, st) != 0) return -1;
+  if (dir == noHostDir || state_->files.stat(dir, where.hostName, st) != 0) return -1;
   facts =
       FileFacts{st.kind == EntryKind::File, st.device,      st.identity, st.size, st.modifiedTime,
                 st.statusChangeTime,        st.permissions, st.owner,    st.group};
@@ -443,7 +461,7 @@ CopyResult HostDos::copy_file(std::string_view from, std::string_view to) {
   if (s.directory_read_only(target)) return refused(CopyOutcome::ReadOnlyDirectory);
   HostDir fromDir = s.cache.handle(source.directoryId), toDir = s.cache.handle(target.directoryId);
   if (fromDir == noHostDir || toDir == noHostDir) return refused(CopyOutcome::NoPath, to);
-  int error = s.host.copy_file_no_replace(fromDir, source.hostName, toDir, target.hostName);
+  int error = s.files.copy_file_no_replace(fromDir, source.hostName, toDir, target.hostName);
   if (error != 0) return refused(outcome_of_host_error(error), shownPath);
   s.note_copy(target);
   return CopyResult{};
@@ -460,7 +478,7 @@ std::optional<std::string> HostDos::host_path(std::string_view path) {
 std::optional<std::string> HostDos::uncut_host_component(std::string_view path) {
   State& s = begin_service();
   DosPath parsed = parse_dos_path(path);
-  if (!s.drives.ready(s.host) || !parsed.valid) return std::nullopt;
+  if (!s.drives.ready() || !parsed.valid) return std::nullopt;
   if (std::none_of(parsed.parts.begin(), parsed.parts.end(), longer_than_dos_name))
     return std::nullopt;
   char drive = parsed.drive ? parsed.drive : static_cast<char>('A' + s.drives.current_drive() - 1);
@@ -491,7 +509,7 @@ std::optional<std::string> HostDos::uncut_host_component(std::string_view path) 
 bool HostDos::climbs_above_root(std::string_view path) {
   State& s = *state_;
   DosPath parsed = parse_dos_path(path);
-  if (!s.drives.ready(s.host) || !parsed.valid) return false;
+  if (!s.drives.ready() || !parsed.valid) return false;
   char drive = parsed.drive ? parsed.drive : static_cast<char>('A' + s.drives.current_drive() - 1);
   std::size_t depth = parsed.rooted ? 0 : s.drives.current_parts(drive).size();
   for (const std::string& part : parsed.parts) {

@@ -26,9 +26,11 @@ struct DosLocation {
 
 // The project's own interpreter, as code: what `command.com` would do for
 // the given arguments, carried out over the DOS services it is handed.
+using InterpreterCode =
+    std::function<int(DosServices& dos, Output& out, const std::vector<std::string>& args)>;
 struct OwnInterpreter {
   std::uint64_t fingerprint = 0;  // of the command.com build that this code is
-  std::function<int(DosServices& dos, Output& out, const std::vector<std::string>& args)> run;
+  InterpreterCode run;
 };
 
 // The DOS services as a DOS view of a host's file system: drives from the
@@ -36,6 +38,7 @@ struct OwnInterpreter {
 // table per directory, COPY through the host's byte copy.
 class HostDos : public DosServices {
  public:
+  HostDos(FileSystem& files, ProgramRunner& programs, HostSystem& system, Output& out);
   HostDos(Host& host, Output& out);
   ~HostDos() override;
   HostDos(const HostDos&) = delete;
@@ -74,6 +77,10 @@ class HostDos : public DosServices {
   // (its bytes' fingerprint, never its name) is carried out in-process, with
   // the output, exit status and effects its process would have had.
   void carry_out_in_process(OwnInterpreter own);
+  // From now on every interpreter found is carried out in-process by `run`,
+  // whatever its file: for a view over a file system that no program started
+  // from here would see (a preview's overlay).
+  void carry_out_every_interpreter(InterpreterCode run);
 
  private:
   struct State;

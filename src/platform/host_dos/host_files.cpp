@@ -53,7 +53,7 @@ std::optional<std::vector<std::string>> components_of(std::string_view rest) {
 }
 
 // The deepest drive root mapped now that holds the path, with its '/'.
-std::optional<std::string> holding_root(Host& host, const std::string& path) {
+std::optional<std::string> holding_root(HostSystem& host, const std::string& path) {
   std::optional<std::string> best;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     std::optional<std::string> root = host.drive_root(letter);
@@ -66,7 +66,8 @@ std::optional<std::string> holding_root(Host& host, const std::string& path) {
 
 }  // namespace
 
-HostPlace::HostPlace(Host& host, const std::string& path) : host_(host), name_(name_of(path)) {
+HostPlace::HostPlace(FileSystem& host, const std::string& path)
+    : host_(host), name_(name_of(path)) {
   if (!name_.empty()) dir_ = host_.open_root(directory_of(path));
 }
 
@@ -81,8 +82,9 @@ HostPlace::~HostPlace() {
 
 HostPlace HostFiles::drive_place(const std::string& path, DrivePlaceProblem& problem) {
   problem = DrivePlaceProblem::Unsafe;
-  if (has_control_byte(path) || !host_.is_absolute_path(path)) return HostPlace(host_, noHostDir, "");
-  std::optional<std::string> root = holding_root(host_, path);
+  if (has_control_byte(path) || !system_.is_absolute_path(path))
+    return HostPlace(host_, noHostDir, "");
+  std::optional<std::string> root = holding_root(system_, path);
   if (!root) {
     problem = DrivePlaceProblem::OffDrive;
     return HostPlace(host_, noHostDir, "");

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/host/host.h"
 
@@ -14,9 +15,10 @@ namespace platform {
 // the directory changed, whatever happens to the path meanwhile.
 class HostPlace {
  public:
-  HostPlace(Host& host, const std::string& path);
+  HostPlace(FileSystem& host, const std::string& path);
   // Takes over a directory already open (noHostDir for none).
-  HostPlace(Host& host, HostDir dir, std::string name) : host_(host), dir_(dir), name_(name) {}
+  HostPlace(FileSystem& host, HostDir dir, std::string name)
+      : host_(host), dir_(dir), name_(std::move(name)) {}
   HostPlace(HostPlace&& other) noexcept;
   ~HostPlace();
   HostPlace(const HostPlace&) = delete;
@@ -27,7 +29,7 @@ class HostPlace {
   const std::string& name() const { return name_; }
 
  private:
-  Host& host_;
+  FileSystem& host_;
   HostDir dir_ = noHostDir;
   std::string name_;
 };
@@ -57,7 +59,9 @@ bool same_file(const HostStat& first, const HostStat& second);
 // could not be opened); none replaces an existing entry.
 class HostFiles {
  public:
-  explicit HostFiles(Host& host) : host_(host) {}
+  // `system` tells the drives mapped now and the process's user.
+  HostFiles(FileSystem& host, HostSystem& system) : host_(host), system_(system) {}
+  explicit HostFiles(Host& host) : HostFiles(host, host) {}
 
   HostPlace place(const std::string& path) { return HostPlace(host_, path); }
   // A path read back from outside input, opened from the root of the drive
@@ -66,7 +70,7 @@ class HostFiles {
   // whatever links anyone has planted. A place not opened when not.
   HostPlace drive_place(const std::string& path, DrivePlaceProblem& problem);
   // The user the process acts for, where the host has owners.
-  std::optional<std::uint32_t> user_identity() { return host_.user_identity(); }
+  std::optional<std::uint32_t> user_identity() { return system_.user_identity(); }
 
   int read(const HostPlace& at, std::string& bytes);
   std::unique_ptr<AppendFile> open_append(const HostPlace& at);
@@ -92,7 +96,8 @@ class HostFiles {
   CheckedStep rename_if_same(const HostPlace& from, const HostPlace& to, const HostStat& expected);
 
  private:
-  Host& host_;
+  FileSystem& host_;
+  HostSystem& system_;
 };
 
 }  // namespace platform

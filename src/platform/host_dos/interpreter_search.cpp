@@ -22,14 +22,14 @@ constexpr std::string_view installedInterpreterFolder = "../libexec/vornikat";
 
 // The places to look for command.com, in order: PATH's absolute entries, then
 // the program's own folder and its installed interpreter folder.
-std::vector<std::string> interpreter_places(Host& host) {
+std::vector<std::string> interpreter_places(ProgramRunner& programs, HostSystem& system) {
   std::vector<std::string> places;
-  if (auto path = host.environment("PATH")) {
-    for (auto& entry : split_path_list(*path, host.path_list_separator()))
-      if (host.is_absolute_path(entry)) places.push_back(std::move(entry));
+  if (auto path = system.environment("PATH")) {
+    for (auto& entry : split_path_list(*path, programs.path_list_separator()))
+      if (system.is_absolute_path(entry)) places.push_back(std::move(entry));
   }
-  std::string programDirectory = host.program_directory();
-  if (host.is_absolute_path(programDirectory)) {
+  std::string programDirectory = programs.program_directory();
+  if (system.is_absolute_path(programDirectory)) {
     places.push_back(programDirectory);
     places.push_back(host_join(programDirectory, installedInterpreterFolder));
   }
@@ -41,14 +41,14 @@ std::vector<std::string> interpreter_places(Host& host) {
 // Never the working directory, nor a relative or empty PATH entry, which
 // means it: the folders this program works in hold files that others sent,
 // and a command.com planted there would run as the user.
-std::optional<std::string> find_interpreter(Host& host) {
-  if (auto comspec = host.environment("COMSPEC"); comspec && host.is_absolute_path(*comspec)) {
-    if (host.is_runnable(*comspec)) return *comspec;
-  }
-  for (const auto& place : interpreter_places(host)) {
+std::optional<std::string> find_interpreter(ProgramRunner& programs, HostSystem& system) {
+  auto comspec = system.environment("COMSPEC");
+  if (comspec && system.is_absolute_path(*comspec) && programs.is_runnable(*comspec))
+    return *comspec;
+  for (const auto& place : interpreter_places(programs, system)) {
     for (const char* name : {"command.com", "COMMAND.COM"}) {
       std::string candidate = host_join(place, name);
-      if (host.is_runnable(candidate)) return candidate;
+      if (programs.is_runnable(candidate)) return candidate;
     }
   }
   return std::nullopt;

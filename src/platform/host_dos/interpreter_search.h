@@ -17,6 +17,6 @@ std::vector<std::string> split_path_list(std::string_view list, char separator);
 // runnable file, else command.com (or COMMAND.COM) in the absolute entries of
 // PATH in order, then beside the program, then in ../libexec/vornikat from
 // the program's folder (the installed layout). Never the working directory.
-std::optional<std::string> find_interpreter(Host& host);
+std::optional<std::string> find_interpreter(ProgramRunner& programs, HostSystem& system);
 
 }  // namespace platform

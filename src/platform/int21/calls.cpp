@@ -161,10 +161,8 @@ void check_break() {
 }
 
 void set_vector(std::uint8_t number, void (*handler)()) {
-  Registers r;
-  r.ax = static_cast<std::uint16_t>(0x2500 | number);
-  r.dx = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(handler));
-  call(r);
+  set_far_vector(number, code_segment(),
+                 static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(handler)));
 }
 
 void get_far_vector(std::uint8_t number, std::uint16_t& segment, std::uint16_t& offset) {
@@ -207,11 +205,18 @@ std::uint8_t peek(std::uint16_t segment, std::uint16_t offset) {
   return value;
 }
 
+std::uint16_t psp_segment() { return vornikat_psp_segment; }
+
 std::uint16_t psp_word(std::uint16_t offset) {
-  std::uint16_t value;
-  std::uint32_t address = offset;
-  asm volatile("movw (%1), %0" : "=r"(value) : "r"(address) : "memory");
-  return value;
+  return static_cast<std::uint16_t>(peek(psp_segment(), offset) |
+                                    peek(psp_segment(), static_cast<std::uint16_t>(offset + 1))
+                                        << 8);
+}
+
+std::uint16_t code_segment() {
+  std::uint16_t segment;
+  asm("movw %%cs, %0" : "=r"(segment));
+  return segment;
 }
 
 }  // namespace platform::int21

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-// The INT 21h calls the real-DOS build makes, one function each. Pointers are
-// offsets in the program's one segment (CS = DS = ES = SS in a .COM), so a
-// C++ pointer is what DOS wants in DX, SI or DI. A call that can fail gives 0
-// or the DOS error code.
+// The INT 21h calls the real-DOS build makes, one function each. Data
+// pointers are offsets in the program's data segment (DS = ES = SS), so a C++
+// pointer is what DOS wants in DX, SI or DI; functions are offsets in the
+// code segment. A call that can fail gives 0 or the DOS error code.
 namespace platform::int21 {
 
 struct Registers {
@@ -38,17 +38,19 @@ int create(const char* path, std::uint16_t& handle);                    // 3Ch
 int open_for_writing(const char* path, std::uint16_t& handle);          // 3D01h
 void seek_to_end(std::uint16_t handle);                                 // 4202h
 void check_break();                                                     // 0Bh
-void set_vector(std::uint8_t number, void (*handler)());                // 25h
+void set_vector(std::uint8_t number, void (*handler)());                // 25h, CS:handler
 // A vector as a far address, read (35h) and set back (25h).
 void get_far_vector(std::uint8_t number, std::uint16_t& segment, std::uint16_t& offset);
 void set_far_vector(std::uint8_t number, std::uint16_t segment, std::uint16_t offset);
 int child_status();                                // 4Dh: AH type, AL code
 [[noreturn]] void terminate(std::uint8_t status);  // 4Ch
 
-// The byte at segment:offset outside the program's segment (the environment).
+// The byte at segment:offset outside the data segment (the PSP, the environment).
 std::uint8_t peek(std::uint16_t segment, std::uint16_t offset);
-// The word at the PSP's offset (the PSP is the program's segment).
+// The PSP's segment, noted by the start-up code, and a word in it.
+std::uint16_t psp_segment();
 std::uint16_t psp_word(std::uint16_t offset);
+std::uint16_t code_segment();
 
 }  // namespace platform::int21
 
@@ -65,3 +67,5 @@ extern "C" volatile std::uint8_t vornikat_break_seen;
 extern "C" volatile std::uint8_t vornikat_critical_seen;
 extern "C" volatile std::uint8_t vornikat_critical_drive;  // 0 for A
 extern "C" volatile std::uint8_t vornikat_critical_code;   // low byte of DI
+// In the start-up file: the PSP's segment, as DOS gave it at entry.
+extern "C" std::uint16_t vornikat_psp_segment;

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 
@@ -430,15 +431,39 @@ std::string_view PosixHost::unmapped_working_directory_message() {
          "(or another of VORNIKAT_DRIVE_A to VORNIKAT_DRIVE_Z) to a directory above it";
 }
 
+namespace {
+
+constexpr std::string_view writeErrorBecause = "vornikat: write error: %s\n";
+constexpr std::string_view writeError = "vornikat: write error\n";
+
+// Writes all of text to fd; false when a write fails, with its errno in
+// `error` (0 for a write that took nothing).
+bool write_all(int fd, std::string_view text, int& error) {
+  while (!text.empty()) {
+    ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      error = written < 0 ? errno : 0;
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
 PosixStdout::~PosixStdout() { flush(); }
 
 void PosixStdout::emit(std::string_view text) {
-  while (!text.empty()) {
-    ssize_t written = ::write(1, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // nowhere to report a broken standard output
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
+  if (!write_all(1, text, writeError_)) note_write_failure();
+}
+
+void PosixStdout::report_write_failure() {
+  std::string line = writeError_ != 0 ? fill(writeErrorBecause, {std::strerror(writeError_)})
+                                      : std::string(writeError);
+  int ignored = 0;
+  write_all(2, line, ignored);  // nowhere to report a broken standard error
 }
 
 }  // namespace platform

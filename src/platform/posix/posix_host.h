@@ -77,9 +77,13 @@ class PosixHost : public Host {
 class PosixStdout : public Output {
  public:
   ~PosixStdout() override;
+  void report_write_failure() override;
 
  protected:
   void emit(std::string_view text) override;
+
+ private:
+  int writeError_ = 0;  // errno of the write that failed; 0 for one that wrote nothing
 };
 
 // A full quota is a full disk to the user: EDQUOT comes back as ENOSPC, so

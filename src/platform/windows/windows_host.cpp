@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace platform {
@@ -471,19 +472,43 @@ std::string_view WindowsHost::unmapped_working_directory_message() {
   return "The working directory %s lies on no drive letter: map it to a drive first";
 }
 
-WindowsStdout::~WindowsStdout() { flush(); }
+namespace {
 
-void WindowsStdout::emit(std::string_view text) {
+constexpr std::string_view writeErrorBecause = "vornikat: write error: %s\n";
+constexpr std::string_view writeError = "vornikat: write error\n";
+
+// Writes all of text to fd; false when a write fails, with its errno in
+// `error` (0 for a write that took nothing).
+bool write_all(int fd, std::string_view text, int& error) {
   while (!text.empty()) {
     // The C runtime writes at most an unsigned int of bytes per call; in text
     // mode it turns each "\n" into CR LF.
     constexpr std::size_t largestWrite = std::size_t{1} << 30;
     auto count = static_cast<unsigned>(text.size() < largestWrite ? text.size() : largestWrite);
-    int written = ::_write(1, text.data(), count);
+    int written = ::_write(fd, text.data(), count);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // nowhere to report a broken standard output
+    if (written <= 0) {
+      error = written < 0 ? errno : 0;
+      return false;
+    }
     text.remove_prefix(static_cast<std::size_t>(written));
   }
+  return true;
+}
+
+}  // namespace
+
+WindowsStdout::~WindowsStdout() { flush(); }
+
+void WindowsStdout::emit(std::string_view text) {
+  if (!write_all(1, text, writeError_)) note_write_failure();
+}
+
+void WindowsStdout::report_write_failure() {
+  std::string line = writeError_ != 0 ? fill(writeErrorBecause, {std::strerror(writeError_)})
+                                      : std::string(writeError);
+  int ignored = 0;
+  write_all(2, line, ignored);  // nowhere to report a broken standard error
 }
 
 }  // namespace platform

@@ -95,9 +95,13 @@ class WindowsHost : public Host {
 class WindowsStdout : public Output {
  public:
   ~WindowsStdout() override;
+  void report_write_failure() override;
 
  protected:
   void emit(std::string_view text) override;
+
+ private:
+  int writeError_ = 0;  // errno of the write that failed; 0 for one that wrote nothing
 };
 
 // A host path in the system's own form: '\' separators, and "X:\" for the
