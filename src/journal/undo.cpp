@@ -41,7 +41,8 @@ constexpr std::string_view cutLine =
 constexpr std::string_view interrupted =
     "Left alone: the run was stopped during the %s of %s to %s (line %s); check both names.\n";
 constexpr std::string_view interruptedUndo =
-    "Left alone: an undo was stopped while it took back line %s; check %s and %s.\n";
+    "Left alone: an undo was stopped while it took back line %s; check %s and %s, and %s beside "
+    "it.\n";
 constexpr std::string_view nothingLeft = "Nothing left to take back in %s.\n";
 constexpr std::string_view renamedBack = "Renamed %s back to %s\n";
 constexpr std::string_view copyDeleted = "Deleted the copy %s\n";
@@ -232,7 +233,8 @@ void Undoing::report_stopped(const Pairing& pairing) {
     const Record& r = *line->record;
     auto end = pairing.endLine.find({r.undoesRun, r.undoes});
     std::size_t undone = end == pairing.endLine.end() ? line->number : end->second;
-    leave(interruptedUndo, {line_text(undone), shown(r.to), shown(r.from)});
+    std::string aside = std::string(asidePrefix) + r.run;
+    leave(interruptedUndo, {line_text(undone), shown(r.to), shown(r.from), shown(aside)});
   }
 }
 

@@ -118,5 +118,32 @@ TEST(Undo, RefusesAJournalAnotherUserOwnsOrOthersMayWrite) {
   }
 }
 
+// An undo stopped between its UndoBegin and UndoEnd is named with the hidden
+// name it may have left the file under; the reversal is tried again.
+TEST(Undo, NamesTheHiddenNameOfAStoppedReversal) {
+  platform::FakeHost host;
+  host.add_file("/c/A.000", "a");
+  journal_one(host, "rename", "/c/A.DAT", "/c/A.000");
+  Record stopped;
+  stopped.kind = RecordKind::UndoBegin;
+  stopped.run = "beef";
+  stopped.sequence = 1;
+  stopped.undoesRun = "feed";
+  stopped.undoes = 1;
+  stopped.method = "rename";
+  stopped.from = "/c/A.DAT";
+  stopped.to = "/c/A.000";
+  std::string text = host.content(journalPath) + encode(stopped);
+  host.erase(journalPath);
+  host.add_file(journalPath, text);
+  std::string said;
+  EXPECT_EQ(run_undo(host, said), 1);
+  EXPECT_EQ(said,
+            "Left alone: an undo was stopped while it took back line 3; check /c/A.000 and "
+            "/c/A.DAT, and .vornikat-undo-beef beside it.\n"
+            "Renamed /c/A.000 back to /c/A.DAT\n");
+  EXPECT_TRUE(host.has("/c/A.DAT"));
+}
+
 }  // namespace
 }  // namespace journal
