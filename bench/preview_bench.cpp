@@ -144,10 +144,11 @@ int main(int argc, char** argv) {
   auto run = reporter.times.find("Run");
   auto preview = reporter.times.find("Preview");
   if (run != reporter.times.end() && preview != reporter.times.end())
-    std::printf("\n%d moves out of a folder of %d names: run %.1f ms, preview %.1f ms, "
-                "preview / run %.2f\n",
-                movedFiles, folderNames + movedFiles, run->second, preview->second,
-                preview->second / run->second);
+    std::printf(
+        "\n%d moves out of a folder of %d names: run %.1f ms, preview %.1f ms, "
+        "preview / run %.2f\n",
+        movedFiles, folderNames + movedFiles, run->second, preview->second,
+        preview->second / run->second);
   benchmark::Shutdown();
   return 0;
 }

@@ -334,8 +334,8 @@ std::string encode(const Record& r) {
   std::string kind = json_string(name_of(kindNames, r.kind));
   std::string method = json_string(r.method);
   std::string outcome = json_string(name_of(outcomeNames, r.outcome));
-  std::vector<Field> fields = {{"record", kind}, {"run", json_string(r.run)},
-                               {"sequence", number(r.sequence)}};
+  std::vector<Field> fields = {
+      {"record", kind}, {"run", json_string(r.run)}, {"sequence", number(r.sequence)}};
   if (r.kind == RecordKind::UndoBegin || r.kind == RecordKind::UndoEnd) {
     fields.push_back({"undoes_run", json_string(r.undoesRun)});
     fields.push_back({"undoes", number(r.undoes)});

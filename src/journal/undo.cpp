@@ -358,8 +358,8 @@ bool Undoing::remove_made(const Record& end, const platform::HostPlace& at, cons
       leave(changedSince, {shown(end.to), n});
       return false;
     case platform::CheckedStep::LeftAside:
-      leave(leftAside, {shown(end.to), shown(end.to.substr(0, end.to.rfind('/') + 1) + aside_name()),
-                        n});
+      leave(leftAside,
+            {shown(end.to), shown(end.to.substr(0, end.to.rfind('/') + 1) + aside_name()), n});
       return false;
     case platform::CheckedStep::Failed:
       break;
@@ -415,14 +415,14 @@ std::optional<std::string> read_journal(platform::HostFiles& files, const platfo
                                         platform::Output& out, const std::string& path) {
   std::string text;
   platform::HostStat before, after;
-  std::string_view why = !at.opened()                         ? noFolder
-                         : files.facts(at, before) != 0       ? cannotRead
-                         : !untrusted(files, before).empty()  ? untrusted(files, before)
-                         : files.read(at, text) != 0          ? cannotRead
-                         : !is_header(first_line(text))       ? notAJournal
-                         : files.facts(at, after) != 0        ? cannotRead
-                         : !same_entry(before, after)         ? changedWhileRead
-                                                               : std::string_view();
+  std::string_view why = !at.opened()                        ? noFolder
+                         : files.facts(at, before) != 0      ? cannotRead
+                         : !untrusted(files, before).empty() ? untrusted(files, before)
+                         : files.read(at, text) != 0         ? cannotRead
+                         : !is_header(first_line(text))      ? notAJournal
+                         : files.facts(at, after) != 0       ? cannotRead
+                         : !same_entry(before, after)        ? changedWhileRead
+                                                             : std::string_view();
   if (why.empty()) return text;
   out.write(platform::fill(why, {path}));
   return std::nullopt;

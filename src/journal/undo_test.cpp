@@ -48,7 +48,7 @@ TEST(Undo, AFileSavedAtTheNewNameAfterTheChecksIsNeverTakenAway) {
   struct Case {
     const char* method;
     const char* to;
-    bool sourceStays;  // a copy's source is still there
+    bool sourceStays;              // a copy's source is still there
     std::vector<std::string> inC;  // afterwards: nothing set aside, nothing copied back
   };
   const Case cases[] = {

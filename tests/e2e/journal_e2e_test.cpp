@@ -159,12 +159,13 @@ TEST(JournalEndToEnd, StoresNamesWhateverBytesTheyHold) {
   struct Case {
     const char* description;
     std::string folder;
-    std::string stored;  // as the journal holds the folder's name
+    std::string stored;   // as the journal holds the folder's name
     std::string refusal;  // the undo's line, empty when it takes the rename back
   };
   const Case cases[] = {
       {"quotes, backslashes and a Latin-1 byte", "c/h\xe9\"q\\", "h\\udce9\\\"q\\\\/A.DAT", ""},
-      {"a control character", "c/h\x01q", "h\\u0001q/A.DAT", "h\\x01q/A.DAT is no path a run writes"},
+      {"a control character", "c/h\x01q", "h\\u0001q/A.DAT",
+       "h\\x01q/A.DAT is no path a run writes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
@@ -483,8 +484,7 @@ TEST(JournalEndToEnd, AnEditedJournalMovesNothingOutsideTheDrives) {
     tree.file("d/SECRET.TXT", "another user's");
     tree.directory("attacker");
     std::string from = c.from.empty() ? "STOLEN.TXT" : tree.root() + "/" + c.from;
-    write_journal(tree.path(journalName),
-                  forged_journal(c.method, from, tree.root() + "/" + c.to));
+    write_journal(tree.path(journalName), forged_journal(c.method, from, tree.root() + "/" + c.to));
     auto before = timed_files(tree);
     RunResult back = undo(tree);
     EXPECT_EQ(back.status, 1);
@@ -516,9 +516,9 @@ TEST(JournalEndToEnd, AFolderSwappedForALinkKeepsTheUndoInsideTheDrive) {
     tree.directory("c/OUT");
     tree.directory("d/OUT");
     tree.directory("outside");
-    RunResult run = tree.run(
-        {.args = {"A.DAT", "-s", c.destination, "--journal=" + tree.path(journalName)},
-         .cwd = "c/IN"});
+    RunResult run =
+        tree.run({.args = {"A.DAT", "-s", c.destination, "--journal=" + tree.path(journalName)},
+                  .cwd = "c/IN"});
     ASSERT_EQ(run.status, 0) << run.out;
     ASSERT_TRUE(tree.exists(c.newName));
     fs::remove(tree.path("c/IN"));

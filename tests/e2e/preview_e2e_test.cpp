@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <cstdlib>
 #include <map>
 #include <random>
 #include <sstream>
@@ -242,7 +242,8 @@ std::string plant_random_tree(const Tree& tree, std::mt19937& random) {
     bool onD = pick(3) == 0;
     std::string at = onD ? "d/OUT/" + name : "c/" + name;
     if (tree.exists(at) || fs::is_symlink(tree.path(at))) continue;
-    const std::string& target = files[static_cast<std::size_t>(pick(static_cast<int>(files.size())))];
+    const std::string& target =
+        files[static_cast<std::size_t>(pick(static_cast<int>(files.size())))];
     if (pick(2) == 0) {
       fs::create_hard_link(tree.path("c/" + target), tree.path(at));
       said += "hard link " + at + " of " + target + "; ";
@@ -277,8 +278,8 @@ TEST(PreviewEndToEnd, EqualsTheRunOverRandomTreesWithLinks) {
     Tree tree;
     std::string planted = plant_random_tree(tree, random);
     const Job& job = jobs[random() % std::size(jobs)];
-    SCOPED_TRACE("trial " + std::to_string(trial) + ": " + planted + "args " +
-                 job.args.front() + " " + job.args[1]);
+    SCOPED_TRACE("trial " + std::to_string(trial) + ": " + planted + "args " + job.args.front() +
+                 " " + job.args[1]);
     RunResult preview = tree.run({.args = with(with(job.args, "-v"), "--preview")});
     RunResult real = tree.run({.args = with(job.args, "-v")});
     ASSERT_EQ(preview.out, as_preview(real.out, job.verb));
