@@ -220,9 +220,22 @@ int preview_trials() {
   return trials > 0 ? trials : 100;
 }
 
+// Whether a name comes before another in the walk of every job below: by
+// name within one spec, and by spec (*.DAT before *.TXT, .000 in neither).
+bool walked_before(const std::string& name, const std::string& other) {
+  auto rank = [](const std::string& n) {
+    std::string extension = n.substr(n.find('.') + 1);
+    return extension == "DAT" ? 0 : extension == "TXT" ? 1 : 2;
+  };
+  return name < other && rank(name) <= rank(other);
+}
+
 // A random tree of a few files on drive C, some of them hard links of one
-// another or of a name on drive D, some symbolic links to files; its
-// description, to reproduce a trial that fails.
+// another or of a name in D:\OUT, some symbolic links to them; its
+// description, to reproduce a trial that fails. A symbolic link comes in the
+// walk before the file it leads to: once its target has gone, whether the
+// run still sees a link it listed before depends on when it lists the folder
+// again, which no preview can tell.
 std::string plant_random_tree(const Tree& tree, std::mt19937& random) {
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   const char* const names[] = {"A", "B", "C", "D", "E"};
@@ -239,15 +252,15 @@ std::string plant_random_tree(const Tree& tree, std::mt19937& random) {
   }
   for (int i = 0, count = pick(4); i < count; ++i) {
     std::string name = std::string(names[pick(5)]) + "." + extensions[pick(3)];
-    bool onD = pick(3) == 0;
-    std::string at = onD ? "d/OUT/" + name : "c/" + name;
-    if (tree.exists(at) || fs::is_symlink(tree.path(at))) continue;
     const std::string& target =
         files[static_cast<std::size_t>(pick(static_cast<int>(files.size())))];
-    if (pick(2) == 0) {
+    bool hard = pick(2) == 0;
+    std::string at = hard && pick(3) == 0 ? "d/OUT/" + name : "c/" + name;
+    if (tree.exists(at) || fs::is_symlink(tree.path(at))) continue;
+    if (hard) {
       fs::create_hard_link(tree.path("c/" + target), tree.path(at));
       said += "hard link " + at + " of " + target + "; ";
-    } else {
+    } else if (walked_before(name, target)) {
       fs::create_symlink(tree.path("c/" + target), tree.path(at));
       said += "link " + at + " to " + target + "; ";
     }
