@@ -11,9 +11,14 @@
 #   --runs R               runs per figure (default 5, 3 at 100,000 files; 3 with --quick)
 #   --sizes LIST           file counts of the rename jobs, e.g. "1000 10000"
 #   --transfer-sizes LIST  file counts of the moves and copies (default: --sizes)
-#   --only GROUPS          some of rename,crowd,transfer,startup (default: all)
-# The loops that start one process per file run once at 10,000 files and more;
-# transfers run once at 100,000 files.
+#   --only GROUPS          some of rename,depth,crowd,transfer,single,startup,memory
+#                          (default: all)
+#   --memory-files N       the crowd of the peak-memory row (default 1,000,000;
+#                          the crowd size with --quick)
+# The loops that start one process per file run once at 10,000 files and not
+# beyond; transfers run once at 100,000 files. The floor, vornikat and the peers that
+# take one process run in interleaved rounds: each round runs every tool once,
+# and a ratio is the median of the rounds' own ratios.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,7 +28,8 @@ quick=0
 runs=
 sizes=
 transferSizes=
-only=rename,crowd,transfer,startup
+only=rename,depth,crowd,transfer,single,startup,memory
+memoryFiles=
 while [ $# -gt 0 ]; do
     case $1 in
     --build) build=$2; shift 2 ;;
@@ -32,15 +38,18 @@ while [ $# -gt 0 ]; do
     --sizes) sizes=$2; shift 2 ;;
     --transfer-sizes) transferSizes=$2; shift 2 ;;
     --only) only=$2; shift 2 ;;
-    -h | --help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --memory-files) memoryFiles=$2; shift 2 ;;
+    -h | --help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "suite.sh: unknown option $1" >&2; exit 2 ;;
     esac
 done
 case $build in /*) ;; *) build=$source/$build ;; esac
 if [ $quick = 1 ]; then
     sizes=${sizes:-"1000 10000"}; crowd=10000; runs=${runs:-3}
+    memoryFiles=${memoryFiles:-$crowd}
 else
     sizes=${sizes:-"1000 10000 100000"}; crowd=100000; runs=${runs:-5}
+    memoryFiles=${memoryFiles:-1000000}
 fi
 transferSizes=${transferSizes:-$sizes}
 wanted() { [[ ",$only," == *",$1,"* ]]; }
@@ -131,6 +140,43 @@ time_job() {
     cpuResult=$(median "${cpus[@]}")
 }
 
+# time_rounds SETUP JOB...: ROUNDS rounds (default: runs), each running every
+# JOB once in turn on a fresh fixture, so that a load that comes and goes
+# touches them alike. Sets roundUs[JOB] and roundCpu[JOB] to the median times
+# (us) and roundRatio[JOB] / roundCpuRatio[JOB] to the median of each round's
+# ratio to the first JOB.
+declare -A roundUs roundCpu roundRatio roundCpuRatio
+time_rounds() {
+    local setup=$1 count=${rounds:-$runs} i job base cpuStart start
+    shift
+    declare -A us cpu ratios cpuRatios
+    for ((i = 0; i < count; i++)); do
+        for job in "$@"; do
+            rm -rf "$root" "$work/d"
+            mkdir -p "$root" "$work/d"
+            $setup
+            children_cpu; cpuStart=$cpuNow
+            clock_now; start=$nowUs
+            $job >/dev/null 2>&1 || true
+            clock_now; us[$job]="${us[$job]:-} $((nowUs - start))"
+            children_cpu; cpu[$job]="${cpu[$job]:-} $((cpuNow - cpuStart))"
+            cd "$work"
+        done
+        base=$1
+        for job in "$@"; do
+            ratios[$job]="${ratios[$job]:-} $(ratio "${us[$job]##* }" "${us[$base]##* }")"
+            cpuRatios[$job]="${cpuRatios[$job]:-} $(ratio "${cpu[$job]##* }" "${cpu[$base]##* }")"
+        done
+    done
+    for job in "$@"; do
+        # shellcheck disable=SC2086
+        roundUs[$job]=$(median ${us[$job]}); roundCpu[$job]=$(median ${cpu[$job]})
+        # shellcheck disable=SC2086
+        roundRatio[$job]=$(median_real ${ratios[$job]}); roundCpuRatio[$job]=$(median_real ${cpuRatios[$job]})
+    done
+}
+median_real() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {printf "%.2f\n", (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+
 rows=()
 seconds() { awk -v us="$1" 'BEGIN {printf "%.4f", us / 1e6}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
@@ -141,6 +187,13 @@ row() {
     [ -n "${7:-}" ] && c=$(ratio "$6" "$7")
     rows+=("$(printf '%-38s %7s  %-24s %8s %7s %8s %7s' "$1" "$2" "$3" "$(seconds "$4")" "$r" \
         "$(seconds "$6")" "$c")")
+    printf '%s\n' "${rows[-1]}" >&2
+}
+
+# round_row JOB N TOOL NAME: a row of time_rounds' figures for job NAME.
+round_row() {
+    rows+=("$(printf '%-38s %7s  %-24s %8s %7s %8s %7s' "$1" "$2" "$3" "$(seconds "${roundUs[$4]}")" \
+        "${roundRatio[$4]}" "$(seconds "${roundCpu[$4]}")" "${roundCpuRatio[$4]}")")
     printf '%s\n' "${rows[-1]}" >&2
 }
 
@@ -166,27 +219,35 @@ t_mv() { local f new k=0; for f in F*.DAT; do printf -v new '%03d.DAT' $k; mv -n
 t_perl() { printf '%s\0' F*.DAT | "$perlRename" -0 's/^.*\.(\w*)$/sprintf("%03d.%s", $::k++, $1)/e'; }
 
 rename_jobs() {
-    local scheme label r loopRuns floorUs floorCpu
+    local scheme label r loopRuns floorUs floorCpu jobs
     for scheme in j t; do
         label="rename, -j"
         [ $scheme = t ] && label="rename, -f:S.E"
         for n in $sizes; do
             r=$runs
             [ "$n" -ge 100000 ] && r=$bigRuns
-            time_job setup_rename ${scheme}_floor $r; floorUs=$result; floorCpu=$cpuResult; at[$scheme,floor,$n]=$result; atc[$scheme,floor,$n]=$cpuResult
-            row "$label" "$n" floor "$floorUs" "$floorUs" "$floorCpu" "$floorCpu"
-            time_job setup_rename ${scheme}_program $r; at[$scheme,$n]=$result; atc[$scheme,$n]=$cpuResult
-            row "$label" "$n" vornikat "$result" "$floorUs" "$cpuResult" "$floorCpu"
-            # One process per file: at 10,000 files and more, one run takes long enough.
+            jobs=(${scheme}_floor ${scheme}_program)
+            [ -n "$perlRename" ] && jobs+=(${scheme}_perl)
+            [ $scheme = j ] && have mmv && jobs+=(j_mmv)
+            rounds=$r time_rounds setup_rename "${jobs[@]}"
+            floorUs=${roundUs[${scheme}_floor]}; floorCpu=${roundCpu[${scheme}_floor]}
+            at[$scheme,floor,$n]=$floorUs; atc[$scheme,floor,$n]=$floorCpu
+            at[$scheme,$n]=${roundUs[${scheme}_program]}; atc[$scheme,$n]=${roundCpu[${scheme}_program]}
+            round_row "$label" "$n" floor ${scheme}_floor
+            round_row "$label" "$n" vornikat ${scheme}_program
+            # One process per file: at 10,000 files one run takes long enough,
+            # and beyond that (minutes a run) the rate per file is the same.
             loopRuns=$r
             [ "$n" -ge 10000 ] && loopRuns=1
-            time_job setup_rename ${scheme}_mv $loopRuns
-            row "$label" "$n" "mv -n loop$([ $loopRuns = 1 ] && echo ' (1 run)')" "$result" "$floorUs" "$cpuResult" "$floorCpu"
-            if [ -n "$perlRename" ]; then
-                time_job setup_rename ${scheme}_perl $r; row "$label" "$n" "perl rename" "$result" "$floorUs" "$cpuResult" "$floorCpu"
+            if [ "$n" -le 10000 ]; then
+                time_job setup_rename ${scheme}_mv $loopRuns
+                row "$label" "$n" "mv -n loop$([ $loopRuns = 1 ] && echo ' (1 run)')" "$result" "$floorUs" "$cpuResult" "$floorCpu"
             fi
+            [ -n "$perlRename" ] && round_row "$label" "$n" "perl rename" ${scheme}_perl
             if [ $scheme = j ] && have mmv; then
-                time_job setup_rename j_mmv $r; row "$label" "$n" mmv "$result" "$floorUs" "$cpuResult" "$floorCpu"
+                round_row "$label" "$n" mmv j_mmv
+                summary+=("$(printf '%s at %s: vornikat / mmv %s (median of the rounds: %s / %s)' "$label" "$n" \
+                    "$(ratio "${roundUs[j_program]}" "${roundUs[j_mmv]}")" "${roundRatio[j_program]}" "${roundRatio[j_mmv]}")")
             fi
         done
     done
@@ -256,16 +317,19 @@ d_floor() { "$floor" 'X*.DAT' d "$monthDay"; }
 
 # crowd_row LABEL FILES SETUP JOB: floor, fair floor and vornikat; the ratio to the fair floor is kept.
 crowd_row() {
-    local label=$1 files=$2 setup=$3 job=$4 floorUs floorCpu
-    time_job "$setup" ${job}_floor; floorUs=$result; floorCpu=$cpuResult
-    row "$label" "$files" floor "$floorUs" "$floorUs" "$floorCpu" "$floorCpu"
-    if declare -F ${job}_fair >/dev/null; then
-        time_job "$setup" ${job}_fair; floorUs=$result; floorCpu=$cpuResult
-        row "$label" "$files" "fair floor (x fair)" "$floorUs" "$floorUs" "$floorCpu" "$floorCpu"
+    local label=$1 files=$2 setup=$3 job=$4 base=${4}_floor jobs=(${4}_floor)
+    declare -F ${job}_fair >/dev/null && base=${job}_fair && jobs=(${job}_fair ${job}_floor)
+    jobs+=(${job}_program)
+    time_rounds "$setup" "${jobs[@]}"
+    if [ $base = ${job}_fair ]; then
+        round_row "$label" "$files" "floor (x fair)" ${job}_floor
+        round_row "$label" "$files" "fair floor (x fair)" ${job}_fair
+        round_row "$label" "$files" "vornikat (x fair)" ${job}_program
+    else
+        round_row "$label" "$files" floor ${job}_floor
+        round_row "$label" "$files" vornikat ${job}_program
     fi
-    time_job "$setup" ${job}_program
-    row "$label" "$files" "vornikat$(declare -F ${job}_fair >/dev/null && echo ' (x fair)')" "$result" "$floorUs" "$cpuResult" "$floorCpu"
-    at[$job,$setup]=$result; atc[$job,$setup]=$cpuResult
+    at[$job,$setup]=${roundUs[${job}_program]}; atc[$job,$setup]=${roundCpu[${job}_program]}
 }
 
 crowd_jobs() {
@@ -320,7 +384,7 @@ move_other_bare() { "$floor" -m -p "$out" 'DOC*.TXT' j "$dayOfYear"; }
 move_other_loop() { local f; for f in DOC*.TXT; do cp -n -- "$f" "$out/${f%.TXT}.$dayOfYear" && rm -- "$f"; done; }
 
 transfer_jobs() {
-    local kind where label r floorUs floorCpu base
+    local kind where label r floorUs floorCpu base prefix jobs
     for kind in copy move; do
         for where in same other; do
             label="-c"
@@ -330,17 +394,20 @@ transfer_jobs() {
                 r=$runs
                 [ "$n" -ge 10000 ] && r=$bigRuns
                 [ "$n" -ge 100000 ] && r=1
-                time_job setup_transfer ${kind}_${where}_floor $r; floorUs=$result; floorCpu=$cpuResult
-                row "$label" "$n" "floor$([ $kind = move ] && echo ' + 2 fsyncs')" "$floorUs" "$floorUs" "$floorCpu" "$floorCpu"
-                if [ $kind = move ]; then
-                    time_job setup_transfer ${kind}_${where}_bare $r
-                    row "$label" "$n" "floor, no fsync" "$result" "$floorUs" "$cpuResult" "$floorCpu"
-                fi
-                time_job setup_transfer ${kind}_${where}_program $r; at[$kind,$where,$n]=$result; atc[$kind,$where,$n]=$cpuResult
-                row "$label" "$n" vornikat "$result" "$floorUs" "$cpuResult" "$floorCpu"
+                prefix=${kind}_${where}
+                jobs=(${prefix}_floor)
+                [ $kind = move ] && jobs+=(${prefix}_bare)
+                jobs+=(${prefix}_program)
+                [ $kind = copy ] && have mmv && jobs+=(${prefix}_mmv)
+                rounds=$r time_rounds setup_transfer "${jobs[@]}"
+                floorUs=${roundUs[${prefix}_floor]}; floorCpu=${roundCpu[${prefix}_floor]}
+                round_row "$label" "$n" "floor$([ $kind = move ] && echo ' + 2 fsyncs')" ${prefix}_floor
+                [ $kind = move ] && round_row "$label" "$n" "floor, no fsync" ${prefix}_bare
+                at[$kind,$where,$n]=${roundUs[${prefix}_program]}; atc[$kind,$where,$n]=${roundCpu[${prefix}_program]}
+                round_row "$label" "$n" vornikat ${prefix}_program
                 if [ $kind = copy ] && have mmv; then
-                    time_job setup_transfer ${kind}_${where}_mmv $r; at[$kind,$where,mmv,$n]=$result
-                    row "$label" "$n" "mmv -c" "$result" "$floorUs" "$cpuResult" "$floorCpu"
+                    at[$kind,$where,mmv,$n]=${roundUs[${prefix}_mmv]}
+                    round_row "$label" "$n" "mmv -c" ${prefix}_mmv
                 fi
                 if [ $where = other ] && [ "$n" -le 1000 ]; then
                     time_job setup_transfer ${kind}_${where}_loop $r
@@ -367,6 +434,119 @@ transfer_jobs() {
     done
 }
 
+# ---- renaming 10,000 files in a folder deep below the drive's root ----------------
+# The folder lies at depth 1, 3 and 5 below drive C; then, without
+# VORNIKAT_DRIVE_C (drive C is the host's root), in the fixture's own folder,
+# as deep as the temporary folder puts it. The floor and the peers work in the
+# folder itself, at any depth alike.
+
+setup_deep() {
+    local dir=$deepBase i
+    rm -rf "$work/h"
+    for ((i = 1; i <= deepLevels; i++)); do dir=$dir/L$i; done
+    mkdir -p "$dir"
+    "$make_files" "$dir" 'F%07ld.DAT' 0 "$deepFiles"
+    cd "$dir"
+}
+j_program_host_root() { (unset VORNIKAT_DRIVE_C; exec "$program" 'F*.DAT' -j); }
+
+depth_jobs() {
+    local depth label jobs programJob=j_program
+    deepFiles=10000
+    for depth in 1 3 5 host; do
+        if [ $depth = host ]; then
+            deepBase=$work/h; deepLevels=0; programJob=j_program_host_root
+            depth=$(awk -F/ '{print NF - 1}' <<<"$deepBase")
+            label="rename, -j, host root, depth $depth"
+        else
+            deepBase=$root; deepLevels=$depth
+            label="rename, -j, depth $depth below C:"
+        fi
+        jobs=(j_floor "$programJob")
+        have mmv && jobs+=(j_mmv)
+        [ -n "$perlRename" ] && jobs+=(j_perl)
+        time_rounds setup_deep "${jobs[@]}"
+        round_row "$label" "$deepFiles" floor j_floor
+        round_row "$label" "$deepFiles" vornikat "$programJob"
+        have mmv && round_row "$label" "$deepFiles" mmv j_mmv
+        [ -n "$perlRename" ] && round_row "$label" "$deepFiles" "perl rename" j_perl
+        if have mmv; then
+            summary+=("$(printf '%s: vornikat / mmv %s (median of the rounds: %s / %s)' "$label" \
+                "$(ratio "${roundUs[$programJob]}" "${roundUs[j_mmv]}")" "${roundRatio[$programJob]}" "${roundRatio[j_mmv]}")")
+        fi
+        rm -rf "$work/h"
+    done
+}
+
+# ---- one file, one process: the whole run, start to exit -------------------------
+# Each job starts one process per file for $singleFiles files, each process
+# copying or moving one named file; the figure is per process.
+
+setup_single() { mkdir "$root/SRC" "$work/d/OUT"; "$make_files" "$root/SRC" 'DOC%s.TXT' 0 "$singleFiles" 1024; cd "$root/SRC"; }
+each_file() { local f; for f in DOC*.TXT; do "$@" "$f"; done; }
+single_copy_floor() { each_file single_floor_copy; }
+single_floor_copy() { "$floor" -c -p "$out" "$1" j "$dayOfYear"; }
+single_copy_program() { each_file single_program_copy; }
+single_program_copy() { "$program" "$1" -j -c -p:D:\\OUT; }
+single_copy_mmv() { each_file single_mmv_copy; }
+single_mmv_copy() { mmv -c "$1" "$out/${1%.TXT}.$dayOfYear"; }
+single_copy_cp() { each_file single_cp_copy; }
+single_cp_copy() { cp -n -- "$1" "$out/${1%.TXT}.$dayOfYear"; }
+single_move_floor() { each_file single_floor_move; }
+single_floor_move() { "$floor" -m -f -p "$out" "$1" j "$dayOfYear"; }
+single_move_program() { each_file single_program_move; }
+single_program_move() { "$program" "$1" -j -p:D:\\OUT; }
+
+per_process_row() {
+    local label=$1 tool=$2 job=$3
+    rows+=("$(printf '%-38s %7s  %-24s %8s %7s %8s %7s' "$label" 1 "$tool" \
+        "$(seconds $((roundUs[$job] / singleFiles)))" "${roundRatio[$job]}" \
+        "$(seconds $((roundCpu[$job] / singleFiles)))" "${roundCpuRatio[$job]}")")
+    printf '%s\n' "${rows[-1]}" >&2
+}
+
+single_jobs() {
+    local jobs
+    singleFiles=50
+    [ $quick = 1 ] && singleFiles=20
+    jobs=(single_copy_floor single_copy_program single_copy_cp)
+    have mmv && jobs+=(single_copy_mmv)
+    time_rounds setup_single "${jobs[@]}"
+    per_process_row "one-file copy to D:\\OUT, per process" floor single_copy_floor
+    per_process_row "one-file copy to D:\\OUT, per process" vornikat single_copy_program
+    per_process_row "one-file copy to D:\\OUT, per process" "cp -n" single_copy_cp
+    have mmv && per_process_row "one-file copy to D:\\OUT, per process" "mmv -c" single_copy_mmv
+    time_rounds setup_single single_move_floor single_move_program
+    per_process_row "one-file move to D:\\OUT, per process" "floor + 2 fsyncs" single_move_floor
+    per_process_row "one-file move to D:\\OUT, per process" vornikat single_move_program
+}
+
+# ---- peak memory, -s into a folder of many files ------------------------------------------
+
+setup_memory() {
+    mkdir "$root/SRC" "$root/OUT"
+    "$make_files" "$root/SRC" 'FRED.%03ld' 0 1000
+    "$make_files" "$root/OUT" 'X%07ld.TXT' 0 "$memoryFiles"
+    cd "$root/SRC"
+}
+memory_jobs() {
+    [ -x /usr/bin/time ] || { notes+=("/usr/bin/time is missing: no peak-memory row"); return; }
+    local tool kb job
+    rm -rf "$root" "$work/d"; mkdir -p "$root" "$work/d"
+    setup_memory
+    for tool in fair program; do
+        job=(/usr/bin/time -f %M "$floor" -i -p ../OUT 'FRED.*' s)
+        [ $tool = program ] && job=(/usr/bin/time -f %M "$program" 'FRED.*' -s -p:\\OUT)
+        kb=$("${job[@]}" 2>&1 >/dev/null | tail -1)
+        at[memory,$tool]=$kb
+        # The names it made are taken back, so both find the same folder.
+        rm -f ../OUT/FRED.*
+    done
+    cd "$work"
+    memory+=("$(printf 'peak memory, -s of 1,000 among %s files: vornikat %s KiB, fair floor %s KiB, x fair floor %s' \
+        "$memoryFiles" "${at[memory,program]}" "${at[memory,fair]}" "$(ratio "${at[memory,program]}" "${at[memory,fair]}")")")
+}
+
 # ---- start-up, by posix_spawn ---------------------------------------------------------
 
 startup_jobs() {
@@ -379,23 +559,24 @@ startup_jobs() {
     start_help() { "$spawn" "$batch" "$program" -?; }
     start_true() { "$spawn" "$batch" "$trueProgram"; }
     start_nothing() { "$spawn" "$batch" "$program" 'NOFILE.*' -j; }
-    time_job setup_none start_cat; local catUs=$result catCpu=$cpuResult
-    row "manual, $batch starts (x cat)" "-" "cat manual.txt" "$catUs" "$catUs" "$catCpu" "$catCpu"
-    time_job setup_none start_help
-    row "manual, $batch starts (x cat)" "-" "vornikat -?" "$result" "$catUs" "$cpuResult" "$catCpu"
-    summary+=("vornikat -? / cat, by posix_spawn:  $(ratio "$result" "$catUs") (cpu $(ratio "$cpuResult" "$catCpu"))")
-    time_job setup_none start_true; local trueUs=$result trueCpu=$cpuResult
-    row "no match, $batch starts (x true)" "-" "true" "$trueUs" "$trueUs" "$trueCpu" "$trueCpu"
-    time_job setup_none start_nothing
-    row "no match, $batch starts (x true)" "-" "vornikat NOFILE.* -j" "$result" "$trueUs" "$cpuResult" "$trueCpu"
-    summary+=("vornikat (matches nothing) / true, by posix_spawn:  $(ratio "$result" "$trueUs") (cpu $(ratio "$cpuResult" "$trueCpu"))")
+    time_rounds setup_none start_cat start_help
+    round_row "manual, $batch starts (x cat)" "-" "cat manual.txt" start_cat
+    round_row "manual, $batch starts (x cat)" "-" "vornikat -?" start_help
+    summary+=("vornikat -? / cat, by posix_spawn:  ${roundRatio[start_help]} (cpu ${roundCpuRatio[start_help]}), median of the rounds")
+    time_rounds setup_none start_true start_nothing
+    round_row "no match, $batch starts (x true)" "-" "true" start_true
+    round_row "no match, $batch starts (x true)" "-" "vornikat NOFILE.* -j" start_nothing
+    summary+=("vornikat (matches nothing) / true, by posix_spawn:  ${roundRatio[start_nothing]} (cpu ${roundCpuRatio[start_nothing]}), median of the rounds")
 }
 
 crowdText=$(printf "%'d" "$crowd" 2>/dev/null || echo "$crowd")
 wanted rename && rename_jobs
+wanted depth && depth_jobs
 wanted crowd && crowd_jobs
 wanted transfer && transfer_jobs
+wanted single && single_jobs
 wanted startup && startup_jobs
+wanted memory && memory_jobs
 
 # ---- report ----------------------------------------------------------------------------
 

@@ -1,10 +1,22 @@
 #!/usr/bin/env bash
-# Renames a small demo set of files with the built program and shows the result.
-# Runs in a fresh temporary folder that is mapped as drive C; nothing else is touched.
+# Builds the programs (installing what the build needs first, with
+# scripts/install-deps.sh), then renames a small demo set of files with them
+# and shows the result. Runs in a fresh temporary folder that is mapped as
+# drive C; nothing else is touched.
+#   scripts/demo.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # VORNIKAT_PROGRAM runs another build, such as an installed one, which then
-# finds its own interpreter.
+# finds its own interpreter; nothing is built then.
+if [ -z "${VORNIKAT_PROGRAM-}" ]; then
+  scripts/install-deps.sh build
+  # Ninja for a new build folder; one that exists keeps the generator it was made with.
+  generator=()
+  [[ -f build/CMakeCache.txt ]] || generator=(-G Ninja)
+  cmake -S . -B build "${generator[@]}" >/dev/null
+  cmake --build build -j"$(scripts/jobs.sh)" --target vornikat command_com
+  echo
+fi
 program="${VORNIKAT_PROGRAM:-$PWD/build/vornikat}"
 demo="$(mktemp -d)"
 trap 'rm -rf "$demo"' EXIT

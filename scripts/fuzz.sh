@@ -23,7 +23,7 @@ targets=("$@")
 
 cmake -S . -B "$buildDir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVORNIKAT_FUZZ=ON \
   -DVORNIKAT_TESTS=OFF -DVORNIKAT_BENCHMARKS=OFF >/dev/null
-cmake --build "$buildDir" --target fuzz_all -j"$(nproc)"
+cmake --build "$buildDir" --target fuzz_all -j"$(scripts/jobs.sh)"
 
 # The string literals of one source line, one per output line, still escaped.
 line_literals() { grep -o '"\([^"\\]\|\\.\)*"' <<<"$1" | sed 's/^"//; s/"$//'; }

@@ -5,8 +5,9 @@
 # first the checks below, then the end-to-end tables of tests/e2e, built as a
 # host program in build-win/host and pointed at vornikat.exe:
 #   scripts/test-windows.sh
-# Needs cmake, ninja, g++ with GoogleTest, g++-mingw-w64-x86-64-posix (or
-# -win32), wine and faketime (without it the tables skip their dated cases).
+# Needs cmake, ninja, g++ with GoogleTest, g++-mingw-w64-x86-64-posix, wine,
+# wine64, googletest (the sources) and faketime; it installs them first
+# (scripts/install-deps.sh windows), or without root names those missing.
 #
 # Wine runs in a fresh prefix in a temporary folder, removed afterwards. The
 # drives are the folders c, d and e of one temporary folder: c is the
@@ -20,6 +21,7 @@
 # The tables skip such cases, each saying why.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh windows
 source=$PWD
 buildDir=$source/build-win
 runTimeout=60
@@ -65,7 +67,7 @@ start_wine
 # The manual tool runs under Wine during the build, so the prefix comes first.
 cmake -S "$source" -B "$buildDir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64.cmake" \
   -DVORNIKAT_TESTS=ON -DVORNIKAT_BENCHMARKS=OFF >/dev/null
-cmake --build "$buildDir" -j"$(nproc)" </dev/null
+cmake --build "$buildDir" -j"$(scripts/jobs.sh)" </dev/null
 program=$buildDir/vornikat.exe
 
 # The release archive: the program and its manual as text, nothing else.
@@ -429,7 +431,7 @@ rm -rf "$cRoot"
 hostBuildDir=$buildDir/host
 cmake -S "$source" -B "$hostBuildDir" -G Ninja -DVORNIKAT_TESTS=ON -DVORNIKAT_BENCHMARKS=OFF \
   >/dev/null
-cmake --build "$hostBuildDir" -j"$(nproc)" --target vornikat_tests </dev/null
+cmake --build "$hostBuildDir" -j"$(scripts/jobs.sh)" --target vornikat_tests </dev/null
 # The suites of tests/e2e; Harness checks the test program's own POSIX runs.
 e2eSuites=CommandLine.*:FileSpec.*:NamingEndToEnd.*:TransferEndToEnd.*:InterpreterEndToEnd.*
 e2eSuites+=:Shells/Snippet.*:SnippetInBash.*:HostileNames.*:FaultDuringRun.*:Load.*:KillAtAnyMoment.*

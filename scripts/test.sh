@@ -4,9 +4,9 @@
 #   scripts/test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh test
 buildDir=build
-flags=()
+flags=(-DVORNIKAT_TESTS_REQUIRED=ON)
 if [[ "${1:-}" == "--sanitize" ]]; then
   buildDir=build-asan
   flags+=(-DVORNIKAT_SANITIZE=ON)
@@ -16,5 +16,5 @@ fi
 # Ninja for a new build folder; one that exists keeps the generator it was made with.
 [[ -f "$buildDir/CMakeCache.txt" ]] || flags+=(-G Ninja)
 cmake -S . -B "$buildDir" "${flags[@]}"
-cmake --build "$buildDir" -j"$(nproc)"
+cmake --build "$buildDir" -j"$(scripts/jobs.sh)"
 ctest --test-dir "$buildDir" --output-on-failure -j"$(nproc)" --timeout 600

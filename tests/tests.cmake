@@ -33,3 +33,8 @@ add_test(NAME InstallCheck.InstallsTheProgramsAndARenderableManPage
 # unit tests run here too.
 target_sources(vornikat_tests PRIVATE
   src/platform/int21/command_line.cpp src/platform/int21/path_rules.cpp)
+
+# Tab completion in interactive bash and zsh, driven in a terminal.
+add_test(NAME CompletionCheck.CompletesInBashAndZsh
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/completion/completion_test.sh ${CMAKE_CURRENT_SOURCE_DIR})
+set_tests_properties(CompletionCheck.CompletesInBashAndZsh PROPERTIES TIMEOUT 300)

@@ -33,7 +33,14 @@ add_custom_command(OUTPUT ${helpManPage}
   DEPENDS help_manual_tool ${helpManual} ${helpManSections}
   COMMENT "Rendering the manual as the man page vornikat.1"
   VERBATIM)
-add_custom_target(help_man_page ALL DEPENDS ${helpManPage})
+# Installed compressed, without a time stamp, as man pages are.
+set(helpManPageGz ${helpManPage}.gz)
+add_custom_command(OUTPUT ${helpManPageGz}
+  COMMAND sh -c "gzip -9nc '${helpManPage}' >'${helpManPageGz}'"
+  DEPENDS ${helpManPage}
+  COMMENT "Compressing the man page"
+  VERBATIM)
+add_custom_target(help_man_page ALL DEPENDS ${helpManPage} ${helpManPageGz})
 # Whatever links the library (the tests that render the page included) finds it built.
 add_dependencies(vornikat_core help_man_page)
 
@@ -49,5 +56,5 @@ inline constexpr const char* manPagePath = \"${helpManPage}\";
 ")
 
 if(NOT WIN32)
-  install(FILES ${helpManPage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${helpManPageGz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()

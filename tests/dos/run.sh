@@ -13,9 +13,12 @@
 # agree; every line VORNIKAT.EXE prints must end in CR LF. The heap and stack
 # peaks of all the runs must stay inside the reserves the link sets aside.
 # Run by tests/dos/lowmem.S with too little memory, the program must refuse
-# with its message; with less than a full segment but enough, it must work.
-# With Ctrl-Break pressed during a run (tests/dos/breakin.S) it must stop
-# between two files.
+# with its message; with less than a full data segment but enough, it must
+# work; with a large environment in a small block, it must end before its
+# first file. With Ctrl-Break pressed during a run, through the BIOS
+# (tests/dos/breakin.S) or through DOS's INT 23h (tests/dos/dosfault.S), it
+# must stop between two files; with drive B not ready (INT 24h, dosfault.S)
+# each call on B must fail with one line and nothing be lost.
 #   tests/dos/run.sh [folder] [fat]      (both modes when none is named)
 # Needs dosbox and mtools; build both programs first (scripts/build-dos.sh and
 # the normal CMake build).
@@ -238,7 +241,14 @@ run_mode() {
       fi
       batch_case "$i" "$mode" "$base/dos/$i"
     done
-    if [ "$mode" = folder ]; then low_memory_batch; break_batch "$base/break"; fi
+    if [ "$mode" = folder ]; then
+      low_memory_batch
+      helper breakin
+      helper dosfault
+      break_batch "$base/break" BREAK BREAKIN.COM
+      break_batch "$base/break23" BREAK23 "DOSFAULT.COM B"
+      critical_batch "$base/critical"
+    fi
   } | sed 's/$/\r/' > "$e/RUN.BAT"
   dosbox_config "$e" > "$base/dosbox.conf"
   HOME=$base/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
@@ -254,7 +264,12 @@ run_mode() {
     compare_case "$i" "$mode" "$base/lin/$i" "$base/dos/$i"
   done
   check_memory "$mode" "$e/MEM.LOG"
-  if [ "$mode" = folder ]; then check_low_memory "$e"; check_break "$e" "$base/break"; fi
+  if [ "$mode" = folder ]; then
+    check_low_memory "$e"
+    check_break "$e" "$base/break" BREAK "the BIOS's INT 1Bh"
+    check_break "$e" "$base/break23" BREAK23 "DOS's INT 23h"
+    check_critical "$e" "$base/critical"
+  fi
 }
 
 # VORNIKAT.EXE run by LOWMEM.COM with room for its image and start-up stack
@@ -267,12 +282,24 @@ low_memory_batch() {
   local needed=$(( base + $(reserve vornikat_paragraphs_needed) + 32 ))
   local full=$(( base + 0x1000 ))
   [ "$needed" -lt "$full" ] || { echo "run.sh: no room for a low-memory run below a full segment" >&2; exit 2; }
-  helper lowmem --defsym low_paragraphs=$(( (image + needed) / 2 )) --defsym high_paragraphs=$needed
+  # M: a 3000-byte environment, whose copy on the heap takes the room of its
+  # string's growth (a block of each size up to 3840 bytes); measured, with
+  # 80 to 165 paragraphs more than the least the program needs that leaves
+  # the heap's end inside its reserve: 120 puts it in the middle.
+  local pad=3000
+  local padded=$(( needed + (pad + 64) / 16 + 1 + 120 ))
+  helper lowmem --defsym low_paragraphs=$(( (image + needed) / 2 )) --defsym high_paragraphs=$needed \
+    --defsym pad_bytes=$pad --defsym padded_paragraphs=$padded
+  mkdir -p "$e/OOM"
+  printf 'a' > "$e/OOM/A.DAT"
+  printf 'b' > "$e/OOM/B.DAT"
   echo "e:"
   echo "LOWMEM L -? > E:\\OUT\\LOWL.OUT"
   echo "call E:\\STATUS.BAT LOWL"
   echo "LOWMEM H -? > E:\\OUT\\LOWH.OUT"
   echo "call E:\\STATUS.BAT LOWH"
+  echo "LOWMEM M OOM\\*.DAT -s -v > E:\\OUT\\LOWM.OUT"
+  echo "call E:\\STATUS.BAT LOWM"
 }
 
 # A helper as DOS assembles it: tests/dos/NAME.S into E:\NAME.COM; the
@@ -283,30 +310,35 @@ helper() {
   objcopy -O binary "$work/$1.elf" "$e/${1^^}.COM"
 }
 
-# 500 copies with Ctrl-Break pressed by BREAKIN.COM as soon as the run is under way.
+# 500 copies with Ctrl-Break pressed as soon as the run is under way: by
+# BREAKIN.COM through the BIOS's INT 1Bh (label BREAK), and by DOSFAULT.COM
+# through DOS's INT 23h at a status check (label BREAK23).
 break_batch() {
-  local root=$1 n
+  local root=$1 label=$2 command=$3 n
   mkdir -p "$root/c" "$root/d"
   for ((n = 100; n < 600; n++)); do printf 'file %d' $n > "$root/c/A$n.DAT"; done
-  helper breakin
+  mount_drives "$root"
+  echo "E:\\$command *.DAT -s -c -v > E:\\OUT\\$label.OUT"
+  echo "call E:\\STATUS.BAT $label"
+  echo "e:"
+}
+
+mount_drives() {
   echo "mount -u c > NUL"
-  echo "mount c $root/c > NUL"
+  echo "mount c $1/c > NUL"
   echo "mount -u d > NUL"
-  echo "mount d $root/d > NUL"
+  echo "mount d $1/d > NUL"
   echo "c:"
   echo "cd \\"
-  echo "E:\\BREAKIN.COM *.DAT -s -c -v > E:\\OUT\\BREAK.OUT"
-  echo "call E:\\STATUS.BAT BREAK"
-  echo "e:"
 }
 
 # The run ended between two files: every file it reports is copied whole,
 # nothing else was made, and the last line says why it stopped.
 check_break() {
-  local e=$1 root=$2 problems=() copies processed line
-  local out=$work/break.out
-  tr -d '\r' < "$e/OUT/BREAK.OUT" > "$out" 2> /dev/null || true
-  [ "$(tr -d '\r ' < "$e/OUT/BREAK.RC" 2> /dev/null)" = 3 ] || problems+=("status not 3")
+  local e=$1 root=$2 label=$3 how=$4 problems=() copies processed line
+  local out=$work/$label.out
+  tr -d '\r' < "$e/OUT/$label.OUT" > "$out" 2> /dev/null || true
+  [ "$(tr -d '\r ' < "$e/OUT/$label.RC" 2> /dev/null)" = 3 ] || problems+=("status not 3")
   [ "$(tail -n 1 "$out")" = "Ctrl-Break: the run ends before the next file." ] ||
     problems+=("last line: $(tail -n 1 "$out")")
   copies=$(ls "$root/c" | grep -vc '\.DAT$' || true)
@@ -319,10 +351,59 @@ check_break() {
   done < <(grep '^Processed ' "$out")
   if [ ${#problems[@]} -eq 0 ]; then
     passed=$((passed + 1))
-    echo "[folder] Ctrl-Break ended the run after $copies of 500 copies"
+    echo "[folder] Ctrl-Break ($how) ended the run after $copies of 500 copies"
   else
     failed=$((failed + 1))
-    echo "FAILED [folder] Ctrl-Break between two files:"
+    echo "FAILED [folder] Ctrl-Break ($how) between two files:"
+    printf '    %s\n' "${problems[@]}"
+  fi
+}
+
+# Drive B not ready, as DOSFAULT.COM raises INT 24h for every call naming it:
+# a search of B and a move to B.
+critical_batch() {
+  local root=$1
+  mkdir -p "$root/c" "$root/d"
+  printf 'payload' > "$root/c/A.DAT"
+  mount_drives "$root"
+  echo "E:\\DOSFAULT.COM C B:*.DAT -s > E:\\OUT\\CRIT1.OUT"
+  echo "call E:\\STATUS.BAT CRIT1"
+  echo "E:\\DOSFAULT.COM C A.DAT -s -p:B:\\ > E:\\OUT\\CRIT2.OUT"
+  echo "call E:\\STATUS.BAT CRIT2"
+  echo "e:"
+}
+
+# Each call on B reports the drive and fails, the program's handler answered
+# Fail (else the status is 253), the search ends as on a drive that has
+# nothing, and the move keeps its source.
+check_critical() {
+  local e=$1 root=$2 problems=() lin=$work/critical
+  local line="Drive B: the drive is not ready; the call failed."
+  mkdir -p "$lin/c"
+  local linStatus
+  set +e
+  (cd "$lin/c" && env -i PATH=/usr/bin:/bin "VORNIKAT_DRIVE_C=$lin/c" "$linux" 'B:*.DAT' -s > "$lin.out")
+  linStatus=$?
+  set -e
+  local search=$work/crit1.out move=$work/crit2.out
+  tr -d '\r' < "$e/OUT/CRIT1.OUT" > "$search" 2> /dev/null || true
+  tr -d '\r' < "$e/OUT/CRIT2.OUT" > "$move" 2> /dev/null || true
+  diff -q <(echo "$line"; cat "$lin.out") "$search" > /dev/null ||
+    problems+=("the search of B printed: $(cat "$search")")
+  [ "$(tr -d '\r ' < "$e/OUT/CRIT1.RC" 2> /dev/null)" = "$linStatus" ] ||
+    problems+=("the search of B: status $(tr -d '\r ' < "$e/OUT/CRIT1.RC" 2> /dev/null), Linux $linStatus")
+  grep -qx "$line" "$move" || problems+=("the move to B did not report the drive")
+  [ "$(tail -n 1 "$move")" = 'E009:- Copy of A.DAT to B:\A.000 failed.' ] ||
+    problems+=("the move to B ended: $(tail -n 1 "$move")")
+  [ "$(tr -d '\r ' < "$e/OUT/CRIT2.RC" 2> /dev/null)" = 0 ] ||
+    problems+=("the move to B: status $(tr -d '\r ' < "$e/OUT/CRIT2.RC" 2> /dev/null)")
+  [ "$(tree_of "$root")" = "$(printf './c/\n./c/A.DAT=payload\n./d/')" ] ||
+    problems+=("files after the move: $(tree_of "$root" | tr '\n' ' ')")
+  if [ ${#problems[@]} -eq 0 ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED [folder] drive B not ready (INT 24h):"
     printf '    %s\n' "${problems[@]}"
   fi
 }
@@ -339,13 +420,25 @@ check_low_memory() {
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
-    echo "FAILED [folder] 52 KB of memory: status $lowStatus, output: $(head -c 300 "$e/OUT/LOWL.OUT" 2> /dev/null)"
+    echo "FAILED [folder] room for the image only: status $lowStatus, output: $(head -c 300 "$e/OUT/LOWL.OUT" 2> /dev/null)"
   fi
   if [ "$highStatus" = 1 ] && diff -q "$help.out" <(tr -d '\r' < "$e/OUT/LOWH.OUT") > /dev/null; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
-    echo "FAILED [folder] 63.5 KB of memory: status $highStatus, or -? did not print the whole manual"
+    echo "FAILED [folder] less than a full data segment: status $highStatus, or -? did not print the whole manual"
+  fi
+  # Memory runs out on the heap: the run ends before its next file, and
+  # nothing was renamed.
+  local memoryStatus
+  memoryStatus=$(tr -d '\r ' < "$e/OUT/LOWM.RC" 2> /dev/null || echo none)
+  if [ "$memoryStatus" = 8 ] &&
+    [ "$(tr -d '\r' < "$e/OUT/LOWM.OUT")" = "Out of memory: the run ends before the next file." ] &&
+    [ "$(tree_of "$e/OOM")" = "$(printf './A.DAT=a\n./B.DAT=b')" ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED [folder] out of memory: status $memoryStatus, output: $(head -c 300 "$e/OUT/LOWM.OUT" 2> /dev/null), files: $(tree_of "$e/OOM" | tr '\n' ' ')"
   fi
 }
 

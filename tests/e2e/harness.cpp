@@ -508,12 +508,24 @@ std::optional<RunSpec> unprivileged(const Tree& tree, const std::vector<std::str
     why = "running as root, and setpriv (util-linux) is missing to drop to nobody";
     return std::nullopt;
   }
+  // The build may lie where only root can enter (root's own home): the
+  // program and its interpreter are staged in the tree, which that user owns.
+  const std::string staged = tree.root() + "/staged";
+  std::error_code error;
+  fs::create_directories(staged, error);
+  fs::copy_file(VORNIKAT_BINARY, staged + "/vornikat", fs::copy_options::overwrite_existing, error);
+  fs::copy_file(interpreter_under_test(), staged + "/command.com",
+                fs::copy_options::overwrite_existing, error);
+  if (error) {
+    why = "running as root, and the program could not be staged for nobody: " + error.message();
+    return std::nullopt;
+  }
   constexpr uid_t nobody = 65534;
   chown(tree.root().c_str(), nobody, nobody);
   for (const auto& entry : fs::recursive_directory_iterator(tree.root()))
     lchown(entry.path().c_str(), nobody, nobody);
   std::vector<std::string> prefix = {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                     VORNIKAT_BINARY};
+                                     staged + "/vornikat"};
   RunSpec probe;
   probe.binary = setpriv;
   probe.args = prefix;
@@ -521,6 +533,7 @@ std::optional<RunSpec> unprivileged(const Tree& tree, const std::vector<std::str
     why = "running as root, and the built program cannot be run as nobody from here";
     return std::nullopt;
   }
+  spec.env["COMSPEC"] = staged + "/command.com";
   spec.binary = setpriv;
   spec.args.insert(spec.args.begin(), prefix.begin(), prefix.end());
   return spec;

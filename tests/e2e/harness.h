@@ -126,7 +126,9 @@ class Tree {
 
 // A run of the built program with `args` as a user whom the file modes bind:
 // as root, the user nobody (through setpriv), who is then given the whole
-// tree; as anyone else, that user. Nothing, with `why` set, when root cannot
+// tree, with copies of the program and of its interpreter (COMSPEC) staged in
+// it, which that user can reach wherever the build lies; as anyone else,
+// that user. Nothing, with `why` set, when root cannot
 // drop to nobody here.
 std::optional<RunSpec> unprivileged(const Tree& tree, const std::vector<std::string>& args,
                                     std::string& why);

@@ -69,7 +69,8 @@ std::string quoted(const std::string& text) { return "'" + text + "'"; }
 // A stand-in interpreter outside the drives: runs `first` ahead of its first
 // COPY and `second` ahead of its second, in the tree's root.
 std::string hooked_interpreter(const Tree& tree, const std::string& first,
-                               const std::string& second) {
+                               const std::string& second,
+                               const std::string& interpreter = VORNIKAT_INTERPRETER) {
   std::string script = tree.path("hook.sh");
   std::ofstream(script) << "#!/bin/sh\n"
                         << "root=" << quoted(tree.root()) << "\n"
@@ -77,7 +78,7 @@ std::string hooked_interpreter(const Tree& tree, const std::string& first,
                         << "n=$((n + 1)); echo $n >\"$root/calls\"\n"
                         << "if [ $n -eq 1 ]; then (cd \"$root\" && " << first << "); fi\n"
                         << "if [ $n -eq 2 ]; then (cd \"$root\" && " << second << "); fi\n"
-                        << "exec " << quoted(VORNIKAT_INTERPRETER) << " \"$@\"\n";
+                        << "exec " << quoted(interpreter) << " \"$@\"\n";
   chmod(script.c_str(), 0755);
   return script;
 }
@@ -288,11 +289,15 @@ TEST(FaultDuringRun, ADestinationTurnedReadOnlyFailsTheRestCleanly) {
     three_files(tree);
     tree.file("d/IN/I.DAT", "i");
     tree.directory("c/OUT");
-    std::string comspec = hooked_interpreter(tree, c.first, c.second);
     std::string why;
     std::optional<RunSpec> spec = unprivileged(tree, c.args, why);
     if (!spec) GTEST_SKIP() << why;
-    spec->env["COMSPEC"] = comspec;
+    // The interpreter the user can reach: the one staged for him, if any.
+    auto staged = spec->env.find("COMSPEC");
+    spec->env["COMSPEC"] =
+        staged == spec->env.end() || !staged->second
+            ? hooked_interpreter(tree, c.first, c.second)
+            : hooked_interpreter(tree, c.first, c.second, *staged->second);
     run_case(c, tree, *spec);
   }
 }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -45,15 +46,21 @@ std::string numbered(int n) {
 }
 
 // Exchanges `folder` and `link` in a loop from a child process until stopped;
-// stopping leaves the folder at its own name again.
+// stopping leaves the folder at its own name again. It pauses between two
+// exchanges, so that it makes about as many on any machine: spinning on a
+// free core of its own it would hold the directory's lock most of the time
+// and slow the run by a factor that grows with the machine.
 class Swapper {
  public:
   Swapper(std::string folder, std::string link)
       : folder_(std::move(folder)), link_(std::move(link)) {
     child_ = fork();
     if (child_ == 0) {
-      while (true)
+      const timespec pause{0, pauseNanoseconds};
+      while (true) {
         syscall(SYS_renameat2, AT_FDCWD, folder_.c_str(), AT_FDCWD, link_.c_str(), RENAME_EXCHANGE);
+        nanosleep(&pause, nullptr);
+      }
     }
   }
   ~Swapper() { stop(); }
@@ -72,6 +79,7 @@ class Swapper {
   bool started() const { return child_ > 0; }
 
  private:
+  static constexpr long pauseNanoseconds = 50'000;
   std::string folder_, link_;
   pid_t child_ = 0;
 };

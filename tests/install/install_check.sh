@@ -14,7 +14,9 @@ DESTDIR="$stage" cmake --install "$build" --prefix /opt/vornikat >/dev/null
 prefix=$stage/opt/vornikat
 [ "$(ls -A "$stage")" = opt ] || fail "DESTDIR holds more than the prefix: $(ls -A "$stage")"
 for file in bin/vornikat libexec/vornikat/command.com share/vornikat/vornikat.sh \
-  share/man/man1/vornikat.1; do
+  share/bash-completion/completions/vornikat share/zsh/site-functions/_vornikat \
+  share/doc/vornikat/copyright share/doc/vornikat/changelog.gz \
+  share/man/man1/vornikat.1.gz; do
   [ -e "$prefix/$file" ] || fail "$file was not installed"
 done
 [ "$(ls -A "$prefix/bin")" = vornikat ] || fail "bin/ holds more than vornikat: $(ls -A "$prefix/bin")"

@@ -147,6 +147,8 @@ const char* name_of(FakeOp op) {
       return "copy";
     case FakeOp::Run:
       return "run";
+    case FakeOp::Open:
+      return "open";
   }
   return "";
 }
@@ -180,6 +182,23 @@ HostDir FakeHost::open_directory(HostDir parent, const std::string& name) {
   std::string above = path_of(parent);
   if (above.empty() || name.empty() || name.find('/') != std::string::npos) return noHostDir;
   return open_at(above == "/" ? above + name : above + "/" + name);
+}
+
+// As a host that resolves the whole path at once: every step must be a
+// directory (the fake has no links; anything else is not one).
+HostDir FakeHost::open_directory_path(HostDir top, const std::vector<std::string>& names) {
+  std::string path = path_of(top);
+  if (path.empty() || names.empty()) return noHostDir;
+  for (const auto& name : names) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+      return noHostDir;
+    path = path == "/" ? path + name : path + "/" + name;
+  }
+  if (begin(FakeOp::Open, path) != 0) return noHostDir;
+  for (std::size_t end = path.find('/', path_of(top).size() + 1); end != std::string::npos;
+       end = path.find('/', end + 1))
+    if (!is_directory(path.substr(0, end))) return noHostDir;
+  return open_at(path);
 }
 
 void FakeHost::close_directory(HostDir dir) { open_.erase(dir); }

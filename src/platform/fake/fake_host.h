@@ -23,7 +23,9 @@ namespace platform {
 // so every change gets a stamp of its own). A larger tick imitates coarse
 // directory timestamps: several changes then share one stamp.
 // The operations a test can make fail or pretend; each is logged under its name.
-enum class FakeOp { List, Stat, Rename, Remove, Sync, Copy, Run };
+// "open" is a path of directories opened in one call (open_directory_path);
+// a single directory's open is not logged.
+enum class FakeOp { List, Stat, Rename, Remove, Sync, Copy, Run, Open };
 const char* name_of(FakeOp op);
 
 class FakeHost : public Host {
@@ -73,6 +75,7 @@ class FakeHost : public Host {
 
   HostDir open_root(const std::string& path) override;
   HostDir open_directory(HostDir parent, const std::string& name) override;
+  HostDir open_directory_path(HostDir top, const std::vector<std::string>& names) override;
   void close_directory(HostDir dir) override;
   int stat_directory(HostDir dir, HostStat& result) override;
   int stat(HostDir dir, const std::string& name, HostStat& result) override;

@@ -78,6 +78,20 @@ class FileSystem {
   // Opens a directory inside `parent` without following a symbolic link at
   // `name`; a link, a missing entry or anything but a directory gives noHostDir.
   virtual HostDir open_directory(HostDir parent, const std::string& name) = 0;
+  // The directory that `names` lead to from `top`, each inside the one
+  // before, as open_directory would open them step by step; noHostDir when
+  // any step would give it (and for no names). A host that can resolve the
+  // whole path at once, refusing a link anywhere on it, does so in one call.
+  virtual HostDir open_directory_path(HostDir top, const std::vector<std::string>& names) {
+    HostDir dir = top;
+    for (const auto& name : names) {
+      HostDir next = open_directory(dir, name);
+      if (dir != top) close_directory(dir);
+      if (next == noHostDir) return noHostDir;
+      dir = next;
+    }
+    return dir == top ? noHostDir : dir;
+  }
   virtual void close_directory(HostDir dir) = 0;
 
   // The directory itself, as it is now (wherever it has been moved to).

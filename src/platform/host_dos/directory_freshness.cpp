@@ -1,5 +1,7 @@
 #include "platform/host_dos/directory_freshness.h"
 
+#include <algorithm>
+
 #include "platform/dos/dos_names.h"
 #include "platform/dos/dos_path.h"
 
@@ -110,9 +112,17 @@ HostDir DirectoryCache::handle(int id) {
     dir.handle = host_.open_root(dir.hostPath);
     return dir.handle;
   }
-  HostDir parent = handle(dir.parent);
-  if (parent == noHostDir) return noHostDir;
-  dir.handle = host_.open_directory(parent, dir.hostName);
+  // From the nearest directory above that is open (a root always is), in
+  // one host call however deep: the host refuses a link anywhere on the way.
+  std::vector<std::string> names{dir.hostName};
+  int above = dir.parent;
+  for (; dirs_[above]->handle == noHostDir && dirs_[above]->parent >= 0;
+       above = dirs_[above]->parent)
+    names.push_back(dirs_[above]->hostName);
+  HostDir top = handle(above);
+  if (top == noHostDir) return noHostDir;
+  std::reverse(names.begin(), names.end());
+  dir.handle = host_.open_directory_path(top, names);
   if (dir.handle != noHostDir) openedInService_.push_back(id);
   return dir.handle;
 }
@@ -176,13 +186,14 @@ DirectoryIndex* DirectoryCache::fresh(int id, std::uint64_t service) {
   return index;
 }
 
-// A look needs only the directory's stat: through its handle where this
-// service opened it, else by its name inside its parent's handle, which never
-// follows a link either (a link is no directory). One call instead of an
-// open, a stat and a close.
+// A look needs only the directory's stat: by its name inside its parent
+// where this service opened the parent, which never follows a link either (a
+// link is no directory): one call instead of an open, a stat and a close.
+// Otherwise through its own handle, opened from the nearest open directory
+// above in one call, as the parent's would be.
 int DirectoryCache::look_at(int id, HostStat& st, bool& throughHandle) {
   Directory& dir = *dirs_[id];
-  throughHandle = dir.handle != noHostDir || dir.parent < 0;
+  throughHandle = dir.handle != noHostDir || dir.parent < 0 || !parent_open(dir);
   if (throughHandle) {
     HostDir opened = handle(id);
     return opened == noHostDir ? -1 : host_.stat_directory(opened, st);

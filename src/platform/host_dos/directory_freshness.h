@@ -117,6 +117,7 @@ class DirectoryCache {
   };
   bool take_in(int id, const std::vector<std::string>& names);
   int look_at(int id, HostStat& st, bool& throughHandle);
+  bool parent_open(const Directory& dir) const { return dirs_[dir.parent]->handle != noHostDir; }
   // Hands the watch's reports to their directories; false, and no directory
   // watched or vouched for any longer, when the watch lost track.
   bool take_reports(DirectoryWatch& watch);

@@ -111,6 +111,7 @@ struct HostDos::State {
   HostStat checkedStat;
   bool checkedIsOwn = false;
   bool inOwnRun = false;
+  int ownRuns = 0;
 
   bool same_file(const DosLocation& a, const DosLocation& b);
   bool is_own_interpreter(const std::string& path);
@@ -162,7 +163,11 @@ int HostDos::State::run(HostDos& self, const std::string& interpreter,
     cache.note_outside_changes();
     return status;
   }
-  cache.watch_listed();
+  // The watch pays for itself over many copies, but closing a watch that
+  // holds directories makes the kernel wait (up to some 15 ms) as the process
+  // ends: more than one copy costs. So it starts with the second copy; what
+  // was listed before it is listed once more under it.
+  if (++ownRuns > 1) cache.watch_listed();
   inOwnRun = true;
   int status = own->run(self, out, args);
   inOwnRun = false;

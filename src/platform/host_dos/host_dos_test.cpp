@@ -91,6 +91,27 @@ TEST(DosWalk, OwnChangesRightAfterAForeignChangeDoNotListForEachFile) {
   EXPECT_EQ(f.walk("*.DAT").size(), 50u);
 }
 
+// However deep the working directory lies, a service opens it in one call
+// from the drive's root, and the folders on the way are not opened apart.
+TEST(DosWalk, AFolderDeepBelowTheRootIsOpenedInOneCallPerService) {
+  Fixture f;
+  for (const char* dir : {"/c/a", "/c/a/b", "/c/a/b/c"}) f.host.add_directory(dir);
+  for (int i = 0; i < 5; ++i) f.host.add_file("/c/a/b/c/F" + std::to_string(i) + ".DAT");
+  f.host.set_working_directory("/c/a/b/c");
+  f.host.advance_clock(10);
+  ASSERT_EQ(f.dos.exists("F0.DAT"), 0);
+  f.host.calls.clear();
+  for (int i = 0; i < 5; ++i) {
+    std::string n = std::to_string(i);
+    ASSERT_EQ(f.dos.rename("F" + n + ".DAT", "G" + n + ".DAT"), 0);
+  }
+  Names opens;
+  for (const auto& call : f.host.calls)
+    if (call.rfind("open", 0) == 0) opens.push_back(call);
+  EXPECT_EQ(opens, Names(5, "open /c/a/b/c"));
+  EXPECT_EQ(f.walk("G*.DAT").size(), 5u);
+}
+
 TEST(DosInterpreter, HandsOnTheTextWholeAndFindsTheInterpreter) {
   Fixture f;
   std::vector<std::string> ran;
@@ -300,6 +321,44 @@ TEST(DosInterpreter, OwnCopiesInProcessAskTheTablesInsteadOfListing) {
   for (const auto& call : f.host.calls) listings += call.rfind("list", 0) == 0;
   EXPECT_EQ(listings, 0);
   EXPECT_EQ(f.walk("COPYMADE.*").size(), 30u);
+}
+
+// A watch that counts the directories it is asked to watch and reports nothing.
+struct CountingWatch : DirectoryWatch {
+  int watch(int) override { return ++watched; }
+  bool take_changes(std::vector<WatchedChange>& changes) override {
+    changes.clear();
+    return true;
+  }
+  int watched = 0;
+};
+
+// A run of one in-process copy sets no watch (whose close would cost the
+// process more than the copy); the second copy of a run does.
+TEST(DosInterpreter, OnlyASecondOwnCopyInARunSetsAWatch) {
+  struct WatchingHost : FakeHost {
+    DirectoryWatch* directory_watch() override { return &counting; }
+    CountingWatch counting;
+  } host;
+  StringOutput out;
+  HostDos dos(host, out);
+  host.add_file("/c/A.TXT", "a");
+  host.add_file("/bin/command.com", "our build");
+  host.set_runnable("/bin/command.com");
+  Fingerprint ours;
+  ours.add("our build");
+  dos.carry_out_in_process(
+      {ours.value(), [](DosServices& child, Output&, const std::vector<std::string>& args) {
+         std::string to = args.at(1).substr(args[1].rfind(' ') + 1);
+         return child.copy_file("A.TXT", to).outcome == CopyOutcome::Copied ? 0 : 1;
+       }});
+  SearchRecord record;
+  ASSERT_EQ(dos.find_first("*.TXT", record), 0);  // C:\ listed
+  ASSERT_EQ(dos.run_interpreter("COPY A.TXT B.TXT"), 0);
+  EXPECT_EQ(host.counting.watched, 0);
+  ASSERT_EQ(dos.run_interpreter("COPY A.TXT C.TXT"), 0);
+  EXPECT_GT(host.counting.watched, 0);
+  EXPECT_EQ(host.content("/c/C.TXT"), "a");
 }
 
 TEST(DosCopy, ATypedDriveThatIsNoLetterIsAMissingDrive) {

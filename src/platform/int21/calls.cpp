@@ -219,4 +219,10 @@ std::uint16_t code_segment() {
   return segment;
 }
 
+std::uint16_t data_segment() {
+  std::uint16_t segment;
+  asm("movw %%ds, %0" : "=r"(segment));
+  return segment;
+}
+
 }  // namespace platform::int21

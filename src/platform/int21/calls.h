@@ -50,7 +50,9 @@ std::uint8_t peek(std::uint16_t segment, std::uint16_t offset);
 // The PSP's segment, noted by the start-up code, and a word in it.
 std::uint16_t psp_segment();
 std::uint16_t psp_word(std::uint16_t offset);
+// The program's two segments: its code's, and its data's (DS = ES = SS).
 std::uint16_t code_segment();
+std::uint16_t data_segment();
 
 }  // namespace platform::int21
 

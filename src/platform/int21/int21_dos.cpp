@@ -55,12 +55,6 @@ int current_depth(const DosPath& path) {
 // A drive's root ("C:\", "\") or a drive alone ("D:", its current directory).
 bool names_drive_directory(const DosPath& path) { return path.parts.empty(); }
 
-std::uint16_t data_segment() {
-  std::uint16_t segment;
-  asm("movw %%ds, %0" : "=r"(segment));
-  return segment;
-}
-
 // 4B00h's parameter block: the environment to copy (0: the program's own),
 // the command tail (in the data segment) and the two FCBs (the PSP's), each
 // as offset and segment.
@@ -215,7 +209,7 @@ int Int21Dos::run_interpreter(std::string_view commandText) {
   tail.append(" /C ").append(commandText).push_back('\r');
   tail[0] = static_cast<char>(tail.size() - 2);
   std::uint16_t psp = int21::psp_segment();
-  ExecBlock block{0, int21::offset_of(tail.data()), data_segment(), 0x5C, psp, 0x6C, psp};
+  ExecBlock block{0, int21::offset_of(tail.data()), int21::data_segment(), 0x5C, psp, 0x6C, psp};
   int error = after_call(vornikat_exec(interpreter->c_str(), &block));
   if (error != 0) return -1;
   int status = int21::child_status();

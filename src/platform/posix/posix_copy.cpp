@@ -46,9 +46,26 @@ extern "C" void remove_temporary_and_reraise(int signal) {
   raise(signal);  // delivered with the previous action once the handler returns
 }
 
-// While alive: the cleanup signals remove the temporary file before they take
-// their usual effect, and a file-size limit gives EFBIG instead of killing the
-// process with the temporary file in place.
+// While alive, a file-size limit gives EFBIG instead of killing the process
+// in the middle of a copy.
+class FileSizeLimitAsError {
+ public:
+  FileSizeLimitAsError() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous_);
+  }
+  ~FileSizeLimitAsError() { sigaction(SIGXFSZ, &previous_, nullptr); }
+  FileSizeLimitAsError(const FileSizeLimitAsError&) = delete;
+  FileSizeLimitAsError& operator=(const FileSizeLimitAsError&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+};
+
+// While alive, the cleanup signals remove the named temporary file before
+// they take their usual effect. An unnamed file needs none of it: the kernel
+// drops it with the process.
 class CleanupOnSignal {
  public:
   CleanupOnSignal() {
@@ -62,21 +79,14 @@ class CleanupOnSignal {
       if (previousActions[i].sa_handler == SIG_IGN)
         sigaction(cleanupSignals[i], &previousActions[i], nullptr);
     }
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previousFileSize_);
   }
   ~CleanupOnSignal() {
     for (int i = 0; i < cleanupSignalCount; ++i) {
       sigaction(cleanupSignals[i], &previousActions[i], nullptr);
     }
-    sigaction(SIGXFSZ, &previousFileSize_, nullptr);
   }
   CleanupOnSignal(const CleanupOnSignal&) = delete;
   CleanupOnSignal& operator=(const CleanupOnSignal&) = delete;
-
- private:
-  struct sigaction previousFileSize_ {};
 };
 
 // Opens a new dot-named file (hidden from the DOS view) in the directory. The
@@ -191,9 +201,10 @@ void remove_stale_temporaries_once(int directory) {
 }
 
 int copy_through_temporary(int in, const struct stat& source, int toDir, const std::string& to) {
-  CleanupOnSignal cleanup;
+  FileSizeLimitAsError sizeLimit;
   int out = create_unnamed(toDir);
   if (out >= 0) return copy_through_unnamed(in, out, source, toDir, to);
+  CleanupOnSignal cleanup;
   remove_stale_temporaries_once(toDir);
   int error = 0;
   out = create_temporary(toDir, error);

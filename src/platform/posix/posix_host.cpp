@@ -161,6 +161,40 @@ int open_directory_beneath(int parent, const std::string& name) {
   return open_directory_nofollow(parent, name);
 }
 
+namespace {
+
+int open_directory_steps(int top, const std::vector<std::string>& names) {
+  int dir = top;
+  for (const auto& name : names) {
+    int next = open_directory_beneath(dir, name);
+    int saved = errno;
+    if (dir != top) close(dir);
+    if (next < 0) return errno = saved, -1;
+    dir = next;
+  }
+  return dir;
+}
+
+}  // namespace
+
+int open_directory_path_beneath(int top, const std::vector<std::string>& names) {
+  if (names.empty()) return errno = EINVAL, -1;
+  std::string path;
+  for (const auto& name : names) {
+    if (!single_name(name)) return errno = EINVAL, -1;
+    if (!path.empty()) path.push_back('/');
+    path += name;
+  }
+#if defined(SYS_openat2) && defined(VORNIKAT_HAS_OPENAT2)
+  struct open_how how {};
+  how.flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  long fd = syscall(SYS_openat2, top, path.c_str(), &how, sizeof how);
+  if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(fd);
+#endif
+  return open_directory_steps(top, names);
+}
+
 int folded_copy_error(int error) { return error == EDQUOT ? ENOSPC : error; }
 
 PosixHost::PosixHost(std::string programPath) : programPath_(std::move(programPath)) {}
@@ -179,6 +213,11 @@ HostDir PosixHost::open_root(const std::string& path) {
 
 HostDir PosixHost::open_directory(HostDir parent, const std::string& name) {
   int fd = open_directory_beneath(parent, name);
+  return fd < 0 ? noHostDir : fd;
+}
+
+HostDir PosixHost::open_directory_path(HostDir top, const std::vector<std::string>& names) {
+  int fd = open_directory_path_beneath(top, names);
   return fd < 0 ? noHostDir : fd;
 }
 

@@ -32,6 +32,7 @@ class PosixHost : public Host {
 
   HostDir open_root(const std::string& path) override;
   HostDir open_directory(HostDir parent, const std::string& name) override;
+  HostDir open_directory_path(HostDir top, const std::vector<std::string>& names) override;
   void close_directory(HostDir dir) override;
   int stat_directory(HostDir dir, HostStat& result) override;
   int stat(HostDir dir, const std::string& name, HostStat& result) override;
@@ -101,6 +102,11 @@ int rename_by_link(int fromDir, const std::string& from, int toDir, const std::s
 int open_directory_beneath(int parent, const std::string& name);
 // The same with openat and O_NOFOLLOW alone, for kernels without openat2.
 int open_directory_nofollow(int parent, const std::string& name);
+// The directory the names lead to from `top`, opened as open_directory_beneath
+// would open them one by one, but in one openat2 call (RESOLVE_BENEATH and
+// RESOLVE_NO_SYMLINKS refuse a link and a step out of `top` anywhere on the
+// way); step by step where the kernel lacks openat2. -1 with errno set.
+int open_directory_path_beneath(int top, const std::vector<std::string>& names);
 
 // Removes the hidden temporary files of killed copies from a directory: those
 // whose process is gone, and only the caller's own regular files.

@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "platform/fake/temp_tree_test_support.h"
 
@@ -106,6 +109,66 @@ TEST(PosixHost, OpensADirectoryInsideItsParentButNeverThroughALink) {
       int fd = open(root, c.name);
       EXPECT_EQ(fd >= 0, c.opens);
       if (fd >= 0) close(fd);
+    }
+  }
+  host.close_directory(root);
+}
+
+// A path of directories opens as its steps would, one inside the other: a
+// link anywhere on it (inside the tree or out of it), a step up, a name with
+// a separator or no name at all opens nothing. Both ways, the one call of
+// this host and the seam's step by step, open the same directory.
+TEST(PosixHost, OpensAPathOfDirectoriesButNeverThroughALink) {
+  TempTree outside;
+  outside.dir("b");
+  outside.dir("b/c");
+  TempTree t;
+  t.dir("a");
+  t.dir("a/b");
+  t.dir("a/b/c");
+  t.file("a/b/plain", "x");
+  t.link(t.path("a/b"), "a/inside");
+  t.link(outside.path("b"), "a/out");
+  t.link(t.path("a/b/c"), "a/b/toc");
+  PosixHost host("");
+  HostDir root = host.open_root(t.root());
+  ASSERT_NE(root, noHostDir);
+  struct stat deepest;
+  ASSERT_EQ(::stat(t.path("a/b/c").c_str(), &deepest), 0);
+  struct Case {
+    const char* description;
+    std::vector<std::string> names;
+    bool opens;
+  } cases[] = {
+      {"three directories", {"a", "b", "c"}, true},
+      {"a link inside the tree on the way", {"a", "inside", "c"}, false},
+      {"a link out of the tree on the way", {"a", "out", "c"}, false},
+      {"a link at the end", {"a", "b", "toc"}, false},
+      {"a file at the end", {"a", "b", "plain"}, false},
+      {"a missing name on the way", {"a", "none", "c"}, false},
+      {"a step up", {"a", "..", "a"}, false},
+      {"two names in one", {"a/b", "c"}, false},
+      {"no name", {}, false},
+  };
+  using Open = HostDir (*)(PosixHost&, HostDir, const std::vector<std::string>&);
+  const std::pair<const char*, Open> ways[] = {
+      {"one call",
+       [](PosixHost& h, HostDir top, const std::vector<std::string>& names) {
+         return h.open_directory_path(top, names);
+       }},
+      {"step by step", [](PosixHost& h, HostDir top, const std::vector<std::string>& names) {
+         return h.Host::open_directory_path(top, names);
+       }}};
+  for (const auto& [way, open] : ways) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(way) + ": " + c.description);
+      HostDir dir = open(host, root, c.names);
+      ASSERT_EQ(dir != noHostDir, c.opens);
+      if (dir == noHostDir) continue;
+      HostStat st;
+      EXPECT_EQ(host.stat_directory(dir, st), 0);
+      EXPECT_EQ(st.identity, static_cast<std::uint64_t>(deepest.st_ino));
+      host.close_directory(dir);
     }
   }
   host.close_directory(root);
