@@ -34,16 +34,28 @@ std::string host_path_of(platform::DosServices& dos, const std::string& path) {
   return dos.host_path(path).value_or(std::string());
 }
 
+// A header line is far shorter: a longer first line is no header.
+constexpr std::size_t headLength = 4096;
+
 // Why the journal at the place cannot be appended to as it stands, or empty;
-// its text so far when it can.
+// what it must be given first when it can (a header, or a line end). Only
+// its first line and its last byte are read, whatever its size.
 std::string_view unusable(platform::HostFiles& files, const platform::HostPlace& place,
-                          std::string& text) {
+                          std::string& start) {
   if (!place.opened()) return noFolder;
+  start = header_line();
   if (!files.taken(place)) return {};
   platform::HostStat facts;
   if (files.facts(place, facts) != 0) return notAFile;
-  if (files.read(place, text) != 0) return cannotRead;
-  if (!text.empty() && !is_header(first_line(text))) return notAJournal;
+  if (facts.size == 0) return {};
+  std::string head, last;
+  auto size = static_cast<std::uint64_t>(facts.size);
+  if (files.read_part(place, 0, headLength, head) != 0 ||
+      files.read_part(place, size - 1, 1, last) != 0)
+    return cannotRead;
+  bool wholeLine = head.find('\n') != std::string::npos || size <= headLength;
+  if (!wholeLine || !is_header(first_line(head))) return notAJournal;
+  start = last == "\n" ? "" : "\n";
   return {};
 }
 
@@ -73,10 +85,10 @@ std::string_view method_name(files::TransferMethod method) {
 OpenJournal open_journal(platform::HostFiles& files, const std::string& path,
                          platform::Output& out) {
   OpenJournal journal;
-  std::string text;
+  std::string start;
   platform::HostPlace place = files.place(path);
   bool existed = place.opened() && files.taken(place);
-  if (std::string_view why = unusable(files, place, text); !why.empty()) {
+  if (std::string_view why = unusable(files, place, start); !why.empty()) {
     out.write(platform::fill(why, {path}));
     return journal;
   }
@@ -86,7 +98,6 @@ OpenJournal open_journal(platform::HostFiles& files, const std::string& path,
     journal.file.reset();
     return journal;
   }
-  std::string start = text.empty() ? header_line() : text.ends_with('\n') ? "" : "\n";
   if (!start.empty() && journal.file->append(start) != 0) {
     out.write(platform::fill(cannotStart, {path}));
     journal.file.reset();

@@ -59,6 +59,10 @@ class PreviewHost : public platform::FileSystem {
     return -1;
   }
   int read_file(platform::HostDir, const std::string&, std::string&) override { return -1; }
+  int read_part(platform::HostDir, const std::string&, std::uint64_t, std::size_t,
+                std::string&) override {
+    return -1;
+  }
   std::unique_ptr<platform::AppendFile> open_append(platform::HostDir,
                                                     const std::string&) override {
     return nullptr;

@@ -347,6 +347,15 @@ int FakeHost::read_file(HostDir dir, const std::string& name, std::string& bytes
   return 0;
 }
 
+int FakeHost::read_part(HostDir dir, const std::string& name, std::uint64_t offset,
+                        std::size_t length, std::string& bytes) {
+  auto it = nodes_.find(entry_path(dir, name));
+  if (it == nodes_.end() || it->second.kind != EntryKind::File) return -1;
+  const std::string& content = it->second.content;
+  bytes = offset < content.size() ? content.substr(offset, length) : std::string();
+  return 0;
+}
+
 namespace {
 
 class FakeAppendFile : public AppendFile {

@@ -128,6 +128,9 @@ class FileSystem {
                             const std::string& second) = 0;
   // A whole regular file's bytes.
   virtual int read_file(HostDir dir, const std::string& name, std::string& bytes) = 0;
+  // Up to `length` bytes of a regular file from `offset`: fewer at its end.
+  virtual int read_part(HostDir dir, const std::string& name, std::uint64_t offset,
+                        std::size_t length, std::string& bytes) = 0;
   // A regular file opened for adding text at its end, created when missing;
   // nothing when it cannot be opened.
   virtual std::unique_ptr<AppendFile> open_append(HostDir dir, const std::string& name) = 0;

@@ -106,6 +106,11 @@ int HostFiles::read(const HostPlace& at, std::string& bytes) {
   return at.opened() ? host_.read_file(at.dir(), at.name(), bytes) : -1;
 }
 
+int HostFiles::read_part(const HostPlace& at, std::uint64_t offset, std::size_t length,
+                         std::string& bytes) {
+  return at.opened() ? host_.read_part(at.dir(), at.name(), offset, length, bytes) : -1;
+}
+
 std::unique_ptr<AppendFile> HostFiles::open_append(const HostPlace& at) {
   return at.opened() ? host_.open_append(at.dir(), at.name()) : nullptr;
 }

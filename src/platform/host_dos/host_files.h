@@ -73,6 +73,8 @@ class HostFiles {
   std::optional<std::uint32_t> user_identity() { return system_.user_identity(); }
 
   int read(const HostPlace& at, std::string& bytes);
+  // Up to `length` bytes from `offset`.
+  int read_part(const HostPlace& at, std::uint64_t offset, std::size_t length, std::string& bytes);
   std::unique_ptr<AppendFile> open_append(const HostPlace& at);
   // The facts of a regular file; -1 for anything else.
   int facts(const HostPlace& at, HostStat& facts);
