@@ -282,6 +282,7 @@ int PosixHost::list_entries(HostDir dir, std::vector<HostEntry>& entries) {
     std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
     EntryKind kind = EntryKind::Other;
+    bool link = false;
     if (entry->d_type == DT_REG) {
       kind = EntryKind::File;
     } else if (entry->d_type == DT_DIR) {
@@ -289,10 +290,13 @@ int PosixHost::list_entries(HostDir dir, std::vector<HostEntry>& entries) {
     } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
       int saved = errno;
       HostStat st;
-      if (stat(dir, entry->d_name, st) == 0) kind = st.kind;
+      if (stat(dir, entry->d_name, st) == 0) {
+        kind = st.kind;
+        link = st.link;
+      }
       errno = saved;
     }
-    entries.push_back(HostEntry{std::string(name), kind});
+    entries.push_back(HostEntry{std::string(name), kind, link});
   }
   return errno == 0 ? 0 : -1;
 }
@@ -316,7 +320,17 @@ int PosixHost::stat(HostDir dir, const std::string& name, HostStat& result) {
   bool file = fstatat(dir, name.c_str(), &target, 0) == 0 && S_ISREG(target.st_mode);
   result = stat_of(file ? target : st);
   result.kind = file ? EntryKind::File : EntryKind::Other;
+  result.link = true;
   return 0;
+}
+
+std::optional<std::string> PosixHost::link_target(HostDir dir, const std::string& name) {
+  if (!single_name(name)) return std::nullopt;
+  std::string text(PATH_MAX, '\0');
+  ssize_t length = readlinkat(dir, name.c_str(), text.data(), text.size());
+  if (length < 0 || static_cast<std::size_t>(length) >= text.size()) return std::nullopt;
+  text.resize(static_cast<std::size_t>(length));
+  return text;
 }
 
 // Directory times come from the kernel's coarse clock, which moves in steps
@@ -419,6 +433,10 @@ std::optional<std::string> PosixHost::drive_root(char letter) {
   }
   if (!drive_variable_problem(name, *value).empty()) return std::nullopt;
   return real_path(*value);
+}
+
+std::optional<std::uint32_t> PosixHost::user_identity() {
+  return static_cast<std::uint32_t>(geteuid());
 }
 
 std::string PosixHost::drive_mapping_problem() {

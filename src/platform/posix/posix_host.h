@@ -54,6 +54,8 @@ class PosixHost : public Host {
                     const std::string& second) override;
   void drop_cached_pages(HostDir dir, const std::string& name) override;
   int read_file(HostDir dir, const std::string& name, std::string& bytes) override;
+  int read_part(HostDir dir, const std::string& name, std::uint64_t offset, std::size_t length,
+                std::string& bytes) override;
   std::unique_ptr<AppendFile> open_append(HostDir dir, const std::string& name) override;
   HostDate local_date() override;
   HostDate local_date_at(std::int64_t nanosSinceEpoch) override;
@@ -61,6 +63,8 @@ class PosixHost : public Host {
   std::string working_directory() override;
   std::optional<std::string> drive_root(char letter) override;
   std::string drive_mapping_problem() override;
+  std::optional<std::uint32_t> user_identity() override;
+  std::optional<std::string> link_target(HostDir dir, const std::string& name) override;
   std::string program_directory() override;
   bool is_runnable(const std::string& path) override;
   std::optional<std::uint64_t> file_fingerprint(const std::string& path) override;
