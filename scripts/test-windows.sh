@@ -436,6 +436,8 @@ cmake --build "$hostBuildDir" -j"$(scripts/jobs.sh)" --target vornikat_tests </d
 e2eSuites=CommandLine.*:FileSpec.*:NamingEndToEnd.*:TransferEndToEnd.*:InterpreterEndToEnd.*
 e2eSuites+=:Shells/Snippet.*:SnippetInBash.*:HostileNames.*:FaultDuringRun.*:Load.*:KillAtAnyMoment.*
 e2eSuites+=:LongOptionsEndToEnd.*:PreviewEndToEnd.*:JournalEndToEnd.*
+e2eSuites+=:StrictStatus.*:ErrorsApart.*:Once.*:EndOfSwitches.*:FreeTemplate.*:VerifyContent.*
+e2eSuites+=:RunDate.*:Progress.*:LongOptionsForARun.*
 echo "Running the end-to-end tables against vornikat.exe under Wine"
 tablesFailed=0
 # Wine renames slowly in crowded directories: the large runs use 1,000 files.

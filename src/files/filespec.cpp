@@ -13,7 +13,7 @@ constexpr std::size_t maxExtension = 4;  // the dot and three characters
 constexpr int driveLetterOffset = 64;    // drive 1 is 'A'
 
 constexpr std::string_view noFilesMatching = "W005:- No files matching '%s'\n";
-constexpr std::string_view cannotSearch = "W018:- '%s' cannot be searched: %s\n";
+constexpr std::string_view cannotSearch = "W020:- '%s' cannot be searched: %s\n";
 constexpr std::string_view hostNameUnseen =
     "       '%s' is a host name, not a DOS name the program can see\n";
 

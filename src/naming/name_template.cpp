@@ -14,8 +14,10 @@ constexpr std::string_view traceBefore = "Destination = '%s', processing '%c'\n"
 constexpr std::string_view traceAfter = "After processing '%c', destination = '%s'\n";
 constexpr std::string_view traceFinal = "Final result = '%s', seq = %d\n\n";
 
+}  // namespace
+
 // The text that the date operations and the dot append, fixed at compile time.
-std::string fixed_piece(char letter, const DateFields& date) {
+std::string template_date_piece(char letter, const DateFields& date) {
   switch (letter) {
     case '.':
       return ".";
@@ -31,6 +33,8 @@ std::string fixed_piece(char letter, const DateFields& date) {
       return {};
   }
 }
+
+namespace {
 
 // The counter is read, then advanced, by each S and L.
 int take_counter(SequenceState& sequence) { return sequence.sequenceCounter++; }
@@ -98,12 +102,16 @@ void compile_template(std::string_view value, const DateFields& date, TemplatePr
     }
     bool named = operationLetters.find(letter) != std::string_view::npos;
     if (!named || program.lettersUsed.find(letter) != std::string::npos) continue;
-    program.ops.push_back({letter, fixed_piece(letter, date)});
+    program.ops.push_back({letter, template_date_piece(letter, date)});
     program.lettersUsed.push_back(letter);
   }
 }
 
-std::string apply_template(Namer& namer, std::string_view baseName, std::string_view extension) {
+namespace {
+
+// The template's text for one file, each step traced under debugTrace; the
+// name is cut to 8.3 when `cut` says so.
+std::string compose(Namer& namer, std::string_view baseName, std::string_view extension, bool cut) {
   std::string working(workingMarker);
   for (const TemplateOp& op : namer.plan.program.ops) {
     std::string_view letter(&op.letter, 1);
@@ -111,11 +119,22 @@ std::string apply_template(Namer& namer, std::string_view baseName, std::string_
     working += applied_text(op, namer.sequence, baseName, extension);
     trace(namer, traceAfter, {letter, working});
   }
-  std::string destination =
-      namer.options.destinationPath + cut_like_dos(working.substr(workingMarker.size()));
+  std::string name = working.substr(workingMarker.size());
+  std::string destination = namer.options.destinationPath + (cut ? cut_like_dos(name) : name);
   if (namer.options.debugTrace)
     trace(namer, traceFinal, {destination, std::to_string(namer.sequence.sequenceCounter)});
   return destination;
+}
+
+}  // namespace
+
+std::string apply_template(Namer& namer, std::string_view baseName, std::string_view extension) {
+  return compose(namer, baseName, extension, false);
+}
+
+std::string template_destination(Namer& namer, std::string_view baseName,
+                                 std::string_view extension) {
+  return compose(namer, baseName, extension, true);
 }
 
 }  // namespace naming

@@ -90,7 +90,7 @@ TEST(NameTemplate, ComposesEachTemplateOfTheTable) {
     fixture.sequence.sequenceCounter = 3;
     Namer namer = fixture.namer(NameMode::Template);
     EXPECT_EQ(letters_of(fixture.plan.program), c.letters);
-    std::string destination = apply_template(namer, "FRED", ".DAT");
+    std::string destination = template_destination(namer, "FRED", ".DAT");
     EXPECT_EQ(destination, c.destination);
     EXPECT_EQ(fixture.sequence.sequenceCounter, c.counterAfter);
     EXPECT_EQ(fixture.out.text(), "") << "a template prints nothing without debugTrace";
@@ -134,7 +134,7 @@ TEST(NameTemplate, CompilesEachOperationWithItsPieceInEitherCase) {
       EXPECT_EQ(fixture.plan.program.ops[0].piece, c.piece);
       fixture.sequence.sequenceCounter = 3;
       Namer namer = fixture.namer(NameMode::Template);
-      EXPECT_EQ(apply_template(namer, "FRED", ".DAT"), c.appended);
+      EXPECT_EQ(template_destination(namer, "FRED", ".DAT"), c.appended);
       EXPECT_EQ(fixture.sequence.sequenceCounter, 3 + c.counterStep);
     }
   }
@@ -164,7 +164,7 @@ TEST(NameTemplate, WritesTheCounterAndLettersForEachValue) {
     compile_template(c.value, fixture.plan.date, fixture.plan.program);
     fixture.sequence.sequenceCounter = c.counter;
     Namer namer = fixture.namer(NameMode::Template);
-    EXPECT_EQ(apply_template(namer, "FRED", ".DAT"), c.destination);
+    EXPECT_EQ(template_destination(namer, "FRED", ".DAT"), c.destination);
     EXPECT_EQ(fixture.sequence.sequenceCounter, c.counter + 1);
   }
 }
@@ -173,15 +173,15 @@ TEST(NameTemplate, AdvancesTheCounterFromOneFileToTheNext) {
   NamingFixture fixture;
   compile_template("SL", fixture.plan.date, fixture.plan.program);
   Namer namer = fixture.namer(NameMode::Template);
-  EXPECT_EQ(apply_template(namer, "THIS", ".DAT"), "000B");
-  EXPECT_EQ(apply_template(namer, "THAT", ".DAT"), "002D");
+  EXPECT_EQ(template_destination(namer, "THIS", ".DAT"), "000B");
+  EXPECT_EQ(template_destination(namer, "THAT", ".DAT"), "002D");
   EXPECT_EQ(fixture.sequence.sequenceCounter, 4);
 
   NamingFixture letters;
   compile_template("F.L", letters.plan.date, letters.plan.program);
   Namer letterNamer = letters.namer(NameMode::Template);
-  EXPECT_EQ(apply_template(letterNamer, "THIS", ".DAT"), "THIS.A");
-  EXPECT_EQ(apply_template(letterNamer, "THAT", ".DAT"), "THAT.B");
+  EXPECT_EQ(template_destination(letterNamer, "THIS", ".DAT"), "THIS.A");
+  EXPECT_EQ(template_destination(letterNamer, "THAT", ".DAT"), "THAT.B");
 }
 
 TEST(NameTemplate, TakesTheDatePiecesWhenCompiled) {
@@ -189,7 +189,7 @@ TEST(NameTemplate, TakesTheDatePiecesWhenCompiled) {
   DateFields date{"124", "02", "29", "059"};
   compile_template("YMD.J", date, fixture.plan.program);
   Namer namer = fixture.namer(NameMode::Template);
-  EXPECT_EQ(apply_template(namer, "FRED", ".DAT"), "120229.059")
+  EXPECT_EQ(template_destination(namer, "FRED", ".DAT"), "120229.059")
       << "Y takes the first two characters of a three-digit year";
 }
 
@@ -217,7 +217,7 @@ TEST(NameTemplate, PutsTheFileTextAndDestinationPathInLiterally) {
     fixture.sequence.sequenceCounter = 3;
     compile_template(c.value, fixture.plan.date, fixture.plan.program);
     Namer namer = fixture.namer(NameMode::Template);
-    EXPECT_EQ(apply_template(namer, c.baseName, c.extension), c.destination);
+    EXPECT_EQ(template_destination(namer, c.baseName, c.extension), c.destination);
   }
 }
 
@@ -227,7 +227,7 @@ TEST(NameTemplate, TracesEveryStepUnderDebug) {
   fixture.sequence.sequenceCounter = 3;
   compile_template("YMD.S", fixture.plan.date, fixture.plan.program);
   Namer namer = fixture.namer(NameMode::Template);
-  EXPECT_EQ(apply_template(namer, "FRED", ".DAT"), "891225.003");
+  EXPECT_EQ(template_destination(namer, "FRED", ".DAT"), "891225.003");
   EXPECT_EQ(fixture.out.text(),
             "Destination = '%s', processing 'y'\n"
             "After processing 'y', destination = '%s89'\n"
@@ -250,7 +250,7 @@ TEST(NameTemplate, TraceShowsTheMarkerAndLiteralTextWithAPath) {
   fixture.sequence.sequenceCounter = -5;
   compile_template("[%d]f", fixture.plan.date, fixture.plan.program);
   Namer namer = fixture.namer(NameMode::Template);
-  apply_template(namer, "A%sB", "");
+  template_destination(namer, "A%sB", "");
   EXPECT_EQ(fixture.out.text(),
             "Destination = '%s', processing '['\n"
             "After processing '[', destination = '%s%d'\n"
@@ -264,7 +264,7 @@ TEST(NameTemplate, TraceOfAnEmptyTemplateIsTheFinalLineAlone) {
   NamingFixture fixture;
   fixture.options.debugTrace = true;
   Namer namer = fixture.namer(NameMode::Template);
-  EXPECT_EQ(apply_template(namer, "FRED", ".DAT"), "");
+  EXPECT_EQ(template_destination(namer, "FRED", ".DAT"), "");
   EXPECT_EQ(fixture.out.text(), "Final result = '', seq = 0\n\n");
 }
 

@@ -64,11 +64,16 @@ struct TemplateProgram {
 struct NamingPlan {
   DateFields date;
   std::string datePart;
+  std::string dateOrder;  // the -d value's date letters, each once, in their order
   TemplateProgram program;
 };
 
 // Builds datePart from one -d value; a later -d value replaces it whole.
 void build_date_part(std::string_view value, NamingPlan& plan);
+// The -d text of the date letters in `order` (y, m and d).
+std::string date_part_of(std::string_view order, const DateFields& date);
+// The text a template's date operation (y m d j, or the dot) stands for.
+std::string template_date_piece(char letter, const DateFields& date);
 // Adds the operations of one -f value to the program; never fails.
 void compile_template(std::string_view value, const DateFields& date, TemplateProgram& program);
 
@@ -84,6 +89,10 @@ struct Namer {
 
 // Composes the template's name for one file, tracing each step under debugTrace.
 std::string apply_template(Namer& namer, std::string_view baseName, std::string_view extension);
+// The same name as the file system will hold it: each component cut to 8.3
+// as DOS stores it, so that every message names the file on disk.
+std::string template_destination(Namer& namer, std::string_view baseName,
+                                 std::string_view extension);
 // The destination for one found file, or nothing after its message was printed.
 // A destination longer than settings::maxPathText is refused, never cut.
 std::optional<std::string> make_destination_name(Namer& namer, std::string_view sourcePath,

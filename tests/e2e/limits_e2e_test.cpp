@@ -199,7 +199,7 @@ TEST(OpenFileLimit, NamesTheHostsReasonInsteadOfAMissingName) {
          {"No files matching", "Path not found", "File not found", "File creation error\n"})
       EXPECT_EQ(r.out.find(misleading), std::string::npos) << r.out;
     copied = r.out.find("Processed") != std::string::npos;
-    bool searched = r.out.find("W018:- 'SUB\\DEEP\\*.DAT' cannot be searched: " + reason) == 0;
+    bool searched = r.out.find("W020:- 'SUB\\DEEP\\*.DAT' cannot be searched: " + reason) == 0;
     bool copyFailed =
         r.out.find("(" + reason + ")\n        0 File(s) copied\nE009:-") != std::string::npos;
     EXPECT_TRUE(copied || searched || copyFailed) << r.out;
