@@ -340,7 +340,7 @@ TEST(FreeTemplate, TakesTheNextFreeValue) {
       {"a missing folder fails the file once, as ever",
        {"A.LOG"},
        {"A.LOG", "-f:[X]L.E", "-p:NOSUCH"},
-       "E010:- Rename of A.LOG to NOSUCH\\X.LOG failed, code -1\n",
+       "E010:- Rename of A.LOG to NOSUCH\\X.LOG failed, code 3\n",
        {"A.LOG"}},
       {"-a starts the search",
        {"A.LOG"},
@@ -492,6 +492,20 @@ TEST(VerifyContent, KeepsTheSourceWhenTheCopyDiffers) {
     }
     EXPECT_EQ(tree.list("d"), c.onD);
   }
+}
+
+// With the host's own interpreter (cmd.exe under Wine), a sound move is
+// compared and goes through.
+TEST(VerifyContent, ASoundMoveGoesThroughOnEveryHost) {
+  Tree tree;
+  tree.file("c/THIS.DAT", "payload");
+  tree.directory("d");
+  RunResult r = tree.run({.args = {"THIS.DAT", "-s", "-p:D:", "--verify=content", "-v"}});
+  EXPECT_EQ(r.out, with_host_copy_output(std::string(copiedLine) +
+                                         "Processed THIS.DAT to D:\\THIS.000 successfully.\n"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(tree.exists("c/THIS.DAT"));
+  EXPECT_EQ(tree.read("d/THIS.000"), "payload");
 }
 
 TEST(VerifyContent, SaysSoInTheJournal) {
