@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds VORNIKAT.EXE (scripts/build-dos.sh, which prints the segment's size
+# Builds VORNIKAT.EXE (scripts/build-dos.sh, which prints each segment's
 # budget) and the normal build's two programs, then runs the DOS end-to-end
 # suite (tests/dos/run.sh) under DOSBox on folder drives and on a FAT image:
 #   scripts/test-dos.sh

@@ -343,8 +343,8 @@ file c/THIS.DAT one
 file c/THAT.DAT two
 run THIS.DAT THAT.DAT -s -v "-p:\\NOSUCH"
 expect_status 0
-expect_out "E010:- Rename of THIS.DAT to \\NOSUCH\\THIS.000 failed, code -1" \
-  "E010:- Rename of THAT.DAT to \\NOSUCH\\THAT.000 failed, code -1"
+expect_out "E010:- Rename of THIS.DAT to \\NOSUCH\\THIS.000 failed, code 3" \
+  "E010:- Rename of THAT.DAT to \\NOSUCH\\THAT.000 failed, code 3"
 expect_tree c/THIS.DAT=one c/THAT.DAT=two
 
 begin "a -c copy onto an existing name in the same directory is refused"
@@ -392,14 +392,14 @@ file c/THIS.DAT payload
 file c/OLD.DAT older
 run THIS.DAT "-f:[OLD.DAT]" -v
 expect_status 0
-expect_out "E010:- Rename of THIS.DAT to OLD.DAT failed, code -1"
+expect_out "E010:- Rename of THIS.DAT to OLD.DAT failed, code 5"
 expect_tree c/THIS.DAT=payload c/OLD.DAT=older
 
 begin "a read-only source on a move keeps both"
 file c/THIS.DAT payload read-only
 run THIS.DAT -s -v "-p:D:\\"
 expect_status 0
-expect_out "W012:- Delete of THIS.DAT failed, code -1"
+expect_out "W012:- Delete of THIS.DAT failed, code 5"
 expect_tree "c/THIS.DAT=payload (read-only)" "d/THIS.000=payload (read-only)"
 
 begin "host names that are no 8.3 names are not seen"

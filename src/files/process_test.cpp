@@ -6,6 +6,7 @@
 
 #include "files/files.h"
 #include "files/files_fixture.h"
+#include "platform/dos/dos_errors.h"
 
 namespace files {
 namespace {
@@ -24,13 +25,16 @@ TEST(ProcessFoundFile, ClearsTheScanFlagOnceATransferWasTried) {
        "Read or write fault\n        0 File(s) copied\nE009:- Copy of THIS.DAT to THIS.000 "
        "failed.\n"},
       {"E010", false, true,
-       [](FilesFixture& f) { f.host.failNext.insert(platform::FakeOp::Rename); },
-       "E010:- Rename of THIS.DAT to THIS.000 failed, code -1\n"},
+       [](FilesFixture& f) {
+         f.host.failNext.insert(platform::FakeOp::Rename);
+         f.host.failCodes[platform::FakeOp::Rename] = platform::dos_error::writeProtected;
+       },
+       "E010:- Rename of THIS.DAT to THIS.000 failed, code 19\n"},
       {"E011", false, true,
        [](FilesFixture& f) { f.host.pretendNext.insert(platform::FakeOp::Rename); },
        "E011:- Rename of THIS.DAT to THIS.000 failed.\n"},
       {"W012", false, false, [](FilesFixture& f) { f.host.set_writable("/c/THIS.DAT", false); },
-       "        1 File(s) copied\nW012:- Delete of THIS.DAT failed, code -1\n"},
+       "        1 File(s) copied\nW012:- Delete of THIS.DAT failed, code 5\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
@@ -119,7 +123,7 @@ TEST(ProcessFilespec, GoesOnWithTheNextMatchAfterAnError) {
   for (const char* name : {"A.DAT", "B.DAT", "C.DAT"}) f.host.add_file(std::string("/c/") + name);
   f.host.failNext.insert(platform::FakeOp::Rename);
   EXPECT_EQ(f.run({"*.DAT"}),
-            "E010:- Rename of A.DAT to A.000 failed, code -1\n"
+            "E010:- Rename of A.DAT to A.000 failed, code 5\n"
             "Processed B.DAT to B.001 successfully.\n"
             "Processed C.DAT to C.002 successfully.\n");
 }

@@ -4,6 +4,7 @@
 #include "files/copy_check.h"
 #include "files/copy_command.h"
 #include "files/files.h"
+#include "platform/dos/dos_errors.h"
 
 namespace files {
 
@@ -74,27 +75,13 @@ int copy_step(FileJob& job, const std::string& source, const std::string& destin
   return status;
 }
 
-// The folder holding a DOS path's last component, as a DOS path.
-std::string folder_of(const std::string& path) {
-  std::size_t separator = path.find_last_of("\\/");
-  if (separator != std::string::npos) return path.substr(0, separator + 1);
-  return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : std::string(".");
-}
-
-// Whether a rename failed because the destination folder lies on another
-// host file system than the source, within one drive.
-bool crosses_file_systems(FileJob& job, const std::string& source, const std::string& destination) {
-  platform::FileFacts file, folder;
-  return job.dos.file_facts(source, file) == 0 &&
-         job.dos.file_facts(folder_of(destination), folder) == 0 && file.device != folder.device;
-}
-
-// A rename that the host refuses because it would cross file systems leaves
-// `crossed` set and prints nothing: the caller moves the file by a copy.
+// A rename that the host refuses as "not same device" (a mount inside the
+// drive, at any level of it) leaves `crossed` set and prints nothing: the
+// caller moves the file by a copy.
 int rename_step(FileJob& job, const std::string& source, const std::string& destination,
                 bool& crossed) {
   int status = job.dos.rename(source, destination);
-  crossed = status != 0 && crosses_file_systems(job, source, destination);
+  crossed = status == platform::dos_error::notSameDevice;
   if (status != 0 && !crossed)
     job.out.write(platform::fill(renameFailed, {source, destination, std::to_string(status)}));
   return status;
@@ -104,10 +91,9 @@ int rename_step(FileJob& job, const std::string& source, const std::string& dest
 // destination can no longer be reached by its name (its folder was moved, or
 // swapped for a link, meanwhile): only a source still in place shows that the
 // rename failed.
-int verify_step(FileJob& job, const std::string& source, const std::string& destination,
-                bool renamed) {
+int verify_step(FileJob& job, const std::string& source, const std::string& destination) {
   int status = job.dos.exists(destination);
-  if (status != 0 && renamed && platform::absent(job.dos, source)) status = 0;
+  if (status != 0 && platform::absent(job.dos, source)) status = 0;
   if (status != 0) {
     std::string_view method = job.options.copyOnly ? "Copy" : "Rename";
     job.out.write(platform::fill(missingAfterTransfer, {method, source, destination}));
@@ -127,17 +113,16 @@ std::string_view mismatch_now(FileJob& job, const std::string& source,
 // The copy reaches stable storage before the source goes, so that a power
 // cut between the two cannot lose both. The source stays when the copy
 // differs from it, when it is no longer the file that was found, or when
-// the flush fails; it is compared again after the flush, which takes time,
-// so that only the delete itself follows the last look (and a flush that
+// the flush fails. The two are compared once, after the flush, which takes
+// time, so that only the delete itself follows the look (and a flush that
 // failed because the copy went is reported as the copy gone).
 int delete_step(FileJob& job, const std::string& source, const std::string& destination,
                 const platform::FileFacts* found) {
+  int flushed = job.dos.flush_to_storage(destination);
   std::string_view mismatch = mismatch_now(job, source, destination, found);
-  bool flushed = mismatch.empty() && job.dos.flush_to_storage(destination) == 0;
-  if (mismatch.empty()) mismatch = mismatch_now(job, source, destination, found);
-  if (mismatch.empty() && !flushed) {
-    job.out.write(platform::fill(flushFailed, {destination, "-1", source}));
-    return -1;
+  if (mismatch.empty() && flushed != 0) {
+    job.out.write(platform::fill(flushFailed, {destination, std::to_string(flushed), source}));
+    return flushed;
   }
   // Removed only while it is still the file that was compared.
   int status = !mismatch.empty() ? -1
@@ -148,15 +133,14 @@ int delete_step(FileJob& job, const std::string& source, const std::string& dest
   return status;
 }
 
-// Copy, verify, then flush, compare and delete: a move between file systems.
-// A copy made whose source stays is SourceKept.
+// Copy, then flush, compare and delete: a move between file systems. The
+// copy step has just seen the copy, so its existence is not asked again. A
+// copy made whose source stays is SourceKept.
 TransferEnd move_by_copy(FileJob& job, const std::string& source, const std::string& destination) {
   platform::FileFacts found;
   bool known = job.dos.file_facts(source, found) == 0;
-  int status = copy_step(job, source, destination);
-  if (status == 0) status = verify_step(job, source, destination, false);
-  if (status != 0) return TransferEnd::NotMade;
-  status = delete_step(job, source, destination, known ? &found : nullptr);
+  if (copy_step(job, source, destination) != 0) return TransferEnd::NotMade;
+  int status = delete_step(job, source, destination, known ? &found : nullptr);
   return status == 0 ? TransferEnd::Done : TransferEnd::SourceKept;
 }
 
@@ -170,11 +154,8 @@ TransferMethod method_of(const FileJob& job, bool sameDrive) {
 [[gnu::always_inline]] inline TransferEnd carry_out(FileJob& job, Transfer& transfer) {
   const std::string& source = transfer.source;
   const std::string& destination = transfer.destination;
-  if (transfer.method == TransferMethod::Copy) {
-    int status = copy_step(job, source, destination);
-    if (status == 0) status = verify_step(job, source, destination, false);
-    return status == 0 ? TransferEnd::Done : TransferEnd::NotMade;
-  }
+  if (transfer.method == TransferMethod::Copy)
+    return copy_step(job, source, destination) == 0 ? TransferEnd::Done : TransferEnd::NotMade;
   if (transfer.method == TransferMethod::Move) return move_by_copy(job, source, destination);
   bool crossed = false;
   int status = rename_step(job, source, destination, crossed);
@@ -182,7 +163,7 @@ TransferMethod method_of(const FileJob& job, bool sameDrive) {
     transfer.method = TransferMethod::Move;
     return move_by_copy(job, source, destination);
   }
-  if (status == 0) status = verify_step(job, source, destination, true);
+  if (status == 0) status = verify_step(job, source, destination);
   return status == 0 ? TransferEnd::Done : TransferEnd::NotMade;
 }
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "files/files.h"
 #include "files/files_fixture.h"
+#include "platform/dos/dos_errors.h"
 
 namespace files {
 namespace {
@@ -176,24 +178,29 @@ TEST(TransferFile, ReportsEachFailureOnceAndKeepsTheSource) {
        After::Absent, false},
       {"a rename onto a taken name", false, true, "THIS.000",
        [](TransferFixture& f) { f.host.add_file("/c/THIS.000", older); },
-       "E010:- Rename of THIS.DAT to THIS.000 failed, code -1\n", After::Older, false},
+       "E010:- Rename of THIS.DAT to THIS.000 failed, code 5\n", After::Older, false},
       {"a rename into a missing directory", false, true, "NOSUCH\\THIS.000",
-       [](TransferFixture&) {}, "E010:- Rename of THIS.DAT to NOSUCH\\THIS.000 failed, code -1\n",
+       [](TransferFixture&) {}, "E010:- Rename of THIS.DAT to NOSUCH\\THIS.000 failed, code 3\n",
        After::Absent, false},
       {"a rename that reports success but leaves nothing", false, true, "THIS.000",
        [](TransferFixture& f) { f.host.pretendNext.insert(platform::FakeOp::Rename); },
        "E011:- Rename of THIS.DAT to THIS.000 failed.\n", After::Absent, false},
       {"a read-only source on a move", false, false, "D:THIS.000",
        [](TransferFixture& f) { f.host.set_writable("/c/THIS.DAT", false); },
-       "        1 File(s) copied\nW012:- Delete of THIS.DAT failed, code -1\n", After::Copied,
-       true},
+       "        1 File(s) copied\nW012:- Delete of THIS.DAT failed, code 5\n", After::Copied, true},
       {"the delete fails on a move", false, false, "D:THIS.000",
-       [](TransferFixture& f) { f.host.failNext.insert(platform::FakeOp::Remove); },
-       "        1 File(s) copied\nW012:- Delete of THIS.DAT failed, code -1\n", After::Copied,
+       [](TransferFixture& f) {
+         f.host.failNext.insert(platform::FakeOp::Remove);
+         f.host.failCodes[platform::FakeOp::Remove] = platform::dos_error::sharingViolation;
+       },
+       "        1 File(s) copied\nW012:- Delete of THIS.DAT failed, code 32\n", After::Copied,
        true},
       {"the flush fails on a move: the source is kept", false, false, "D:THIS.000",
-       [](TransferFixture& f) { f.host.failNext.insert(platform::FakeOp::Sync); },
-       "        1 File(s) copied\nW012:- Flush of D:THIS.000 to storage failed, code -1: "
+       [](TransferFixture& f) {
+         f.host.failNext.insert(platform::FakeOp::Sync);
+         f.host.failCodes[platform::FakeOp::Sync] = platform::dos_error::generalFailure;
+       },
+       "        1 File(s) copied\nW012:- Flush of D:THIS.000 to storage failed, code 31: "
        "THIS.DAT is kept\n",
        After::Copied, true},
   };
@@ -223,33 +230,28 @@ TEST(TransferFile, ReportsEachFailureOnceAndKeepsTheSource) {
 // -c alone) or before the flush that precedes the delete (W012). The source is
 // never deleted then.
 TEST(TransferFile, NeverDeletesTheSourceWhenTheCopyVanishes) {
-  struct Case {
-    const char* description;
-    bool copyOnly;
-    std::string missingLine;
-  };
-  const Case cases[] = {
-      {"-c names Copy", true, "E011:- Copy of THIS.DAT to D:THIS.000 failed.\n"},
-      {"a move names Rename", false, "E011:- Rename of THIS.DAT to D:THIS.000 failed.\n"},
-  };
   const std::string copied = "        1 File(s) copied\n";
-  const std::string missingCopy =
-      "THIS.DAT was copied to D:THIS.000, but the copy cannot be looked at: the source is "
-      "kept.\n";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.description);
-    bool sawMissing = false;
+  const std::string gone = copied + "E009:- Copy of THIS.DAT to D:THIS.000 failed.\n";
+  const std::string missingCopy = copied +
+                                  "THIS.DAT was copied to D:THIS.000, but the copy cannot be "
+                                  "looked at: the source is kept.\n"
+                                  "W012:- Delete of THIS.DAT failed, code -1\n";
+  for (bool copyOnly : {true, false}) {
+    SCOPED_TRACE(copyOnly ? "-c" : "a move");
+    std::set<std::string> seen;
     for (int moment = 1;; ++moment) {
       SCOPED_TRACE("vanishes at host call " + std::to_string(moment) + " after the copy");
       TransferFixture f;
-      f.options.copyOnly = c.copyOnly;
+      f.options.copyOnly = copyOnly;
       f.start();
       int countdown = 0;  // host calls left before the copy vanishes; 0 while not counting
       bool vanished = false;
-      bool flushing = false;  // from the flush on, the copy is the user's file alone
+      bool flushing = false;
       f.host.beforeCall = [&](const std::string& operation, const std::string&) {
-        flushing = flushing || operation == "sync" || operation == "remove";
         if (vanished || flushing) return;
+        // After the flush has begun the copy is the user's file alone: it may
+        // vanish up to the flush, which the comparison after it must see.
+        flushing = operation == "sync" || operation == "remove";
         if (operation == "copy") {
           countdown = moment;
         } else if (countdown > 0 && --countdown == 0) {
@@ -261,15 +263,13 @@ TEST(TransferFile, NeverDeletesTheSourceWhenTheCopyVanishes) {
       if (!vanished) break;
 
       const std::string& text = f.text();
-      EXPECT_TRUE(text == copied + "E009:- Copy of THIS.DAT to D:THIS.000 failed.\n" ||
-                  text == copied + c.missingLine ||
-                  text == copied + missingCopy + "W012:- Delete of THIS.DAT failed, code -1\n")
-          << text;
+      EXPECT_TRUE(text == gone || (!copyOnly && text == missingCopy)) << text;
       EXPECT_EQ(f.host.content("/c/THIS.DAT"), payload);
       EXPECT_FALSE(f.called("remove"));
-      sawMissing = sawMissing || text == copied + c.missingLine;
+      seen.insert(text);
     }
-    EXPECT_TRUE(sawMissing);
+    EXPECT_TRUE(seen.count(gone));
+    EXPECT_EQ(seen.count(missingCopy), copyOnly ? 0u : 1u);
   }
 }
 

@@ -94,7 +94,7 @@ TEST(NameTemplate, ComposesEachTemplateOfTheTable) {
     EXPECT_EQ(fixture.sequence.sequenceCounter, c.counterAfter);
     EXPECT_EQ(fixture.out.text(), "") << "a template prints nothing without debugTrace";
     int renamed = fixture.dos.rename("FRED.DAT", destination);
-    EXPECT_EQ(renamed, c.stored ? 0 : -1);
+    EXPECT_EQ(renamed == 0, c.stored != nullptr);
     EXPECT_EQ(fixture.host.names_in("/c"),
               std::vector<std::string>{c.stored ? c.stored : "FRED.DAT"});
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_path.h"
 
 namespace preview {
@@ -10,6 +11,7 @@ namespace preview {
 namespace {
 
 using platform::EntryKind;
+namespace dos_error = platform::dos_error;
 
 std::string directory_of(const std::string& path) {
   auto slash = path.rfind('/');
@@ -119,9 +121,12 @@ int PreviewHost::rename_no_replace(platform::HostDir fromDir, const std::string&
   const Opened* source = opened(fromDir);
   const Opened* target = opened(toDir);
   platform::HostStat file, taken, folder;
-  if (!source || !target || stat_entry(*source, from, file) != 0) return -1;
-  if (file.kind != EntryKind::File || stat_entry(*target, to, taken) == 0) return -1;
-  if (real_.stat_directory(target->real, folder) != 0 || folder.device != file.device) return -1;
+  if (!source || !target) return dos_error::pathNotFound;
+  if (stat_entry(*source, from, file) != 0) return dos_error::fileNotFound;
+  if (file.kind != EntryKind::File) return dos_error::accessDenied;
+  if (stat_entry(*target, to, taken) == 0) return dos_error::fileExists;
+  if (real_.stat_directory(target->real, folder) != 0) return dos_error::pathNotFound;
+  if (folder.device != file.device) return dos_error::notSameDevice;
   std::string fromPath = platform::host_join(source->path, from);
   std::string toPath = platform::host_join(target->path, to);
   if (placed_.erase(fromPath) == 0) {
@@ -137,7 +142,9 @@ int PreviewHost::rename_no_replace(platform::HostDir fromDir, const std::string&
 int PreviewHost::remove_file(platform::HostDir dir, const std::string& name) {
   const Opened* at = opened(dir);
   platform::HostStat st;
-  if (!at || stat_entry(*at, name, st) != 0 || st.kind != EntryKind::File) return -1;
+  if (!at) return dos_error::pathNotFound;
+  if (stat_entry(*at, name, st) != 0) return dos_error::fileNotFound;
+  if (st.kind != EntryKind::File) return dos_error::accessDenied;
   std::string path = platform::host_join(at->path, name);
   if (placed_.erase(path) == 0) {
     hiddenPaths_.insert(path);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/console/output.h"
+#include "platform/dos/dos_errors.h"
 #include "platform/fake/fake_host.h"
 #include "platform/host_dos/host_dos.h"
 
@@ -37,8 +38,8 @@ TEST(PreviewHost, ShowsEveryChangeAndMakesNone) {
       EXPECT_EQ(dos.remove("B.DAT"), 0);
       EXPECT_EQ(dos.copy_file("C.DAT", "SUB\\C.001").outcome, platform::CopyOutcome::Copied);
       EXPECT_EQ(dos.copy_file("C.DAT", "SUB\\C.001").outcome, platform::CopyOutcome::Exists);
-      EXPECT_EQ(dos.rename("C.DAT", "SUB\\A.000"), -1);
-      EXPECT_EQ(dos.rename("B.DAT", "B.000"), -1);
+      EXPECT_EQ(dos.rename("C.DAT", "SUB\\A.000"), platform::dos_error::accessDenied);
+      EXPECT_EQ(dos.rename("B.DAT", "B.000"), platform::dos_error::fileNotFound);
     }
     // A later view over the same overlay, as the interpreter a run starts has.
     platform::HostDos again(overlay, real, real, out);

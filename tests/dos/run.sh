@@ -85,10 +85,16 @@ tree_of() {
 # The program's own lines: the interpreters' COPY reports are left out
 # (ours: "        1 File(s) copied" and its errors; DOSBox's: " NAME" per file and "Copy failure").
 program_lines() {
-  tr -d '\r' | grep -v -E 'File\(s\) copied|^ [^ ]+$|^(File not found|Path not found|File exists|Access denied|Cannot copy|Copy failure)' || true
+  tr -d '\r' | grep -v -E 'File\(s\) copied|^ [^ ]+$|^(File not found|Path not found|File exists|Access denied|Cannot copy|Copy failure)' |
+    same_rename_codes || true
 }
 
-whole_text() { tr -d '\r'; }
+# A rename into a missing directory is error 3 (path not found) in DOS and in
+# the Linux build; DOSBox answers it with 2 (file not found). E010's code 2 is
+# read as 3 on both sides, so that only this known difference is let pass.
+same_rename_codes() { sed -E 's/^(E010:- .* failed, code )2$/\13/'; }
+
+whole_text() { tr -d '\r' | same_rename_codes; }
 
 dos_directory() {  # "c/SUB/X" gives "C:" and "\SUB\X"
   local drive=${1%%/*} rest=

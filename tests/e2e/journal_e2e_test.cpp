@@ -2,6 +2,7 @@
 // of each method (and from a run killed in its middle) takes the tree back to
 // what it was, byte for byte and time for time; the undo leaves alone what
 // changed since, never replaces a name, and never takes a transfer back twice.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -243,6 +244,31 @@ TEST(JournalEndToEnd, UndoLeavesAloneWhatChangedSinceAndNeverReplaces) {
   EXPECT_EQ(again.out.find("Renamed"), std::string::npos) << again.out;
   EXPECT_EQ(again.status, 1);
   EXPECT_EQ(timed_files(tree), once);
+}
+
+// An impostor at the new name, of the same size and modification time as the
+// file the run made: only the file's identity tells it, and the undo leaves
+// it where it is.
+TEST(JournalEndToEnd, UndoLeavesAnImpostorOfTheSameSizeAndTimeAlone) {
+  VORNIKAT_REQUIRE_POSIX_HOST(posixOnly);
+  Tree tree;
+  tree.file("c/A.DAT", "alpha");
+  ASSERT_EQ(journaled(tree, {"A.DAT", "-s"}).status, 0);
+  struct stat made {};
+  ASSERT_EQ(stat(tree.path("c/A.000").c_str(), &made), 0);
+  // Made while the run's file still holds its inode, so that it gets another.
+  write_file(tree.path("c/IMPOSTOR"), "ALPHA");
+  const struct timespec times[2] = {made.st_atim, made.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, tree.path("c/IMPOSTOR").c_str(), times, 0), 0);
+  fs::rename(tree.path("c/IMPOSTOR"), tree.path("c/A.000"));
+  auto planted = timed_files(tree);
+
+  RunResult back = undo(tree);
+  EXPECT_EQ(back.out, "Left alone: " + tree.path("c") +
+                          "/A.000 is not the file the run made, it changed since (line 3).\n");
+  EXPECT_EQ(back.status, 1);
+  EXPECT_EQ(timed_files(tree), planted);
+  EXPECT_EQ(tree.read("c/A.000"), "ALPHA");
 }
 
 TEST(JournalEndToEnd, BadJournalsGetAClearMessageAndTouchNothing) {

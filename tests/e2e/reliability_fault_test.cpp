@@ -127,7 +127,7 @@ TEST(FaultDuringRun, ReportsTheFileGoesOnAndLosesNothing) {
        "true",
        {"Processed B.DAT to C:\\OUT\\B.000 successfully.",
         "E009:- Copy of D:\\IN\\I.DAT to C:\\OUT\\I.000 failed.",
-        "E010:- Rename of C.DAT to C:\\OUT\\C.000 failed, code -1"},
+        "E010:- Rename of C.DAT to C:\\OUT\\C.000 failed, code 3"},
        {{"c/GONE/B.000", "b"}, {"d/IN/I.DAT", "i"}, {"c/A.DAT", "a"}, {"c/C.DAT", "c"}}},
       {"the source vanishes between the search and its copy",
        {"*.DAT", "-s", "-v", "-p:D:\\OUT"},
@@ -281,7 +281,7 @@ TEST(FaultDuringRun, ADestinationTurnedReadOnlyFailsTheRestCleanly) {
        "true",
        {"Processed B.DAT to C:\\OUT\\B.000 successfully.",
         "E009:- Copy of D:\\IN\\I.DAT to C:\\OUT\\I.000 failed.",
-        "E010:- Rename of C.DAT to C:\\OUT\\C.000 failed, code -1"},
+        "E010:- Rename of C.DAT to C:\\OUT\\C.000 failed, code 5"},
        {{"c/OUT/B.000", "b"}, {"d/IN/I.DAT", "i"}, {"c/A.DAT", "a"}, {"c/C.DAT", "c"}}},
   };
   for (const Case& c : cases) {

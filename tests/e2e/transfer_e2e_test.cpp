@@ -1,6 +1,7 @@
 // Renames, moves and copies as the built program does them on real trees with
 // drives C and D, through the built interpreter.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -178,19 +179,19 @@ TEST(TransferEndToEnd, ReportsEachFailureAndLosesNothing) {
       {"a rename onto an existing name",
        [](Tree& t) { t.file("c/OLD.DAT", "older"); },
        {"THIS.DAT", "-f:[OLD.DAT]", "-v"},
-       "E010:- Rename of THIS.DAT to OLD.DAT failed, code -1\n",
+       "E010:- Rename of THIS.DAT to OLD.DAT failed, code 5\n",
        {{"c/THIS.DAT", "payload"}, {"c/OLD.DAT", "older"}}},
       {"-p naming a missing directory fails each file",
        [](Tree& t) { t.file("c/THAT.DAT", "other"); },
        {"TH*.DAT", "-s", "-v", "-p:\\NOSUCH"},
-       "E010:- Rename of THAT.DAT to \\NOSUCH\\THAT.000 failed, code -1\n"
-       "E010:- Rename of THIS.DAT to \\NOSUCH\\THIS.001 failed, code -1\n",
+       "E010:- Rename of THAT.DAT to \\NOSUCH\\THAT.000 failed, code 3\n"
+       "E010:- Rename of THIS.DAT to \\NOSUCH\\THIS.001 failed, code 3\n",
        {{"c/THIS.DAT", "payload"}, {"c/THAT.DAT", "other"}}},
       // Root may delete any file; the DOS layer decides read-only by the mode bits.
       {"a read-only source on a move keeps both",
        [](Tree& t) { t.file("c/THIS.DAT", "payload", Access::ReadOnly); },
        {"THIS.DAT", "-s", "-v", "-p:D:\\"},
-       std::string(copiedLine) + "W012:- Delete of THIS.DAT failed, code -1\n",
+       std::string(copiedLine) + "W012:- Delete of THIS.DAT failed, code 5\n",
        {{"c/THIS.DAT", "payload (read-only)"}, {"d/THIS.000", "payload (read-only)"}}},
   };
   for (const Case& c : cases) {
@@ -228,8 +229,8 @@ TEST(TransferEndToEnd, RepeatsTheHighestScanOnlyAfterANamingFailure) {
            "E007:- Ran out of sequence numbers at 999.  Nothing done with JOE.DAT\n"},
       {"E010 ends it",
        {"JOE.DAT", "FRED.DAT", "-s", "-h", "-v", "-p:\\NOSUCH"},
-       scan + "E010:- Rename of JOE.DAT to \\NOSUCH\\JOE.001 failed, code -1\n" +
-           "E010:- Rename of FRED.DAT to \\NOSUCH\\FRED.002 failed, code -1\n"},
+       scan + "E010:- Rename of JOE.DAT to \\NOSUCH\\JOE.001 failed, code 3\n" +
+           "E010:- Rename of FRED.DAT to \\NOSUCH\\FRED.002 failed, code 3\n"},
       {"E009 ends it",
        {"JOE.DAT", "FRED.DAT", "-s", "-h", "-v", "-p:D:\\NOSUCH"},
        scan + "Path not found - D:\\NOSUCH\\JOE.001\n        0 File(s) copied\n" +
@@ -400,8 +401,7 @@ TEST(TransferEndToEnd, KeepsEveryByteOfAMixedRun) {
     add("d/C" + std::to_string(i), readOnly ? Access::ReadOnly : Access::Writable,
         readOnly ? 2 : 1);
     expectedOut += copiedLine;
-    if (readOnly)
-      expectedOut += "W012:- Delete of D:\\C" + std::to_string(i) + " failed, code -1\n";
+    if (readOnly) expectedOut += "W012:- Delete of D:\\C" + std::to_string(i) + " failed, code 5\n";
   }
   expectedOut += "W005:- No files matching 'D:NONE*.*'\n";
   add("c/data/A100.000", Access::Writable, 1);  // the first number is taken
@@ -456,6 +456,51 @@ TEST(TransferEndToEnd, KeepsEveryByteOfAMixedRun) {
   EXPECT_EQ(tree.list("c/data").size(), 8u);  // the seven refused and SUB
   EXPECT_EQ(tree.list("d").size(), 200u);
   EXPECT_EQ(tree.read("d/C100"), "bytes of d/C100\n");
+}
+
+// A folder of drive D that is a file system of its own (a tmpfs mounted over
+// D:\SUB, in a private user and mount namespace): a rename from it into any
+// other folder of the drive, its root included, is refused by the host as
+// "not same device" and becomes a move. The shell mounts, puts the file there,
+// runs the program in the mount and lists what is left in it on standard error.
+TEST(TransferEndToEnd, ARenameOutOfAMountInsideTheDriveBecomesAMove) {
+  VORNIKAT_REQUIRE_POSIX_HOST("mounts are the POSIX host's");
+  constexpr const char* inNamespace =
+      "mount -t tmpfs vornikat \"$1\" || exit 99; printf payload > \"$1/A.DAT\"; cd \"$1\"; "
+      "shift; \"$0\" \"$@\"; status=$?; ls -A . >&2; exit $status";
+  const std::vector<std::string> privateMount = {"--user", "--map-root-user", "--mount", "/bin/sh",
+                                                 "-c"};
+  struct Case {
+    const char* description;
+    const char* destination;
+    const char* shown;
+    const char* landsAt;
+  };
+  const Case cases[] = {
+      {"into the drive's root", "-p:D:\\", "D:\\A.000", "d/A.000"},
+      {"into the folder above", "-p:..", "..\\A.000", "d/A.000"},
+      {"into another folder of the drive", "-p:D:\\OUT", "D:\\OUT\\A.000", "d/OUT/A.000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    tree.directory("d/SUB");
+    tree.directory("d/OUT");
+    RunSpec probe{.args = privateMount, .binary = "/usr/bin/unshare"};
+    probe.args.push_back("mount -t tmpfs vornikat \"$0\"");
+    probe.args.push_back(tree.path("d/SUB"));
+    if (access(probe.binary.c_str(), X_OK) != 0 || tree.run(probe).status != 0)
+      GTEST_SKIP() << "this system lets no process mount a tmpfs in a private namespace";
+    RunSpec spec{.args = privateMount, .binary = probe.binary};
+    spec.args.insert(spec.args.end(), {inNamespace, VORNIKAT_BINARY, tree.path("d/SUB"), "A.DAT",
+                                       "-s", "-v", c.destination});
+    RunResult r = tree.run(spec);
+    EXPECT_EQ(r.out,
+              std::string(copiedLine) + "Processed A.DAT to " + c.shown + " successfully.\n");
+    EXPECT_EQ(r.err, "") << "left in the mount";
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(tree.read(c.landsAt), "payload");
+  }
 }
 
 }  // namespace

@@ -20,7 +20,6 @@ include(GoogleTest)
 
 file(GLOB_RECURSE windowsUnitTests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*_test.cpp)
 list(FILTER windowsUnitTests EXCLUDE REGEX "/src/platform/posix/posix_[^/]*_test\\.cpp$")
-list(FILTER windowsUnitTests EXCLUDE REGEX "/src/platform/host_dos/dos_services_test\\.cpp$")
 add_executable(vornikat_tests ${windowsUnitTests} ${CMAKE_CURRENT_LIST_DIR}/windows_host_test.cpp)
 target_sources(vornikat_tests PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/int21/command_line.cpp
                                       ${PROJECT_SOURCE_DIR}/src/platform/int21/path_rules.cpp)

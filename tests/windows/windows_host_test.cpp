@@ -21,6 +21,7 @@
 
 #include "platform/console/output.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_errors.h"
 #include "platform/host_dos/host_dos.h"
 
 namespace platform {
@@ -207,9 +208,9 @@ TEST(WindowsHost, RenamesWithoutEverReplacing) {
   };
   const Case cases[] = {
       {"a free name", "NEW.DAT", 0},
-      {"an existing file", "OLD.DAT", -1},
-      {"an existing directory", "SUB", -1},
-      {"into a missing directory", "NOSUCH/NEW.DAT", -1},
+      {"an existing file", "OLD.DAT", dos_error::fileExists},
+      {"an existing directory", "SUB", dos_error::fileExists},
+      {"into a missing directory", "NOSUCH/NEW.DAT", dos_error::pathNotFound},
       {"into a subdirectory", "SUB/NEW.DAT", 0},
   };
   for (const Case& c : cases) {
@@ -275,11 +276,11 @@ TEST(WindowsHost, RemovesAndFlushes) {
   WindowsHost host;
   EXPECT_EQ(host.sync(t.path("THIS.DAT")), 0);
   EXPECT_EQ(host.sync(t.root()), 0);
-  EXPECT_EQ(host.sync(t.path("NOSUCH")), -1);
+  EXPECT_EQ(host.sync(t.path("NOSUCH")), dos_error::fileNotFound);
   EXPECT_EQ(host.remove_file(t.path("THIS.DAT")), 0);
   EXPECT_FALSE(t.exists("THIS.DAT"));
-  EXPECT_EQ(host.remove_file(t.path("THIS.DAT")), -1);
-  EXPECT_EQ(host.remove_file(t.path("RO.DAT")), -1);
+  EXPECT_EQ(host.remove_file(t.path("THIS.DAT")), dos_error::fileNotFound);
+  EXPECT_EQ(host.remove_file(t.path("RO.DAT")), dos_error::accessDenied);
   EXPECT_TRUE(t.exists("RO.DAT"));
 }
 

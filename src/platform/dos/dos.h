@@ -70,7 +70,8 @@ struct FileFacts {
 // The DOS services the program needs: drives, paths, 8.3 names, the name
 // rules, the live directory walk, the interpreter, the environment. Each
 // platform gives its own: a DOS view over a host's file system, or DOS itself.
-// Every operation gives 0 on success and -1 on any failure unless it says
+// Every operation gives 0 on success and, on failure, its DOS error code
+// (platform/dos/dos_errors.h), -1 where no code is known, unless it says
 // otherwise. The services call start() themselves when it has not been called.
 class DosServices {
  public:

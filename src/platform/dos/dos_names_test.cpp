@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace platform {
 namespace {
 
@@ -53,6 +56,28 @@ TEST(DosNameOf, CutsUpperCasesAndRefuses) {
       EXPECT_EQ(got.value_or("<none>"), c.expected);
     }
   }
+}
+
+// Folding moves a-z and A-Z alone: the bytes just outside either range
+// ('@' before A, '[' after Z, '`' before a, '{' after z) and bytes above 7Fh
+// keep their value both ways.
+TEST(DosCase, FoldsTheTwoAlphabetsAndNothingBesideThem) {
+  struct Case {
+    char c;
+    char upper;
+    char lower;
+  } cases[] = {
+      {'@', '@', '@'},          {'A', 'A', 'a'},          {'Z', 'Z', 'z'},          {'[', '[', '['},
+      {'`', '`', '`'},          {'a', 'A', 'a'},          {'z', 'Z', 'z'},          {'{', '{', '{'},
+      {'\x80', '\x80', '\x80'}, {'\xe1', '\xe1', '\xe1'}, {'\xc1', '\xc1', '\xc1'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("character code ") + std::to_string(static_cast<unsigned char>(c.c)));
+    EXPECT_EQ(dos_upper(c.c), c.upper);
+    EXPECT_EQ(dos_lower(c.c), c.lower);
+  }
+  // The same bytes in names: only the letters change.
+  EXPECT_EQ(dos_name_of("@az{.`z"), std::optional<std::string>("@AZ{.`Z"));
 }
 
 TEST(VisibleDosName, ShowsOnlyHostNamesThatAreAlready83) {

@@ -5,6 +5,24 @@
 namespace platform {
 namespace {
 
+// A drive letter is a-z or A-Z: the characters just beside either range
+// name no drive, and the path is invalid.
+TEST(DosPathDrive, TakesTheLettersAndNothingBesideThem) {
+  struct Case {
+    const char* path;
+    char drive;  // 0: an invalid path
+  } cases[] = {
+      {"a:X", 'A'}, {"z:X", 'Z'}, {"A:X", 'A'}, {"Z:X", 'Z'},
+      {"`:X", 0},   {"{:X", 0},   {"@:X", 0},   {"[:X", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    DosPath parsed = parse_dos_path(c.path);
+    EXPECT_EQ(parsed.valid, c.drive != 0);
+    EXPECT_EQ(parsed.drive, c.drive);
+  }
+}
+
 TEST(ParseDosPath, TakesDrivesSeparatorsAndComponentsApart) {
   using Parts = std::vector<std::string>;
   struct Case {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/dos/dos_errors.h"
 #include "platform/host/fingerprint.h"
 
 namespace platform {
@@ -252,14 +253,21 @@ int FakeHost::stat(HostDir dir, const std::string& name, HostStat& result) {
 std::int64_t FakeHost::change_tick() { return tick > 0 ? tick : 1; }
 std::int64_t FakeHost::now_stamp() { return ++clock_; }
 
+int FakeHost::failure_code(FakeOp op) const {
+  auto it = failCodes.find(op);
+  return it == failCodes.end() ? dos_error::accessDenied : it->second;
+}
+
 int FakeHost::rename_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
                                 const std::string& to) {
   std::string f = entry_path(fromDir, from), t = entry_path(toDir, to);
   int mode = begin(FakeOp::Rename, f, t);
-  if (mode == 1) return -1;
+  if (mode == 1) return failure_code(FakeOp::Rename);
   if (mode == 2) return 0;
-  if (!nodes_.count(f) || nodes_.count(t) || !is_directory(parent_of(t))) return -1;
-  if (t == f || is_below(t, f)) return -1;
+  if (!nodes_.count(f)) return dos_error::fileNotFound;
+  if (!is_directory(parent_of(t))) return dos_error::pathNotFound;
+  if (nodes_.count(t)) return dos_error::fileExists;
+  if (t == f || is_below(t, f)) return dos_error::accessDenied;
   std::map<std::string, Node> moved;
   for (auto it = nodes_.begin(); it != nodes_.end();) {
     if (it->first == f || is_below(it->first, f)) {
@@ -282,10 +290,11 @@ int FakeHost::rename_no_replace(HostDir fromDir, const std::string& from, HostDi
 int FakeHost::remove_file(HostDir dir, const std::string& name) {
   std::string p = entry_path(dir, name);
   int mode = begin(FakeOp::Remove, p);
-  if (mode == 1) return -1;
+  if (mode == 1) return failure_code(FakeOp::Remove);
   if (mode == 2) return 0;
   auto it = nodes_.find(p);
-  if (it == nodes_.end() || it->second.kind == EntryKind::Directory) return -1;
+  if (it == nodes_.end()) return dos_error::fileNotFound;
+  if (it->second.kind == EntryKind::Directory) return dos_error::accessDenied;
   nodes_.erase(it);
   touch(p);
   return 0;
@@ -293,8 +302,8 @@ int FakeHost::remove_file(HostDir dir, const std::string& name) {
 
 int FakeHost::sync_path(const std::string& p) {
   int mode = begin(FakeOp::Sync, p);
-  if (mode == 1) return -1;
-  return mode == 2 || nodes_.count(p) ? 0 : -1;
+  if (mode == 1) return failure_code(FakeOp::Sync);
+  return mode == 2 || nodes_.count(p) ? 0 : dos_error::fileNotFound;
 }
 
 // The fake's directories are always readable: a flush of one never needs this.

@@ -51,8 +51,10 @@ class FakeHost : public Host {
   void set_program_directory(const std::string& path);
   void advance_clock(std::int64_t units);  // time passes without a call
 
-  // Every operation in failNext fails once and is taken out of it.
+  // Every operation in failNext fails once and is taken out of it, with its
+  // DOS error code in failCodes (access denied when none is given there).
   std::multiset<FakeOp> failNext;
+  std::map<FakeOp, int> failCodes;
   // Every operation in pretendNext reports success once but does nothing (a
   // copy that leaves nothing, a rename that changes nothing).
   std::multiset<FakeOp> pretendNext;
@@ -131,6 +133,7 @@ class FakeHost : public Host {
   int sync_path(const std::string& path);
   // Logs the call and tells whether it is to fail (1), pretend (2) or run (0).
   int begin(FakeOp op, const std::string& path, const std::string& second = "");
+  int failure_code(FakeOp op) const;
   void touch(const std::string& path);  // stamps the parent directory of a changed entry
   void put(const std::string& path, Node node);
   std::vector<std::string> children(const std::string& dir) const;

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "platform/dos/dos_errors.h"
+
 namespace platform {
 namespace {
 
@@ -41,7 +43,7 @@ TEST(FakeHost, RenameNeverReplacesAndMovesSubtrees) {
   host.add_file("/c/D/X", "x");
   HostDir c = host.open_root("/c");
   HostDir d = host.open_directory(c, "D");
-  EXPECT_EQ(host.rename_no_replace(c, "A", c, "B"), -1);
+  EXPECT_EQ(host.rename_no_replace(c, "A", c, "B"), dos_error::fileExists);
   EXPECT_EQ(host.content("/c/B"), "b");
   EXPECT_EQ(host.rename_no_replace(c, "D", c, "E"), 0);
   EXPECT_EQ(host.content("/c/E/X"), "x");
@@ -81,7 +83,8 @@ TEST(FakeHost, FailNextFailsOnceAndPretendNextDoesNothing) {
   host.add_file("/c/A");
   HostDir c = host.open_root("/c");
   host.failNext.insert(platform::FakeOp::Remove);
-  EXPECT_EQ(host.remove_file(c, "A"), -1);
+  host.failCodes[platform::FakeOp::Remove] = dos_error::sharingViolation;
+  EXPECT_EQ(host.remove_file(c, "A"), dos_error::sharingViolation);
   EXPECT_TRUE(host.has("/c/A"));
   host.pretendNext.insert(platform::FakeOp::Copy);
   EXPECT_EQ(host.copy_file_no_replace(c, "A", c, "B"), 0);

@@ -62,8 +62,9 @@ constexpr HostDir noHostDir = -1;
 
 // The host's file system: directory handles, entries, rename, removal, copy,
 // flushes. Paths here are host paths ('/'-separated on POSIX); names are
-// single entries of a directory. Every operation gives 0 on success and -1 on
-// failure unless it says otherwise.
+// single entries of a directory. Every operation gives 0 on success and, on
+// failure, the DOS error code the host maps its own error to (-1 where it
+// knows none), unless it says otherwise.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;

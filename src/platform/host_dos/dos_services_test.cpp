@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/dos/dos_errors.h"
 #include "platform/fake/dos_view_fixture.h"
 
 namespace platform::dos_view {
@@ -65,7 +66,7 @@ TEST_P(DosView, ShowsOnlyWhatTheDosViewHolds) {
   w().dir("c/DIR.TXT");
   EXPECT_EQ(walk("*.*"), (Names{"RO.TXT"}));
   EXPECT_EQ(dos().exists("FIFO.TXT"), -1);
-  EXPECT_EQ(dos().rename("RO.TXT", "FIFO.TXT"), -1);  // never touched, never replaced
+  EXPECT_EQ(dos().rename("RO.TXT", "FIFO.TXT"), dos_error::accessDenied);  // never replaced
   EXPECT_TRUE(w().has("c/RO.TXT"));
   EXPECT_EQ(dos().rename("RO.TXT", "toolongname.txt"), 0);  // that is TOOLONGN.TXT
   EXPECT_TRUE(w().has("c/toolongname.txt"));
@@ -130,15 +131,15 @@ TEST_P(DosView, NameRulesHoldForEveryService) {
       EXPECT_FALSE(w().has("c/" + stored));
       continue;
     }
-    EXPECT_EQ(dos().rename("SRC.TXT", c.name), -1);
+    EXPECT_NE(dos().rename("SRC.TXT", c.name), 0);
     EXPECT_NE(dos().copy_file("SRC.TXT", c.name).outcome, CopyOutcome::Copied);
     EXPECT_TRUE(w().has("c/SRC.TXT"));
     // The same name on the host, made there by someone else.
     w().file("c/" + c.name, "host");
     EXPECT_EQ(walk("*.*"), Names{"SRC.TXT"});
     EXPECT_EQ(dos().exists(c.name), -1);
-    EXPECT_EQ(dos().remove(c.name), -1);
-    EXPECT_EQ(dos().rename(c.name, "NEW.TXT"), -1);
+    EXPECT_NE(dos().remove(c.name), 0);
+    EXPECT_NE(dos().rename(c.name, "NEW.TXT"), 0);
     EXPECT_EQ(w().content("c/" + c.name), "host");
     EXPECT_FALSE(w().has("c/NEW.TXT"));
   }
@@ -253,12 +254,12 @@ TEST_P(DosView, NoServiceGoesThroughADirectorySwappedForALink) {
 
     EXPECT_EQ(dos().exists("A\\B\\C\\F.DAT"), -1);
     EXPECT_EQ(walk("A\\B\\C\\*.*"), Names{});
-    EXPECT_EQ(dos().rename("A\\B\\C\\F.DAT", "A\\B\\C\\G.DAT"), -1);
-    EXPECT_EQ(dos().rename("TOP.DAT", "A\\B\\C\\T.DAT"), -1);
+    EXPECT_EQ(dos().rename("A\\B\\C\\F.DAT", "A\\B\\C\\G.DAT"), dos_error::pathNotFound);
+    EXPECT_EQ(dos().rename("TOP.DAT", "A\\B\\C\\T.DAT"), dos_error::pathNotFound);
     EXPECT_NE(dos().copy_file("TOP.DAT", "A\\B\\C\\COPY.DAT").outcome, CopyOutcome::Copied);
     EXPECT_NE(dos().copy_file("A\\B\\C\\F.DAT", "COPY.DAT").outcome, CopyOutcome::Copied);
-    EXPECT_EQ(dos().flush_to_storage("A\\B\\C\\F.DAT"), -1);
-    EXPECT_EQ(dos().remove("A\\B\\C\\F.DAT"), -1);
+    EXPECT_EQ(dos().flush_to_storage("A\\B\\C\\F.DAT"), dos_error::pathNotFound);
+    EXPECT_EQ(dos().remove("A\\B\\C\\F.DAT"), dos_error::pathNotFound);
     EXPECT_TRUE(w().has("c/TOP.DAT"));
     EXPECT_FALSE(w().has("c/COPY.DAT"));
     EXPECT_EQ(w().content("out/A/B/C/F.DAT"), "f");
@@ -308,24 +309,24 @@ TEST_P(DosView, RenameFollowsTheDosRules) {
   } cases[] = {
       {"within a directory, stored in upper case", "a.txt", "new.txt", 0, "c/NEW.TXT"},
       {"into another directory", "A.TXT", "SUB\\B.TXT", 0, "c/SUB/B.TXT"},
-      {"an existing name", "A.TXT", "B.TXT", -1, "c/a.txt"},
-      {"an existing name in another case", "A.TXT", "b.txt", -1, "c/a.txt"},
-      {"onto itself", "A.TXT", "a.txt", -1, "c/a.txt"},
-      {"onto a directory", "A.TXT", "SUB", -1, "c/a.txt"},
-      {"into a missing directory", "A.TXT", "NONE\\B.TXT", -1, "c/a.txt"},
-      {"across drives", "A.TXT", "E:\\A.TXT", -1, "c/a.txt"},
+      {"an existing name", "A.TXT", "B.TXT", dos_error::accessDenied, "c/a.txt"},
+      {"an existing name in another case", "A.TXT", "b.txt", dos_error::accessDenied, "c/a.txt"},
+      {"onto itself", "A.TXT", "a.txt", dos_error::accessDenied, "c/a.txt"},
+      {"onto a directory", "A.TXT", "SUB", dos_error::accessDenied, "c/a.txt"},
+      {"into a missing directory", "A.TXT", "NONE\\B.TXT", dos_error::pathNotFound, "c/a.txt"},
+      {"across drives", "A.TXT", "E:\\A.TXT", dos_error::notSameDevice, "c/a.txt"},
       {"the same drive in either case", "c:A.TXT", "C:\\Z.TXT", 0, "c/Z.TXT"},
       {"the same drive in the other case", "C:A.TXT", "c:\\SUB\\Z.TXT", 0, "c/SUB/Z.TXT"},
-      {"a wildcard in the new name", "A.TXT", "Z*.TXT", -1, "c/a.txt"},
-      {"a wildcard in the old name", "A.*", "Z.TXT", -1, "c/a.txt"},
-      {"a device name", "A.TXT", "PRN.TXT", -1, "c/a.txt"},
-      {"an invalid new name", "A.TXT", "A;B", -1, "c/a.txt"},
+      {"a wildcard in the new name", "A.TXT", "Z*.TXT", dos_error::accessDenied, "c/a.txt"},
+      {"a wildcard in the old name", "A.*", "Z.TXT", dos_error::fileNotFound, "c/a.txt"},
+      {"a device name", "A.TXT", "PRN.TXT", dos_error::accessDenied, "c/a.txt"},
+      {"an invalid new name", "A.TXT", "A;B", dos_error::accessDenied, "c/a.txt"},
       {"a read-only file", "RO.TXT", "RW.TXT", 0, "c/RW.TXT"},
-      {"a missing source", "NONE.TXT", "Z.TXT", -1, "c/a.txt"},
+      {"a missing source", "NONE.TXT", "Z.TXT", dos_error::fileNotFound, "c/a.txt"},
       {"a name cut to 8.3", "A.TXT", "LONGERNAME.TEXT", 0, "c/LONGERNA.TEX"},
       {"a directory in place", "SUB", "SUB2", 0, "c/SUB2/INNER"},
-      {"a directory moved", "SUB", "OTHER\\SUB", -1, "c/SUB/INNER"},
-      {"a trailing backslash", "A.TXT", "SUB\\", -1, "c/a.txt"},
+      {"a directory moved", "SUB", "OTHER\\SUB", dos_error::accessDenied, "c/SUB/INNER"},
+      {"a trailing backslash", "A.TXT", "SUB\\", dos_error::accessDenied, "c/a.txt"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
@@ -348,11 +349,11 @@ TEST_P(DosView, RemoveRefusesReadOnlyFilesAndDirectories) {
   w().file("c/A.TXT");
   w().file("c/RO.TXT", "", false);
   w().dir("c/SUB");
-  EXPECT_EQ(dos().remove("RO.TXT"), -1);
-  EXPECT_EQ(dos().remove("SUB"), -1);
-  EXPECT_EQ(dos().remove("*.TXT"), -1);
-  EXPECT_EQ(dos().remove("NUL"), -1);
-  EXPECT_EQ(dos().remove("NONE"), -1);
+  EXPECT_EQ(dos().remove("RO.TXT"), dos_error::accessDenied);
+  EXPECT_EQ(dos().remove("SUB"), dos_error::accessDenied);
+  EXPECT_EQ(dos().remove("*.TXT"), dos_error::fileNotFound);
+  EXPECT_EQ(dos().remove("NUL"), dos_error::fileNotFound);
+  EXPECT_EQ(dos().remove("NONE"), dos_error::fileNotFound);
   EXPECT_EQ(dos().remove("a.txt"), 0);
   EXPECT_FALSE(w().has("c/A.TXT"));
   EXPECT_TRUE(w().has("c/RO.TXT"));
@@ -562,8 +563,8 @@ TEST_P(DosView, TheDeepestDriveRootHoldingTheWorkingDirectoryIsCurrent) {
   EXPECT_EQ(dos().exists("A.TXT"), 0);
   EXPECT_EQ(dos().exists("D:\\SUB\\A.TXT"), 0);
   EXPECT_EQ(dos().exists("C:\\DATA\\SUB\\A.TXT"), 0);
-  EXPECT_EQ(dos().exists("C:A.TXT"), -1);                   // C's current directory is its root
-  EXPECT_EQ(dos().rename("A.TXT", "C:\\DATA\\B.TXT"), -1);  // another letter
+  EXPECT_EQ(dos().exists("C:A.TXT"), -1);  // C's current directory is its root
+  EXPECT_EQ(dos().rename("A.TXT", "C:\\DATA\\B.TXT"), dos_error::notSameDevice);  // another letter
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, DosView,

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/wildcard.h"
@@ -65,18 +66,6 @@ std::string inside(std::string_view directory, std::string_view name) {
   return path.append(name);
 }
 
-// A program's file, outside the drives as often as not: its directory is
-// opened by its path, as a drive's root is.
-int stat_program(FileSystem& host, const std::string& path, HostStat& st) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return -1;
-  HostDir dir = host.open_root(slash == 0 ? "/" : path.substr(0, slash));
-  if (dir == noHostDir) return -1;
-  int result = host.stat(dir, path.substr(slash + 1), st);
-  host.close_directory(dir);
-  return result;
-}
-
 }  // namespace
 
 struct HostDos::State {
@@ -106,16 +95,20 @@ struct HostDos::State {
   }
   std::optional<OwnInterpreter> own;
   bool everyInterpreterOwn = false;
-  // The last file checked for being our own interpreter, and the answer.
-  std::string checkedPath;
-  HostStat checkedStat;
-  bool checkedIsOwn = false;
+  // The interpreter of this run, searched for and recognised at its first
+  // use: a run does not look for it again per copy once it was found.
+  struct Interpreter {
+    std::optional<std::string> path;
+    bool own = false;  // carried out in-process
+  };
+  std::optional<Interpreter> interpreter;
   bool inOwnRun = false;
   int ownRuns = 0;
 
   bool same_file(const DosLocation& a, const DosLocation& b);
   bool is_own_interpreter(const std::string& path);
-  int run(HostDos& self, const std::string& interpreter, const std::vector<std::string>& args);
+  const Interpreter& interpreter_of_run();
+  int run(HostDos& self, const Interpreter& found, const std::vector<std::string>& args);
   bool directory_read_only(const DosLocation& where);
   int stat(const DosLocation& where, HostStat& st) {
     HostDir dir = cache.handle(where.directoryId);
@@ -133,20 +126,19 @@ bool HostDos::State::same_file(const DosLocation& a, const DosLocation& b) {
          first.identity == second.identity;
 }
 
-// The file's bytes are read once; a later run needs only a stat to show the
-// file is still the one that was read.
+// By the file's bytes, never its name.
 bool HostDos::State::is_own_interpreter(const std::string& path) {
   if (!own) return false;
-  if (everyInterpreterOwn) return true;
-  HostStat st;
-  if (stat_program(files, path, st) != 0) return false;
-  if (path == checkedPath && st.identity == checkedStat.identity &&
-      st.changeStamp == checkedStat.changeStamp)
-    return checkedIsOwn;
-  checkedPath = path;
-  checkedStat = st;
-  checkedIsOwn = programs.file_fingerprint(path) == own->fingerprint;
-  return checkedIsOwn;
+  return everyInterpreterOwn || programs.file_fingerprint(path) == own->fingerprint;
+}
+
+// One that is not found is looked for again at the next use.
+const HostDos::State::Interpreter& HostDos::State::interpreter_of_run() {
+  if (!interpreter || !interpreter->path) {
+    interpreter = Interpreter{find_interpreter(programs, system), false};
+    interpreter->own = interpreter->path && is_own_interpreter(*interpreter->path);
+  }
+  return *interpreter;
 }
 
 // Any other interpreter is someone else: while it runs, the directories the
@@ -154,11 +146,11 @@ bool HostDos::State::is_own_interpreter(const std::string& path) {
 // printing to the same standard output, but through these very services: its
 // changes are the layer's own, and its lookups ask the tables the layer holds
 // instead of listing a folder for each name (a process of its own would).
-int HostDos::State::run(HostDos& self, const std::string& interpreter,
+int HostDos::State::run(HostDos& self, const Interpreter& found,
                         const std::vector<std::string>& args) {
-  if (!is_own_interpreter(interpreter)) {
+  if (!found.own) {
     cache.before_outside_changes();
-    int status = programs.run_program(interpreter, args);
+    int status = programs.run_program(*found.path, args);
     // So a large directory that copies are only read from is not listed per copy.
     cache.note_outside_changes();
     return status;
@@ -283,20 +275,23 @@ int HostDos::rename(std::string_view from, std::string_view to) {
   constexpr auto opened = TargetDirectory::OpenAndIndex;
   if (s.resolve(from, source, Lookup::Indexed, opened) != 0 ||
       s.resolve(to, destination, Lookup::Indexed, opened) != 0)
-    return -1;
-  if (source.drive != destination.drive) return -1;
+    return dos_error::pathNotFound;
+  if (source.drive != destination.drive) return dos_error::notSameDevice;
   std::string oldName, newName;
   auto old = s.resolver.entry_of(source, oldName);
-  if (!old) return -1;
+  if (!old) return dos_error::fileNotFound;
   const std::string oldHost = old->hostName;
   const EntryKind kind = old->kind;
-  if (s.resolver.entry_of(destination, newName) || newName.empty()) return -1;
+  // A taken name is access denied, as DOS answers it, also when it was taken
+  // in a race with the host's rename.
   bool inPlace = source.dirId == destination.dirId;
-  if (kind == EntryKind::Directory && !inPlace) return -1;
+  if (s.resolver.entry_of(destination, newName) || newName.empty() ||
+      (kind == EntryKind::Directory && !inPlace))
+    return dos_error::accessDenied;
   HostDir fromDir = s.cache.handle(source.dirId), toDir = s.cache.handle(destination.dirId);
-  if (fromDir == noHostDir || toDir == noHostDir ||
-      s.files.rename_no_replace(fromDir, oldHost, toDir, newName) != 0)
-    return -1;
+  if (fromDir == noHostDir || toDir == noHostDir) return dos_error::pathNotFound;
+  if (int error = s.files.rename_no_replace(fromDir, oldHost, toDir, newName))
+    return error == dos_error::fileExists ? dos_error::accessDenied : error;
   if (inPlace) {
     s.cache.index(source.dirId).rename_in_place(oldName, newName);
   } else {
@@ -317,20 +312,24 @@ int HostDos::remove_if_still(std::string_view path, const FileFacts& found) {
 int HostDos::remove_checked(std::string_view path, const FileFacts* found) {
   State& s = begin_service();
   Target target;
-  if (s.resolve(path, target, Lookup::Indexed, TargetDirectory::OpenAndIndex) != 0) return -1;
+  if (s.resolve(path, target, Lookup::Indexed, TargetDirectory::OpenAndIndex) != 0)
+    return dos_error::pathNotFound;
   std::string dosName;
   auto entry = s.resolver.entry_of(target, dosName);
-  if (!entry || entry->kind != EntryKind::File) return -1;
+  if (!entry) return dos_error::fileNotFound;
+  if (entry->kind != EntryKind::File) return dos_error::accessDenied;
   const std::string hostName = entry->hostName;
   HostDir dir = s.cache.handle(target.dirId);
   HostStat st;
+  if (dir == noHostDir) return dos_error::pathNotFound;
   // Read-only is the mode's owner write bit, read afresh: a chmod does not
   // move the directory's stamp.
-  if (dir == noHostDir || s.files.stat(dir, hostName, st) != 0 || st.kind != EntryKind::File ||
-      !st.writable)
-    return -1;
-  if (found && (st.device != found->device || st.identity != found->identity)) return -1;
-  if (s.files.remove_file(dir, hostName) != 0) return -1;
+  if (s.files.stat(dir, hostName, st) != 0) return dos_error::fileNotFound;
+  if (st.kind != EntryKind::File || !st.writable) return dos_error::accessDenied;
+  // Another file took the name: the one that was found is not there.
+  if (found && (st.device != found->device || st.identity != found->identity))
+    return dos_error::fileNotFound;
+  if (int error = s.files.remove_file(dir, hostName)) return error;
   s.cache.index(target.dirId).remove(dosName);
   s.cache.note_own_change(target.dirId);
   return 0;
@@ -350,10 +349,13 @@ std::optional<std::string> HostDos::environment(std::string_view name) {
   return state_->system.environment(std::string(name));
 }
 
-void HostDos::carry_out_in_process(OwnInterpreter own) { state_->own = std::move(own); }
+void HostDos::carry_out_in_process(OwnInterpreter own) {
+  state_->own = std::move(own);
+  state_->interpreter.reset();
+}
 
 void HostDos::carry_out_every_interpreter(InterpreterCode run) {
-  state_->own = OwnInterpreter{0, std::move(run)};
+  carry_out_in_process(OwnInterpreter{0, std::move(run)});
   state_->everyInterpreterOwn = true;
 }
 
@@ -361,10 +363,10 @@ CopyQuoting HostDos::copy_quoting() { return state_->programs.copy_quoting(); }
 
 int HostDos::run_interpreter(std::string_view commandText) {
   State& s = *state_;
-  auto interpreter = find_interpreter(s.programs, s.system);
-  if (!interpreter) return -1;
+  const State::Interpreter& interpreter = s.interpreter_of_run();
+  if (!interpreter.path) return -1;
   s.out.flush();
-  int status = s.run(*this, *interpreter, {"/c", std::string(commandText)});
+  int status = s.run(*this, interpreter, {"/c", std::string(commandText)});
   return status == 0 ? 0 : -1;
 }
 
@@ -372,22 +374,28 @@ int HostDos::flush_to_storage(std::string_view path) {
   DosLocation where;
   // Only a file: a directory that took the name would have received the copy
   // inside it, and the caller must not take that for the copy in place.
-  if (locate(path, where) != 0 || !where.exists || where.kind != EntryKind::File) return -1;
+  if (locate(path, where) != 0) return dos_error::pathNotFound;
+  if (!where.exists || where.kind != EntryKind::File) return dos_error::fileNotFound;
   HostDir dir = state_->cache.handle(where.directoryId);
-  if (dir == noHostDir) return -1;
+  if (dir == noHostDir) return dos_error::pathNotFound;
   int file = state_->files.sync(dir, where.hostName);
   int directory = state_->files.sync_directory(dir);
   // A folder that cannot be read cannot be flushed alone; its file system can.
   if (directory != 0) directory = state_->files.sync_file_system(dir, where.hostName);
-  return file == 0 && directory == 0 ? 0 : -1;
+  return file != 0 ? file : directory;
 }
 
 int HostDos::file_facts(std::string_view path, FileFacts& facts) {
   DosLocation where;
   HostStat st;
-  if (locate(path, where) != 0 || !where.exists) return -1;
+  if (locate(path, where) != 0) return dos_error::pathNotFound;
+  if (!where.exists) return dos_error::fileNotFound;
   HostDir dir = state_->cache.handle(where.directoryId);
-  if (dir == noHostDir || state_->files.stat(dir, where.hostName, st) != 0) return -1;
+  if (dir == noHostDir) return dos_error::pathNotFound;
+  // A drive's root is the directory itself: it has no name in a parent.
+  int status = where.hostName.empty() ? state_->files.stat_directory(dir, st)
+                                      : state_->files.stat(dir, where.hostName, st);
+  if (status != 0) return dos_error::fileNotFound;
   facts =
       FileFacts{st.kind == EntryKind::File, st.device,      st.identity, st.size, st.modifiedTime,
                 st.statusChangeTime,        st.permissions, st.owner,    st.group};

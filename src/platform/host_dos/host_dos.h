@@ -54,8 +54,9 @@ class HostDos : public DosServices {
   int current_drive() override;
   DosDate local_date() override;
   std::optional<std::string> environment(std::string_view name) override;
-  // The interpreter is found as find_interpreter() finds it. Afterwards every
-  // directory it may have changed is brought up to date on its next use.
+  // The interpreter is found as find_interpreter() finds it, at its first use
+  // and then kept for the run (this HostDos). Afterwards every directory it may have changed
+  // is brought up to date on its next use.
   int run_interpreter(std::string_view commandText) override;
   int flush_to_storage(std::string_view path) override;
   int file_facts(std::string_view path, FileFacts& facts) override;

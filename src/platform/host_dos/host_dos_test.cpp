@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_errors.h"
 #include "platform/fake/fake_host.h"
 #include "platform/host/fingerprint.h"
 
@@ -70,6 +71,23 @@ TEST(DosWalk, OwnChangesKeepTheIndexWithoutAListingWithinATick) {
   EXPECT_EQ(f.dos.exists("LATE.DAT"), 0);
 }
 
+// After our own rename the table is believed for one tick without a listing;
+// a file someone else adds in that same tick shares the stamp of our change,
+// so the table is listed again once the tick is over, and the file is seen.
+TEST(DosWalk, AForeignChangeInTheTickOfOurOwnIsSeenOnceTheTickIsOver) {
+  Fixture f;
+  f.host.tick = 1000000;
+  f.host.add_file("/c/A.DAT");
+  f.host.advance_clock(2000000);
+  ASSERT_EQ(f.dos.exists("A.DAT"), 0);  // listed a tick after the last change: trusted
+  ASSERT_EQ(f.dos.rename("A.DAT", "B.DAT"), 0);
+  f.host.add_file("/c/FOREIGN.DAT");  // another process, within the tick of the rename
+  ASSERT_EQ(f.dos.exists("B.DAT"), 0);
+  f.host.advance_clock(2000000);
+  EXPECT_EQ(f.dos.exists("FOREIGN.DAT"), 0);
+  EXPECT_EQ(f.walk("*.DAT"), (Names{"B.DAT", "FOREIGN.DAT"}));
+}
+
 // A run that starts right after someone else changed the directory: its own
 // renames do not list the directory again for each file.
 TEST(DosWalk, OwnChangesRightAfterAForeignChangeDoNotListForEachFile) {
@@ -129,6 +147,24 @@ TEST(DosInterpreter, HandsOnTheTextWholeAndFindsTheInterpreter) {
   EXPECT_EQ(f.dos.run_interpreter(std::string(125, 'x')), 0);
   EXPECT_EQ(ran.back(), "/bin/command.com|/c|" + std::string(125, 'x'));
   EXPECT_EQ(f.dos.exists("COPY.OUT"), 0);  // the index is brought up to date
+}
+
+// Searched for once a run: the interpreter found for the first COPY runs
+// every later one, whatever the environment says meanwhile.
+TEST(DosInterpreter, IsSearchedForOncePerRun) {
+  Fixture f;
+  std::vector<std::string> ran;
+  f.host.onRun = [&](const std::string& path, const std::vector<std::string>&) {
+    ran.push_back(path);
+    return 0;
+  };
+  f.host.set_runnable("/bin/one");
+  f.host.set_runnable("/bin/two");
+  f.host.set_environment("COMSPEC", "/bin/one");
+  ASSERT_EQ(f.dos.run_interpreter("COPY A B"), 0);
+  f.host.set_environment("COMSPEC", "/bin/two");
+  ASSERT_EQ(f.dos.run_interpreter("COPY A B"), 0);
+  EXPECT_EQ(ran, (std::vector<std::string>{"/bin/one", "/bin/one"}));
 }
 
 // The working directory is /c and the program's folder /opt/v/bin. Each case
@@ -382,7 +418,7 @@ TEST(DosRemove, RemovesOnlyTheFileThatWasFound) {
   // Someone else puts another file at the name after it was compared.
   f.host.erase("/c/A.DAT");
   f.host.add_file("/c/A.DAT", "another");
-  EXPECT_EQ(f.dos.remove_if_still("A.DAT", found), -1);
+  EXPECT_EQ(f.dos.remove_if_still("A.DAT", found), dos_error::fileNotFound);
   EXPECT_EQ(f.host.content("/c/A.DAT"), "another");
   FileFacts now;
   ASSERT_EQ(f.dos.file_facts("A.DAT", now), 0);
@@ -437,7 +473,7 @@ TEST(DosFlush, SyncsTheFileAndItsDirectory) {
   EXPECT_EQ(f.dos.flush_to_storage("A.TXT"), 0);
   EXPECT_EQ(f.host.calls[f.host.calls.size() - 2], "sync /c/A.TXT");
   EXPECT_EQ(f.host.calls.back(), "sync /c");
-  EXPECT_EQ(f.dos.flush_to_storage("B.TXT"), -1);
+  EXPECT_EQ(f.dos.flush_to_storage("B.TXT"), dos_error::fileNotFound);
 }
 
 // DOS cuts a typed component to 8.3; where the host holds the component as

@@ -61,7 +61,7 @@ TEST(HostFiles, NeverReplacesAndComparesBytes) {
   host.add_file("/c/C", "other");
   HostFiles files(host);
   HostPlace a = files.place("/c/A"), b = files.place("/c/B"), c = files.place("/c/C");
-  EXPECT_EQ(files.rename(a, b), -1);
+  EXPECT_NE(files.rename(a, b), 0);
   EXPECT_EQ(files.copy(a, c), -1);
   EXPECT_EQ(files.same_contents(a, b), 0);
   EXPECT_EQ(files.same_contents(a, c), -1);

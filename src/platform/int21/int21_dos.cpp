@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/dos/dos_errors.h"
 #include "platform/int21/calls.h"
 #include "platform/int21/runtime/runtime.h"
 
@@ -143,7 +144,7 @@ int Int21Dos::rename(std::string_view from, std::string_view to) {
   std::string source, destination;
   if (!admit(from, int21::PathUse::Name, source) || !admit(to, int21::PathUse::Name, destination))
     return -1;
-  return after_call(int21::rename(source.c_str(), destination.c_str())) == 0 ? 0 : -1;
+  return after_call(int21::rename(source.c_str(), destination.c_str()));
 }
 
 int Int21Dos::remove(std::string_view path) {
@@ -151,9 +152,10 @@ int Int21Dos::remove(std::string_view path) {
   if (!admit(path, int21::PathUse::Name, text)) return -1;
   // DOS refuses to delete a read-only file; not every DOS emulation does.
   std::uint16_t attributes = 0;
-  if (after_call(int21::get_attributes(text.c_str(), attributes)) != 0) return -1;
-  if ((attributes & (attributeReadOnly | attributeDirectory | attributeVolume)) != 0) return -1;
-  return after_call(int21::remove(text.c_str())) == 0 ? 0 : -1;
+  if (int error = after_call(int21::get_attributes(text.c_str(), attributes))) return error;
+  if ((attributes & (attributeReadOnly | attributeDirectory | attributeVolume)) != 0)
+    return dos_error::accessDenied;
+  return after_call(int21::remove(text.c_str()));
 }
 
 int Int21Dos::current_drive() { return int21::current_drive() + 1; }
@@ -222,12 +224,12 @@ int Int21Dos::flush_to_storage(std::string_view path) {
   std::string text;
   if (!admit(path, int21::PathUse::Name, text) || !is_file(text)) return -1;
   std::uint16_t handle = 0;
-  if (after_call(int21::open_for_reading(text.c_str(), handle)) != 0) return -1;
+  if (int error = after_call(int21::open_for_reading(text.c_str(), handle))) return error;
   int committed = after_call(int21::commit(handle));
   int21::close(handle);
   // Before DOS 3.3 there is no commit; a disk reset writes every buffer.
   int21::reset_disk();
-  return committed == 0 || committed == invalidFunction ? 0 : -1;
+  return committed == invalidFunction ? 0 : committed;
 }
 
 int Int21Dos::file_facts(std::string_view path, FileFacts& facts) {

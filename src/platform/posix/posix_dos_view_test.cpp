@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/dos/dos_errors.h"
 #include "platform/fake/dos_view_fixture.h"
 #include "platform/fake/temp_tree_test_support.h"
 #include "platform/posix/posix_host.h"
@@ -77,7 +78,8 @@ TEST(DosOnPosix, LinksToFilesAreFilesAndLinksToDirectoriesAreNeverEntered) {
   EXPECT_EQ(w.content("c/OTHER.TXT"), "real");
   EXPECT_EQ(dos.remove("OTHER.TXT"), 0);
   EXPECT_EQ(w.content("c/REAL.TXT"), "real");
-  EXPECT_EQ(dos.rename("REAL.TXT", "DANGLE.TXT"), -1);  // an unseen entry is never replaced
+  EXPECT_EQ(dos.rename("REAL.TXT", "DANGLE.TXT"),
+            dos_error::accessDenied);  // an unseen entry is never replaced
   EXPECT_EQ(w.content("c/REAL.TXT"), "real");
 }
 
@@ -108,7 +110,7 @@ TEST(DosOnPosix, ARenameAcrossHostFileSystemsWithinADriveFailsAndCopiesNothing) 
     std::string from = "C:\\TMP\\" + std::string(onDisk + 5) + "\\A.TXT";
     std::string to = "C:\\DEV\\SHM\\" + std::string(inMemory + 9) + "\\A.TXT";
     ASSERT_EQ(dos.exists(from), 0);
-    EXPECT_EQ(dos.rename(from, to), -1);
+    EXPECT_EQ(dos.rename(from, to), dos_error::notSameDevice);
     EXPECT_EQ(rename_by_link(AT_FDCWD, source, AT_FDCWD, target), -1);  // the fallback refuses too
     EXPECT_EQ(dos.exists(from), 0);
     EXPECT_EQ(dos.exists(to), -1);

@@ -16,8 +16,10 @@
 #include <ctime>
 #include <memory>
 
+#include "platform/dos/dos_errors.h"
 #include "platform/host/fingerprint.h"
 #include "platform/host_dos/interpreter_search.h"
+#include "platform/posix/posix_errors.h"
 
 #if __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>
@@ -298,40 +300,43 @@ std::int64_t PosixHost::now_stamp() {
 
 int PosixHost::rename_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
                                  const std::string& to) {
-  if (!single_name(from) || !single_name(to)) return -1;
-  return rename_no_replace_at(fromDir, from, toDir, to) == 0 ? 0 : -1;
+  if (!single_name(from) || !single_name(to)) return dos_error::invalidParameter;
+  return rename_no_replace_at(fromDir, from, toDir, to) == 0 ? 0 : dos_error_of_errno(errno);
 }
 
 int PosixHost::remove_file(HostDir dir, const std::string& name) {
-  if (!single_name(name)) return -1;
-  return unlinkat(dir, name.c_str(), 0) == 0 ? 0 : -1;
+  if (!single_name(name)) return dos_error::invalidParameter;
+  return unlinkat(dir, name.c_str(), 0) == 0 ? 0 : dos_error_of_errno(errno);
 }
 
 int PosixHost::sync(HostDir dir, const std::string& name) {
   int fd = open_file_at(dir, name);
-  if (fd < 0) return -1;
+  if (fd < 0) return dos_error_of_errno(errno);
   int r = fsync(fd);
+  int error = errno;
   close(fd);
-  return r == 0 ? 0 : -1;
+  return r == 0 ? 0 : dos_error_of_errno(error);
 }
 
 // A file that may be written but not read is still opened, for writing.
 int PosixHost::sync_file_system(HostDir dir, const std::string& name) {
-  if (!single_name(name)) return -1;
+  if (!single_name(name)) return dos_error::invalidParameter;
   int fd = openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) fd = openat(dir, name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return -1;
+  if (fd < 0) return dos_error_of_errno(errno);
   int r = syncfs(fd);
+  int error = errno;
   close(fd);
-  return r == 0 ? 0 : -1;
+  return r == 0 ? 0 : dos_error_of_errno(error);
 }
 
 int PosixHost::sync_directory(HostDir dir) {
   int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return -1;
+  if (fd < 0) return dos_error_of_errno(errno);
   int r = fsync(fd);
+  int error = errno;
   close(fd);
-  return r == 0 ? 0 : -1;
+  return r == 0 ? 0 : dos_error_of_errno(error);
 }
 
 HostDate PosixHost::local_date() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/dos_errors.h"
 #include "platform/fake/temp_tree_test_support.h"
 
 namespace platform {
@@ -73,7 +74,7 @@ TEST(PosixHost, RenameNeverReplaces) {
   t.file("b", "b");
   PosixHost host("");
   HostDir root = host.open_root(t.root());
-  EXPECT_EQ(host.rename_no_replace(root, "a", root, "b"), -1);
+  EXPECT_EQ(host.rename_no_replace(root, "a", root, "b"), dos_error::fileExists);
   EXPECT_EQ(t.content("b"), "b");
   EXPECT_EQ(host.rename_no_replace(root, "a", root, "c"), 0);
   EXPECT_FALSE(t.has("a"));
@@ -225,7 +226,7 @@ TEST(PosixHost, RemovesSyncsAndStampsDirectories) {
   EXPECT_EQ(host.sync_directory(root), 0);
   usleep(static_cast<useconds_t>(host.change_tick() / 1000 + 1000));
   EXPECT_EQ(host.remove_file(root, "a"), 0);
-  EXPECT_EQ(host.remove_file(root, "a"), -1);
+  EXPECT_EQ(host.remove_file(root, "a"), dos_error::fileNotFound);
   ASSERT_EQ(host.stat_directory(root, after), 0);
   host.close_directory(root);
   EXPECT_NE(before.changeStamp, after.changeStamp);

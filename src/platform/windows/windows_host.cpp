@@ -16,6 +16,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/dos/dos_errors.h"
+
 namespace platform {
 
 namespace {
@@ -88,6 +90,25 @@ bool information_of(const std::string& windowsName, BY_HANDLE_FILE_INFORMATION& 
 
 bool is_plain_file(DWORD attributes) {
   return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+// The DOS error code for a Win32 error: the one place this host maps its
+// errors. Win32 keeps DOS's codes for the failures DOS knows; the others
+// that stand for one of those are folded onto it.
+int dos_error_of(DWORD error) {
+  switch (error) {
+    case ERROR_ALREADY_EXISTS:
+      return dos_error::fileExists;
+    case ERROR_DISK_FULL:
+      return dos_error::diskFull;
+    case ERROR_INVALID_NAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+      return dos_error::pathNotFound;
+    default:
+      return error > 0 && error <= dos_error::invalidParameter ? static_cast<int>(error)
+                                                               : dos_error::unknown;
+  }
 }
 
 int errno_of(DWORD error) {
@@ -210,17 +231,18 @@ int WindowsHost::list_entries(HostDir dir, std::vector<HostEntry>& entries) {
 int WindowsHost::rename_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
                                    const std::string& to) {
   std::string source = entry_path(fromDir, from), target = entry_path(toDir, to);
-  return source.empty() || target.empty() ? -1 : rename_no_replace(source, target);
+  return source.empty() || target.empty() ? dos_error::pathNotFound
+                                          : rename_no_replace(source, target);
 }
 
 int WindowsHost::remove_file(HostDir dir, const std::string& name) {
   std::string path = entry_path(dir, name);
-  return path.empty() ? -1 : remove_file(path);
+  return path.empty() ? dos_error::pathNotFound : remove_file(path);
 }
 
 int WindowsHost::sync(HostDir dir, const std::string& name) {
   std::string path = entry_path(dir, name);
-  return path.empty() ? -1 : sync(path);
+  return path.empty() ? dos_error::pathNotFound : sync(path);
 }
 
 int WindowsHost::sync_directory(HostDir dir) {
@@ -322,11 +344,12 @@ std::int64_t WindowsHost::now_stamp() {
 // Without MOVEFILE_REPLACE_EXISTING an existing name is never replaced, and
 // without MOVEFILE_COPY_ALLOWED nothing is copied to another volume.
 int WindowsHost::rename_no_replace(const std::string& from, const std::string& to) {
-  return MoveFileExA(windows_path(from).c_str(), windows_path(to).c_str(), 0) ? 0 : -1;
+  if (MoveFileExA(windows_path(from).c_str(), windows_path(to).c_str(), 0)) return 0;
+  return dos_error_of(GetLastError());
 }
 
 int WindowsHost::remove_file(const std::string& path) {
-  return DeleteFileA(windows_path(path).c_str()) ? 0 : -1;
+  return DeleteFileA(windows_path(path).c_str()) ? 0 : dos_error_of(GetLastError());
 }
 
 // A file's buffers are flushed through a handle open for writing. Windows
@@ -336,15 +359,16 @@ int WindowsHost::remove_file(const std::string& path) {
 int WindowsHost::sync(const std::string& path) {
   std::string name = windows_path(path);
   DWORD attributes = GetFileAttributesA(name.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return -1;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return dos_error_of(GetLastError());
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return 0;
   HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return -1;
+  if (file == INVALID_HANDLE_VALUE) return dos_error_of(GetLastError());
   bool flushed = FlushFileBuffers(file) != 0;
+  DWORD error = GetLastError();
   CloseHandle(file);
-  return flushed ? 0 : -1;
+  return flushed ? 0 : dos_error_of(error);
 }
 
 // The bytes go to a dot-named file (hidden from the DOS view) beside the
