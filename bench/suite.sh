@@ -39,7 +39,7 @@ while [ $# -gt 0 ]; do
     --transfer-sizes) transferSizes=$2; shift 2 ;;
     --only) only=$2; shift 2 ;;
     --memory-files) memoryFiles=$2; shift 2 ;;
-    -h | --help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "suite.sh: unknown option $1" >&2; exit 2 ;;
     esac
 done
