@@ -93,9 +93,9 @@ int HostRecorders::run_recorded(CommandLine& line, platform::DosServices& dos,
     return watched(line, previewServices_, out, &report);
   }
   if (!options.journal) return watched(line, dos, out, nullptr);
-  auto file = journal::open_journal(files_, *options.journal, out);
-  if (!file) return journalFailedStatus;
-  journal::JournalWatcher watcher(*file, *options.journal, dos, out);
+  journal::OpenJournal journal = journal::open_journal(files_, *options.journal, out);
+  if (!journal.file) return journalFailedStatus;
+  journal::JournalWatcher watcher(journal, *options.journal, dos, out);
   if (options.verifyContent) watcher.record_content_verified();
   int status = watched(line, dos, out, &watcher);
   return status == 0 && watcher.failed() ? journalFailedStatus : status;

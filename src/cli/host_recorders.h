@@ -22,7 +22,7 @@ class HostRecorders : public Recorders {
       : host_(host),
         overlay_(host, host),
         previewServices_(overlay_, host, host, out),
-        files_(host),
+        files_(host, host),
         router_(router),
         terminal_(terminal) {
     previewServices_.carry_out_every_interpreter(preview::run_unseen_interpreter);

@@ -47,6 +47,10 @@ bool need_recorders(const LongOptions& o) {
 
 bool is_long_option(std::string_view argument) { return argument.starts_with("--"); }
 
+bool long_option_takes_next(std::string_view argument) {
+  return argument == "--journal" || argument == "--undo";
+}
+
 LongOutcome read_long_option(std::string_view argument, LongOptions& options) {
   if (argument == "--help") return LongOutcome::Help;
   if (argument == "--version") return LongOutcome::Version;

@@ -34,6 +34,9 @@ enum class LongOutcome { Read, Help, Version, Illegal };
 
 // Whether an argument is a long option: it begins with "--".
 bool is_long_option(std::string_view argument);
+// Whether the argument is a long option that takes its value as the next
+// argument when it is given without "=value": --journal, --undo.
+bool long_option_takes_next(std::string_view argument);
 // Reads one long option by its whole word: --help, --version, --preview,
 // --journal=FILE, --undo=FILE (FILE not empty), --status=strict,
 // --errors=stderr, --once, --free, --verify=content, --progress,

@@ -9,6 +9,8 @@ bool need_recorders(const LongOptions&) { return false; }
 
 bool is_long_option(std::string_view) { return false; }
 
+bool long_option_takes_next(std::string_view) { return false; }
+
 LongOutcome read_long_option(std::string_view, LongOptions&) { return LongOutcome::Illegal; }
 
 std::string_view long_options_conflict(const LongOptions&, bool) { return {}; }

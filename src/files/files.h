@@ -88,6 +88,9 @@ struct FileJob {
   platform::DosServices& dos;
   platform::Output& out;
   TransferWatcher* watcher = nullptr;
+  // What a move's copies could not keep, each said once per run.
+  bool ownerNotKeptTold = false;
+  bool permissionsNotKeptTold = false;
 };
 
 // Expands one file spec and hands every match, one at a time, to process_found_file.

@@ -451,13 +451,16 @@ TEST(VerifyContent, KeepsTheSourceWhenTheCopyDiffers) {
        true,
        {},
        4},
-      {"without it the same move deletes the source",
+      {"without it the move's own comparison keeps the source too, and the copy",
        {"THIS.DAT", "-s", "-p:D:"},
        true,
-       copiedLine,
-       false,
+       std::string(copiedLine) +
+           "THIS.DAT is no longer the file that was copied to D:\\THIS.000: the source is "
+           "kept.\n"
+           "W012:- Delete of THIS.DAT failed, code 2\n",
+       true,
        {"THIS.000"},
-       0},
+       4},
       {"a copy that went bad is removed",
        {"THIS.DAT", "-s", "-c", "-p:D:", "--verify=content"},
        true,

@@ -19,7 +19,9 @@
 #include "platform/dos/dos_errors.h"
 #include "platform/host/fingerprint.h"
 #include "platform/host_dos/interpreter_search.h"
+#include "platform/posix/posix_copy_data.h"
 #include "platform/posix/posix_errors.h"
+#include "platform/posix/posix_process_tag.h"
 
 #if __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>
@@ -107,6 +109,8 @@ HostStat stat_of(const struct stat& st) {
   result.permissions = static_cast<std::uint32_t>(st.st_mode & 07777);
   result.owner = static_cast<std::uint32_t>(st.st_uid);
   result.group = static_cast<std::uint32_t>(st.st_gid);
+  result.permissionsKept = keeps_permissions(st.st_dev);
+  result.ownedByProcess = st.st_uid == geteuid();
   return result;
 }
 
@@ -130,7 +134,9 @@ int rename_no_replace_at(int fromDir, const std::string& from, int toDir, const 
   long r = syscall(SYS_renameat2, fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE);
   if (r == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;
-  return rename_by_link(fromDir, from, toDir, to);
+  if (rename_by_link(fromDir, from, toDir, to) == 0) return 0;
+  if (!links_unsupported(errno)) return -1;
+  return rename_over_placeholder(fromDir, from, toDir, to);
 }
 
 int rename_by_link(int fromDir, const std::string& from, int toDir, const std::string& to) {
@@ -143,6 +149,40 @@ int rename_by_link(int fromDir, const std::string& from, int toDir, const std::s
     return -1;
   }
   return 0;
+}
+
+// FAT-like drives and SMB shares refuse links with one of these; a
+// protected_hardlinks kernel refuses a link to another user's file with EPERM.
+bool links_unsupported(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+}
+
+int rename_over_placeholder(int fromDir, const std::string& from, int toDir,
+                            const std::string& to) {
+  struct stat source {};
+  if (fstatat(fromDir, from.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+  // Taking the name is the exclusive create, which every file system honours.
+  int fd = openat(toDir, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  struct stat mine {};
+  int statted = fstat(fd, &mine);
+  int saved = errno;
+  close(fd);
+  if (statted != 0) return errno = saved, -1;  // a placeholder that cannot be told is left alone
+  // The rename replaces only the placeholder, while the name still holds it;
+  // a name that holds another file by now is that file's.
+  if (!still_placeholder(toDir, to, mine)) return errno = EEXIST, -1;
+  if (renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0) return 0;
+  saved = errno;
+  if (still_placeholder(toDir, to, mine)) unlinkat(toDir, to.c_str(), 0);
+  errno = saved;
+  return -1;
+}
+
+bool still_placeholder(int dir, const std::string& name, const struct stat& mine) {
+  struct stat there {};
+  return fstatat(dir, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(there.st_mode) &&
+         there.st_size == 0 && there.st_dev == mine.st_dev && there.st_ino == mine.st_ino;
 }
 
 int open_directory_nofollow(int parent, const std::string& name) {
@@ -242,6 +282,7 @@ int PosixHost::list_entries(HostDir dir, std::vector<HostEntry>& entries) {
     std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
     EntryKind kind = EntryKind::Other;
+    bool link = false;
     if (entry->d_type == DT_REG) {
       kind = EntryKind::File;
     } else if (entry->d_type == DT_DIR) {
@@ -249,10 +290,13 @@ int PosixHost::list_entries(HostDir dir, std::vector<HostEntry>& entries) {
     } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
       int saved = errno;
       HostStat st;
-      if (stat(dir, entry->d_name, st) == 0) kind = st.kind;
+      if (stat(dir, entry->d_name, st) == 0) {
+        kind = st.kind;
+        link = st.link;
+      }
       errno = saved;
     }
-    entries.push_back(HostEntry{std::string(name), kind});
+    entries.push_back(HostEntry{std::string(name), kind, link});
   }
   return errno == 0 ? 0 : -1;
 }
@@ -276,7 +320,17 @@ int PosixHost::stat(HostDir dir, const std::string& name, HostStat& result) {
   bool file = fstatat(dir, name.c_str(), &target, 0) == 0 && S_ISREG(target.st_mode);
   result = stat_of(file ? target : st);
   result.kind = file ? EntryKind::File : EntryKind::Other;
+  result.link = true;
   return 0;
+}
+
+std::optional<std::string> PosixHost::link_target(HostDir dir, const std::string& name) {
+  if (!single_name(name)) return std::nullopt;
+  std::string text(PATH_MAX, '\0');
+  ssize_t length = readlinkat(dir, name.c_str(), text.data(), text.size());
+  if (length < 0 || static_cast<std::size_t>(length) >= text.size()) return std::nullopt;
+  text.resize(static_cast<std::size_t>(length));
+  return text;
 }
 
 // Directory times come from the kernel's coarse clock, which moves in steps
@@ -381,6 +435,10 @@ std::optional<std::string> PosixHost::drive_root(char letter) {
   return real_path(*value);
 }
 
+std::optional<std::uint32_t> PosixHost::user_identity() {
+  return static_cast<std::uint32_t>(geteuid());
+}
+
 std::string PosixHost::drive_mapping_problem() {
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     std::string name = std::string(driveVariablePrefix) + letter;
@@ -461,6 +519,10 @@ int PosixHost::run_program(const std::string& path, const std::vector<std::strin
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
 }
+
+std::string PosixHost::process_tag() { return own_process_tag(); }
+
+bool PosixHost::process_gone(std::string_view tag) { return tagged_process_gone(tag); }
 
 std::string_view PosixHost::unmapped_working_directory_message() {
   return "The working directory %s lies under no drive's root: set VORNIKAT_DRIVE_C "

@@ -546,3 +546,47 @@ void WindowsStdout::report_write_failure() {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+namespace {
+
+// The computer's name, its characters other than letters and digits made '_',
+// so that the tag's only '-' separates it from the process.
+std::string machine_name() {
+  char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = sizeof name;
+  if (!GetComputerNameA(name, &size) || size == 0) return "localhost";
+  std::string machine;
+  for (DWORD i = 0; i < size; ++i) {
+    char c = name[i];
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    machine.push_back(plain ? c : '_');
+  }
+  return machine;
+}
+
+}  // namespace
+
+std::string WindowsHost::process_tag() {
+  return machine_name() + "-" + std::to_string(GetCurrentProcessId());
+}
+
+// A process that cannot be opened may still run under another user: only
+// the id no process holds counts as gone.
+bool WindowsHost::process_gone(std::string_view tag) {
+  std::string machine = machine_name() + "-";
+  if (!tag.starts_with(machine)) return false;
+  std::string digits(tag.substr(machine.size()));
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  DWORD id = static_cast<DWORD>(std::strtoul(digits.c_str(), nullptr, 10));
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+  if (process) {
+    DWORD exited = WaitForSingleObject(process, 0);
+    CloseHandle(process);
+    return exited == WAIT_OBJECT_0;
+  }
+  return GetLastError() == ERROR_INVALID_PARAMETER;
+}
+
+}  // namespace platform

@@ -49,6 +49,8 @@ class WindowsHost : public Host {
   int same_contents(HostDir firstDir, const std::string& first, HostDir secondDir,
                     const std::string& second) override;
   int read_file(HostDir dir, const std::string& name, std::string& bytes) override;
+  int read_part(HostDir dir, const std::string& name, std::uint64_t offset, std::size_t length,
+                std::string& bytes) override;
   std::unique_ptr<AppendFile> open_append(HostDir dir, const std::string& name) override;
 
   // The same operations on host paths, which the ones above call.
@@ -82,6 +84,8 @@ class WindowsHost : public Host {
   bool is_absolute_path(std::string_view path) override;
   std::string_view unmapped_working_directory_message() override;
   CopyQuoting copy_quoting() override { return CopyQuoting::Quoted; }
+  std::string process_tag() override;
+  bool process_gone(std::string_view tag) override;
 
  private:
   std::string path_of(HostDir dir) const;
