@@ -379,6 +379,7 @@ move_same_program() { "$program" 'DOC*.TXT' -j -p:E:\\SRC; }
 move_same_floor() { "$floor" -m -f 'DOC*.TXT' j "$dayOfYear"; }
 move_same_bare() { "$floor" -m 'DOC*.TXT' j "$dayOfYear"; }
 move_other_program() { "$program" 'DOC*.TXT' -j -p:D:\\OUT; }
+move_other_verified() { "$program" 'DOC*.TXT' -j -p:D:\\OUT --verify=content; }
 move_other_floor() { "$floor" -m -f -p "$out" 'DOC*.TXT' j "$dayOfYear"; }
 move_other_bare() { "$floor" -m -p "$out" 'DOC*.TXT' j "$dayOfYear"; }
 move_other_loop() { local f; for f in DOC*.TXT; do cp -n -- "$f" "$out/${f%.TXT}.$dayOfYear" && rm -- "$f"; done; }
@@ -398,6 +399,7 @@ transfer_jobs() {
                 jobs=(${prefix}_floor)
                 [ $kind = move ] && jobs+=(${prefix}_bare)
                 jobs+=(${prefix}_program)
+                [ $prefix = move_other ] && jobs+=(${prefix}_verified)
                 [ $kind = copy ] && have mmv && jobs+=(${prefix}_mmv)
                 rounds=$r time_rounds setup_transfer "${jobs[@]}"
                 floorUs=${roundUs[${prefix}_floor]}; floorCpu=${roundCpu[${prefix}_floor]}
@@ -405,6 +407,11 @@ transfer_jobs() {
                 [ $kind = move ] && round_row "$label" "$n" "floor, no fsync" ${prefix}_bare
                 at[$kind,$where,$n]=${roundUs[${prefix}_program]}; atc[$kind,$where,$n]=${roundCpu[${prefix}_program]}
                 round_row "$label" "$n" vornikat ${prefix}_program
+                if [ $prefix = move_other ]; then
+                    round_row "$label" "$n" "vornikat, verify=content" ${prefix}_verified
+                    summary+=("$(printf 'move to D:\\OUT at %s, --verify=content / plain:  %s' "$n" \
+                        "$(ratio "${roundUs[${prefix}_verified]}" "${at[$kind,$where,$n]}")")")
+                fi
                 if [ $kind = copy ] && have mmv; then
                     at[$kind,$where,mmv,$n]=${roundUs[${prefix}_mmv]}
                     round_row "$label" "$n" "mmv -c" ${prefix}_mmv

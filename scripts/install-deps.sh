@@ -2,13 +2,14 @@
 # Installs, with apt-get, the Debian packages that a task needs and that this
 # machine lacks; does nothing when all are there. Not run as root, it asks
 # sudo; without sudo or apt-get it names what is missing and fails.
-#   scripts/install-deps.sh [build|test|dos|windows|package]...   (default: test)
+#   scripts/install-deps.sh [build|test|dos|windows|package|fuse]...   (default: test)
 #     build    what building the programs needs (CMake, Ninja, g++, gzip)
 #     test     the build's, and what the tests need (GoogleTest, Google
 #              Benchmark, faketime, zsh, tmux, man-db, ...)
 #     dos      the test packages, and the DOS build and its suite under DOSBox
 #     windows  the test packages, and the Windows build and its tests under Wine
 #     package  the test packages, and what checking the Debian package needs
+#     fuse     the build's, and the FUSE file systems and SSH server of scripts/test-fuse.sh
 set -euo pipefail
 buildPackages=(cmake ninja-build g++ gzip)
 testPackages=("${buildPackages[@]}" libgtest-dev libgmock-dev libbenchmark-dev faketime zsh tmux
@@ -19,6 +20,8 @@ declare -A groups=(
   [dos]="${testPackages[*]} g++-multilib dosbox mtools dosfstools zip unzip"
   [windows]="${testPackages[*]} g++-mingw-w64-x86-64-posix wine wine64 googletest"
   [package]="${testPackages[*]} lintian strace"
+  [fuse]="${buildPackages[*]} fuse3 bindfs unionfs-fuse exfat-fuse exfatprogs ntfs-3g sshfs
+          openssh-server openssh-client util-linux attr"
 )
 [ $# -gt 0 ] || set -- test
 wanted=()

@@ -163,9 +163,14 @@ std::optional<int> check_long_options(const CommandLine& line, platform::Output&
 
 std::optional<int> read_arguments(const std::vector<std::string>& args, CommandLine& line,
                                   bool debugInEnvironment, platform::Output& out) {
-  for (const std::string& argument : args) {
-    bool longOption = is_long_option(argument);
-    if (!longOption && !is_switch(argument)) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string argument = args[i];
+    bool ended = line.longOptions.switchesEnded;
+    bool longOption = !ended && is_long_option(argument);
+    // "--journal FILE" is read as "--journal=FILE".
+    if (longOption && long_option_takes_next(argument) && i + 1 < args.size())
+      argument += "=" + args[++i];
+    if (ended || (!longOption && !is_switch(argument))) {
       store_file_spec(argument, line.options, out);
       continue;
     }

@@ -170,6 +170,36 @@ TEST(ReadArguments, EndsAtAnIllegalSwitchOrAtHelp) {
   }
 }
 
+// A journal's file in the word after the option, or after "=": the word is
+// the file whatever it looks like, and is no file spec.
+TEST(ReadArguments, TakesAJournalFileAfterEqualsOrAsTheNextWord) {
+  struct Case {
+    const char* description;
+    Args args;
+    std::optional<std::string> journal, undo;
+    std::string specs;
+  };
+  const Case cases[] = {
+      {"after equals", {"A.DAT", "--journal=run.log", "-s"}, "run.log", {}, "[A.DAT]"},
+      {"the next word", {"A.DAT", "--journal", "run.log", "-s"}, "run.log", {}, "[A.DAT]"},
+      {"a next word like a switch", {"A.DAT", "--journal", "-s"}, "-s", {}, "[A.DAT]"},
+      {"undo, the next word", {"--undo", "/tmp/run.log"}, {}, "/tmp/run.log", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Reading r(c.args, false);
+    EXPECT_EQ(r.status, std::nullopt) << r.text;
+    EXPECT_EQ(r.line.longOptions.journal, c.journal);
+    EXPECT_EQ(r.line.longOptions.undo, c.undo);
+    EXPECT_EQ(summary(r.line.options).substr(summary(r.line.options).find("specs=") + 6), c.specs);
+  }
+  for (const char* last : {"--journal", "--undo"}) {
+    Reading r({"A.DAT", "-s", last}, false);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.text, banner(std::string("A001:- Illegal switch: '") + last + "'"));
+  }
+}
+
 TEST(ReadArguments, StopsStoringAtTheSwitchThatEndsTheRun) {
   Reading r({"A.DAT", "-X", "B.DAT", "-s"}, false);
   EXPECT_EQ(summary(r.line.options), " p= specs=[A.DAT]");

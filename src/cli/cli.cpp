@@ -84,7 +84,7 @@ int run(const Services& services, platform::Output& out, const std::vector<std::
   line.plan.date = naming::read_date_fields(services.dos);
   bool debugInEnvironment = services.dos.environment("DEBUG").has_value();
   if (auto status = read_command_line(args, line, debugInEnvironment, out)) return *status;
-  if (!line.longOptions.need_recorders()) return process(line, services.dos, out, nullptr);
+  if (!need_recorders(line.longOptions)) return process(line, services.dos, out, nullptr);
   if (services.recorders) return services.recorders->run(line, services.dos, out);
   return refuse_recorded_options(line.longOptions, out);
 }

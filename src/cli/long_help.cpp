@@ -39,6 +39,15 @@ constexpr HelpLine optionLines[] = {
     {"--preview", "show what a run would do; change nothing"},
     {"--journal=FILE", "record every transfer in FILE before and after it"},
     {"--undo=FILE", "take back the transfers FILE records, last first"},
+    {"--status=strict", "exit 4 when a file failed, 5 when nothing matched"},
+    {"--errors=stderr", "print the A, E and W messages on standard error"},
+    {"--once", "never take again a file this run made"},
+    {"--free", "give a template's S or L the next free value"},
+    {"--verify=content", "compare every copy with its source byte for byte"},
+    {"--progress", "show files done, bytes and rate on a terminal"},
+    {"--date=WHEN", "today, yesterday, modified (each file's) or YYYY-MM-DD"},
+    {"--utc", "take the calendar day in UTC"},
+    {"--", "end the switches: every later word is a file spec"},
     {"--help", "print this help and exit"},
     {"--version", "print the version and licence and exit"},
 };
@@ -53,8 +62,9 @@ constexpr HelpLine environmentLines[] = {
 constexpr std::string_view closing =
     "\nExit status: 0 when the run went through (a file that could not be named\n"
     "is reported by its E or W line); 1 for a command-line error, -?, a run that\n"
-    "could not start, or a journal or undo that failed. A run ended by a signal\n"
-    "ends by that signal.\n"
+    "could not start, or a journal or undo that failed. With --status=strict:\n"
+    "4 when a file was not transferred or its source kept, 5 when no file spec\n"
+    "matched anything. A run ended by a signal ends by that signal.\n"
     "\nThe full manual: vornikat -?   The man page: man vornikat\n";
 
 constexpr std::string_view versionText =

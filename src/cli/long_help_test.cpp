@@ -38,12 +38,19 @@ TEST(LongHelp, FitsEightyColumnsAndNamesWhatAUserLooksFor) {
 TEST(LongHelp, ListsEveryLongOptionTheProgramReads) {
   std::string help = long_help();
   std::vector<std::string_view> listed = long_help_options();
-  for (const char* word : {"--preview", "--journal=FILE", "--undo=FILE", "--help", "--version"})
+  for (const char* word : {"--preview", "--journal=FILE", "--undo=FILE", "--help", "--version",
+                           "--status=strict", "--errors=stderr", "--once", "--free",
+                           "--verify=content", "--progress", "--date=WHEN", "--utc", "--"})
     EXPECT_NE(std::find(listed.begin(), listed.end(), word), listed.end()) << word;
   for (std::string_view name : listed) {
     SCOPED_TRACE(name);
-    std::string argument(name.substr(0, name.find('=')));
-    if (name.find('=') != std::string_view::npos) argument += "=X";
+    // A value in capitals stands for the user's own (FILE); any other is the word itself.
+    std::size_t equals = name.find('=');
+    bool placeholder =
+        equals != std::string_view::npos && name[equals + 1] >= 'A' && name[equals + 1] <= 'Z';
+    std::string argument(placeholder ? name.substr(0, equals) : name);
+    // A WHEN is a date; any other placeholder takes any text.
+    if (placeholder) argument += name.ends_with("=WHEN") ? "=today" : "=X";
     LongOptions options;
     EXPECT_NE(read_long_option(argument, options), LongOutcome::Illegal);
     EXPECT_NE(help.find("\n  " + std::string(name) + " "), std::string::npos);

@@ -4,8 +4,6 @@ namespace files {
 
 namespace {
 
-constexpr std::string_view sourceReplaced =
-    "%s is no longer the file that was copied to %s: the source is kept.\n";
 constexpr std::string_view sourceChanged =
     "%s changed while it was copied to %s: the source is kept.\n";
 constexpr std::string_view copyMissing =
@@ -20,15 +18,19 @@ constexpr std::string_view ownerNotKept =
 constexpr std::string_view modeNotKept =
     "%s was copied to %s, but the copy could not keep its permissions: the source is kept.\n";
 
-constexpr std::int64_t nanosPerSecond = 1000000000;
-// A file system that keeps whole seconds or FAT's two cannot take the exact
-// time: a copy's time within that step of the source's is the same time.
-constexpr std::int64_t coarsestTimeStep = 2 * nanosPerSecond;
+// The steps in which file systems keep times, in nanoseconds: NTFS's 100 ns,
+// the microseconds of FUSE file systems over older interfaces, exFAT's 10 ms,
+// whole seconds and FAT's two. A copy's time on that step, less than one step
+// from the source's, is the source's time cut or rounded to it.
+constexpr std::int64_t timeSteps[] = {100, 1000, 10000000, 1000000000, 2000000000};
 
 bool same_modification_time(std::int64_t source, std::int64_t copy) {
   if (source == copy) return true;
   std::int64_t gap = source > copy ? source - copy : copy - source;
-  return copy % nanosPerSecond == 0 && gap < coarsestTimeStep;
+  for (std::int64_t step : timeSteps) {
+    if (copy % step == 0 && gap < step) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -44,9 +46,17 @@ std::string_view copy_mismatch(const platform::FileFacts* found, const platform:
   if (!copy || !copy->isFile) return copyMissing;
   if (copy->size != source->size) return sizeDiffers;
   if (!same_modification_time(source->modifiedTime, copy->modifiedTime)) return timeDiffers;
-  if (copy->owner != source->owner || copy->group != source->group) return ownerNotKept;
-  if (copy->permissions != source->permissions) return modeNotKept;
+  // A user's own file gets what the destination's file system gives (one that
+  // maps owners itself); another user's must keep its owner.
+  if (!source->ownedByCaller && (copy->owner != source->owner || copy->group != source->group))
+    return ownerNotKept;
+  if (copy->permissionsKept && copy->permissions != source->permissions) return modeNotKept;
   return {};
+}
+
+bool copy_at_fault(std::string_view mismatch) {
+  return mismatch == sizeDiffers || mismatch == timeDiffers || mismatch == ownerNotKept ||
+         mismatch == modeNotKept;
 }
 
 }  // namespace files

@@ -36,6 +36,9 @@ bool same_drive(std::string_view spec, std::string_view destinationPath, int cur
 
 enum class TransferMethod { Rename, Copy, Move };
 
+// The message of a copy that failed or could not be verified.
+inline constexpr std::string_view copyFailedMessage = "E009:- Copy of %s to %s failed.\n";
+
 // One transfer of a found file, by DOS paths. A rename that the host refuses
 // across file systems is carried out as a move, and its method says so by
 // the time the transfer has finished.
@@ -69,6 +72,13 @@ class TransferWatcher {
   virtual void finished(const Transfer& transfer, TransferEnd end) = 0;
   // Whether finished() tells a done transfer itself, in place of the -v line.
   virtual bool tells_each_transfer() const { return false; }
+  // Checks a copy just made and verified to be there, before a move deletes
+  // its source: 0 when it may stand, else nonzero after its messages, the
+  // copy then gone where it could be removed.
+  virtual int check_copy(FileJob&, const std::string&, const std::string&) { return 0; }
+  // Whether the watcher deals with a found file itself, before it is named:
+  // passes over it, or names and transfers it in its own way.
+  virtual bool takes_over(FileJob&, const SourceFile&, const std::string&) { return false; }
 };
 
 // What the file handling reads and changes.
@@ -78,6 +88,9 @@ struct FileJob {
   platform::DosServices& dos;
   platform::Output& out;
   TransferWatcher* watcher = nullptr;
+  // What a move's copies could not keep, each said once per run.
+  bool ownerNotKeptTold = false;
+  bool permissionsNotKeptTold = false;
 };
 
 // Expands one file spec and hands every match, one at a time, to process_found_file.

@@ -10,12 +10,21 @@ namespace files {
 
 namespace {
 
-constexpr std::string_view copyFailed = "E009:- Copy of %s to %s failed.\n";
 constexpr std::string_view renameFailed = "E010:- Rename of %s to %s failed, code %d\n";
 constexpr std::string_view missingAfterTransfer = "E011:- %s of %s to %s failed.\n";
 constexpr std::string_view deleteFailed = "W012:- Delete of %s failed, code %d\n";
 constexpr std::string_view flushFailed =
     "W012:- Flush of %s to storage failed, code %d: %s is kept\n";
+constexpr std::string_view ownerNotKeptNote =
+    "The file system of %s gives copies an owner and group of its own: moved files there "
+    "belong to whom it says (told once per run).\n";
+constexpr std::string_view permissionsNotKeptNote =
+    "The file system of %s gives copies permissions of its own: moved files there have those "
+    "(told once per run).\n";
+constexpr std::string_view copyRemoved = "The copy %s is removed again.\n";
+constexpr std::string_view sourceLeftAside =
+    "%s is no longer the file that was copied to %s, and another file took its name "
+    "meanwhile: it is kept as %s\n";
 constexpr std::string_view processedLine = "Processed %s to %s successfully.\n";
 // Why the program refused a COPY itself, one line above its E009, as the
 // interpreter puts its own reason above it.
@@ -71,7 +80,7 @@ int copy_step(FileJob& job, const std::string& source, const std::string& destin
     // The layer flushes our output first, so the interpreter's lines follow ours.
     if (job.dos.run_interpreter(command.text) == 0) status = job.dos.exists(destination);
   }
-  if (status != 0) job.out.write(platform::fill(copyFailed, {source, destination}));
+  if (status != 0) job.out.write(platform::fill(copyFailedMessage, {source, destination}));
   return status;
 }
 
@@ -101,35 +110,95 @@ int verify_step(FileJob& job, const std::string& source, const std::string& dest
   return status;
 }
 
-// Why the copy cannot stand in for the source as both stand now, or empty.
-std::string_view mismatch_now(FileJob& job, const std::string& source,
-                              const std::string& destination, const platform::FileFacts* found) {
-  platform::FileFacts now, copy;
-  bool sourceSeen = job.dos.file_facts(source, now) == 0;
-  bool copySeen = job.dos.file_facts(destination, copy) == 0;
-  return copy_mismatch(found, sourceSeen ? &now : nullptr, copySeen ? &copy : nullptr);
+// Source and copy as they stand now, and why the copy cannot stand in for
+// the source (empty when it can).
+struct Comparison {
+  std::string_view mismatch;
+  platform::FileFacts source;
+  platform::FileFacts copy;
+};
+
+Comparison compare_now(FileJob& job, const std::string& source, const std::string& destination,
+                       const platform::FileFacts* found) {
+  Comparison result;
+  bool sourceSeen = job.dos.file_facts(source, result.source) == 0;
+  bool copySeen = job.dos.file_facts(destination, result.copy) == 0;
+  result.mismatch = copy_mismatch(found, sourceSeen ? &result.source : nullptr,
+                                  copySeen ? &result.copy : nullptr);
+  return result;
+}
+
+// A copy that passed with what its file system gives in place of the
+// source's owner or permissions: said once per run, naming the copy.
+void tell_what_was_not_kept(FileJob& job, const std::string& destination, const Comparison& now) {
+  bool ownerDiffers = now.copy.owner != now.source.owner || now.copy.group != now.source.group;
+  if (ownerDiffers && !job.ownerNotKeptTold) {
+    job.ownerNotKeptTold = true;
+    job.out.write(platform::fill(ownerNotKeptNote, {destination}));
+  }
+  if (now.copy.permissions != now.source.permissions && !job.permissionsNotKeptTold) {
+    job.permissionsNotKeptTold = true;
+    job.out.write(platform::fill(permissionsNotKeptNote, {destination}));
+  }
+}
+
+// A copy that cannot stand in for its unchanged source goes again (only
+// while it is still that copy), so that reruns never pile up copies. A copy
+// whose source changed or was replaced stays: it may be all that is left of
+// the file as it was.
+int refuse_delete(FileJob& job, const std::string& source, const std::string& destination,
+                  const Comparison& now) {
+  job.out.write(platform::fill(now.mismatch, {source, destination}));
+  if (copy_at_fault(now.mismatch) && job.dos.remove_if_still(destination, now.copy) == 0)
+    job.out.write(platform::fill(copyRemoved, {destination}));
+  job.out.write(platform::fill(deleteFailed, {source, "-1"}));
+  return -1;
+}
+
+int remove_source(FileJob& job, const std::string& source, const std::string& destination,
+                  const platform::FileFacts* found) {
+  std::string keptAt;
+  int code = 0;
+  switch (job.dos.remove_copied_source(source, destination, found, keptAt, code)) {
+    case platform::SourceRemoval::Removed:
+      return 0;
+    case platform::SourceRemoval::NotTheCopied:
+      job.out.write(platform::fill(sourceReplaced, {source, destination}));
+      break;
+    case platform::SourceRemoval::LeftAside:
+      job.out.write(platform::fill(sourceLeftAside, {source, destination, keptAt}));
+      break;
+    case platform::SourceRemoval::Failed:
+      break;
+  }
+  job.out.write(platform::fill(deleteFailed, {source, std::to_string(code)}));
+  return code != 0 ? code : -1;
 }
 
 // The copy reaches stable storage before the source goes, so that a power
 // cut between the two cannot lose both. The source stays when the copy
 // differs from it, when it is no longer the file that was found, or when
 // the flush fails. The two are compared once, after the flush, which takes
-// time, so that only the delete itself follows the look (and a flush that
-// failed because the copy went is reported as the copy gone).
+// time (and a flush that failed because the copy went is reported as the
+// copy gone). The source is then removed without trusting any look by name:
+// see remove_copied_source.
 int delete_step(FileJob& job, const std::string& source, const std::string& destination,
                 const platform::FileFacts* found) {
   int flushed = job.dos.flush_to_storage(destination);
-  std::string_view mismatch = mismatch_now(job, source, destination, found);
-  if (mismatch.empty() && flushed != 0) {
+  Comparison now = compare_now(job, source, destination, found);
+  if (now.mismatch.empty() && flushed != 0) {
     job.out.write(platform::fill(flushFailed, {destination, std::to_string(flushed), source}));
     return flushed;
   }
-  // Removed only while it is still the file that was compared.
-  int status = !mismatch.empty() ? -1
-               : found           ? job.dos.remove_if_still(source, *found)
-                                 : job.dos.remove(source);
-  if (!mismatch.empty()) job.out.write(platform::fill(mismatch, {source, destination}));
-  if (status != 0) job.out.write(platform::fill(deleteFailed, {source, std::to_string(status)}));
+  if (!now.mismatch.empty()) return refuse_delete(job, source, destination, now);
+  tell_what_was_not_kept(job, destination, now);
+  return remove_source(job, source, destination, found);
+}
+
+// COPY, then the watcher's own check of the copy the copy step has just seen.
+int copy_and_check(FileJob& job, const std::string& source, const std::string& destination) {
+  int status = copy_step(job, source, destination);
+  if (status == 0 && job.watcher) status = job.watcher->check_copy(job, source, destination);
   return status;
 }
 
@@ -139,7 +208,7 @@ int delete_step(FileJob& job, const std::string& source, const std::string& dest
 TransferEnd move_by_copy(FileJob& job, const std::string& source, const std::string& destination) {
   platform::FileFacts found;
   bool known = job.dos.file_facts(source, found) == 0;
-  if (copy_step(job, source, destination) != 0) return TransferEnd::NotMade;
+  if (copy_and_check(job, source, destination) != 0) return TransferEnd::NotMade;
   int status = delete_step(job, source, destination, known ? &found : nullptr);
   return status == 0 ? TransferEnd::Done : TransferEnd::SourceKept;
 }
@@ -155,7 +224,7 @@ TransferMethod method_of(const FileJob& job, bool sameDrive) {
   const std::string& source = transfer.source;
   const std::string& destination = transfer.destination;
   if (transfer.method == TransferMethod::Copy)
-    return copy_step(job, source, destination) == 0 ? TransferEnd::Done : TransferEnd::NotMade;
+    return copy_and_check(job, source, destination) == 0 ? TransferEnd::Done : TransferEnd::NotMade;
   if (transfer.method == TransferMethod::Move) return move_by_copy(job, source, destination);
   bool crossed = false;
   int status = rename_step(job, source, destination, crossed);
@@ -195,6 +264,7 @@ void transfer_file(FileJob& job, const std::string& sourcePath, const std::strin
 
 void process_found_file(FileJob& job, const SourceFile& file) {
   std::string sourcePath = file.sourceDir + file.baseName + file.extension;
+  if (job.watcher && job.watcher->takes_over(job, file, sourcePath)) return;
   std::optional<std::string> destination =
       naming::make_destination_name(job.namer, sourcePath, file.baseName, file.extension);
   if (!destination) return;

@@ -72,7 +72,7 @@ TEST(TransferFile, FlushesTheCopyAndItsDirectoryBeforeDeletingTheSource) {
   TransferFixture f;
   f.start();
   transfer_file(f.job, "THIS.DAT", "D:\\OUT\\THIS.000", false);
-  long removed = f.position_of("remove /c/THIS.DAT");
+  long removed = f.position_of("remove /c/.vornikat-aside-here-100.THIS.DAT");
   long fileFlushed = f.position_of("sync /d/OUT/THIS.000");
   long directoryFlushed = f.position_of("sync /d/OUT");
   ASSERT_GE(removed, 0);

@@ -5,6 +5,7 @@
 #include <map>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace journal {
 
@@ -184,7 +185,7 @@ struct Field {
 
 std::string number(std::uint64_t value) { return std::to_string(value); }
 
-std::string object(std::initializer_list<Field> fields) {
+std::string object(const std::vector<Field>& fields) {
   std::string line = "{";
   for (const Field& field : fields) {
     if (line.size() > 1) line += ',';
@@ -256,29 +257,39 @@ class FieldReader {
   const Fields& fields_;
 };
 
+bool read_transfer(FieldReader& in, Record& r) {
+  return in.text("method", r.method) && is_method(r.method) && in.text("from", r.from) &&
+         in.text("to", r.to);
+}
+
+bool read_end(FieldReader& in, Record& r) {
+  std::string outcome;
+  if (!in.text("outcome", outcome) || !read_transfer(in, r)) return false;
+  auto o = value_of(outcomeNames, outcome);
+  if (!o || *o == Outcome::Failed) return false;
+  r.outcome = *o;
+  return r.outcome == Outcome::NotMade ||
+         (in.whole("size", r.size) && in.whole("modified", r.modified) &&
+          in.whole("device", r.device) && in.whole("identity", r.identity));
+}
+
 bool read_fields(FieldReader& in, Record& r) {
+  if (!in.text("run", r.run) || r.run.empty() || !in.whole("sequence", r.sequence)) return false;
+  bool undoing = r.kind == RecordKind::UndoBegin || r.kind == RecordKind::UndoEnd;
+  if (undoing && (!in.text("undoes_run", r.undoesRun) || !in.whole("undoes", r.undoes)))
+    return false;
   std::string outcome;
   switch (r.kind) {
     case RecordKind::Begin:
-      return in.text("method", r.method) && in.text("from", r.from) && in.text("to", r.to) &&
-             in.text("dos_from", r.dosFrom) && in.text("dos_to", r.dosTo) && is_method(r.method);
+      return read_transfer(in, r) && in.text("dos_from", r.dosFrom) && in.text("dos_to", r.dosTo);
     case RecordKind::End:
-      if (!in.text("outcome", outcome) || !in.text("method", r.method) || !is_method(r.method) ||
-          !in.text("from", r.from) || !in.text("to", r.to))
-        return false;
-      if (auto o = value_of(outcomeNames, outcome); o && *o != Outcome::Failed) {
-        r.outcome = *o;
-      } else {
-        return false;
-      }
-      return r.outcome == Outcome::NotMade ||
-             (in.whole("size", r.size) && in.whole("modified", r.modified) &&
-              in.whole("identity", r.identity));
+      if (std::string verified; in.text("verified", verified))
+        r.contentVerified = verified == "content";
+      return read_end(in, r);
     case RecordKind::UndoBegin:
-      return in.whole("undoes", r.undoes) && in.text("method", r.method) && is_method(r.method) &&
-             in.text("from", r.from) && in.text("to", r.to);
+      return read_transfer(in, r);
     case RecordKind::UndoEnd:
-      if (!in.whole("undoes", r.undoes) || !in.text("outcome", outcome)) return false;
+      if (!in.text("outcome", outcome)) return false;
       if (outcome == "done") return true;
       r.outcome = Outcome::Failed;
       return outcome == "failed";
@@ -325,39 +336,32 @@ std::string encode(const Record& r) {
   std::string kind = json_string(name_of(kindNames, r.kind));
   std::string method = json_string(r.method);
   std::string outcome = json_string(name_of(outcomeNames, r.outcome));
-  switch (r.kind) {
-    case RecordKind::Begin:
-      return object({{"record", kind},
-                     {"method", method},
-                     {"from", json_string(r.from)},
-                     {"to", json_string(r.to)},
-                     {"dos_from", json_string(r.dosFrom)},
-                     {"dos_to", json_string(r.dosTo)}});
-    case RecordKind::End:
-      if (r.outcome == Outcome::NotMade)
-        return object({{"record", kind},
-                       {"outcome", outcome},
-                       {"method", method},
-                       {"from", json_string(r.from)},
-                       {"to", json_string(r.to)}});
-      return object({{"record", kind},
-                     {"outcome", outcome},
-                     {"method", method},
-                     {"from", json_string(r.from)},
-                     {"to", json_string(r.to)},
-                     {"size", number(r.size)},
-                     {"modified", std::to_string(r.modified)},
-                     {"identity", number(r.identity)}});
-    case RecordKind::UndoBegin:
-      return object({{"record", kind},
-                     {"undoes", number(r.undoes)},
-                     {"method", method},
-                     {"from", json_string(r.from)},
-                     {"to", json_string(r.to)}});
-    case RecordKind::UndoEnd:
-      return object({{"record", kind}, {"undoes", number(r.undoes)}, {"outcome", outcome}});
+  std::vector<Field> fields = {
+      {"record", kind}, {"run", json_string(r.run)}, {"sequence", number(r.sequence)}};
+  if (r.kind == RecordKind::UndoBegin || r.kind == RecordKind::UndoEnd) {
+    fields.push_back({"undoes_run", json_string(r.undoesRun)});
+    fields.push_back({"undoes", number(r.undoes)});
   }
-  return {};
+  if (r.kind == RecordKind::End || r.kind == RecordKind::UndoEnd)
+    fields.push_back({"outcome", outcome});
+  if (r.kind == RecordKind::UndoEnd) return object(fields);
+  fields.push_back({"method", method});
+  fields.push_back({"from", json_string(r.from)});
+  fields.push_back({"to", json_string(r.to)});
+  if (r.kind == RecordKind::Begin) {
+    fields.push_back({"dos_from", json_string(r.dosFrom)});
+    fields.push_back({"dos_to", json_string(r.dosTo)});
+  }
+  if (r.kind == RecordKind::End && r.outcome != Outcome::NotMade) {
+    fields.push_back({"size", number(r.size)});
+    fields.push_back({"modified", std::to_string(r.modified)});
+    fields.push_back({"device", number(r.device)});
+    fields.push_back({"identity", number(r.identity)});
+  }
+  // An End record of a copy compared byte for byte says so as its last field.
+  if (r.kind == RecordKind::End && r.contentVerified)
+    fields.push_back({"verified", json_string("content")});
+  return object(fields);
 }
 
 std::optional<Record> decode(std::string_view line) {

@@ -28,8 +28,14 @@ enum class Outcome {
   Failed,      // a reversal that did not complete
 };
 
+// Every record names its run (an id no other run shares) and its place in
+// that run: the Begin and End of one transfer, and the UndoBegin and UndoEnd
+// of one reversal, share a sequence number. Runs appending to one journal at
+// once interleave their records; the pairs are found by run and number.
 struct Record {
   RecordKind kind = RecordKind::Begin;
+  std::string run;
+  std::uint64_t sequence = 0;
   std::string method;  // "rename", "copy" or "move"
   Outcome outcome = Outcome::Done;
   std::string from;  // host paths
@@ -39,8 +45,12 @@ struct Record {
   // The file at `to` after a transfer (End, when a file was made).
   std::uint64_t size = 0;
   std::int64_t modified = 0;
+  std::uint64_t device = 0;
   std::uint64_t identity = 0;
-  std::uint64_t undoes = 0;  // the line of the End record a reversal takes back
+  // The transfer a reversal takes back (UndoBegin and UndoEnd): its run and number.
+  std::string undoesRun;
+  std::uint64_t undoes = 0;
+  bool contentVerified = false;  // End: the copy was compared byte for byte
 };
 
 // The journal's first line, with its line end.

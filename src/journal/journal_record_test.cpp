@@ -10,6 +10,8 @@ namespace {
 Record begin_with(const std::string& from) {
   Record r;
   r.kind = RecordKind::Begin;
+  r.run = "0123abcd";
+  r.sequence = 1;
   r.method = "rename";
   r.from = from;
   r.to = "/c/A.000";
@@ -51,15 +53,21 @@ TEST(JournalRecord, StoresEveryByteOfANameAndReadsItBack) {
 TEST(JournalRecord, ReadsBackEachKindOfRecord) {
   Record end;
   end.kind = RecordKind::End;
+  end.run = "0123abcd";
+  end.sequence = 18446744073709551615u;
   end.outcome = Outcome::SourceKept;
   end.method = "move";
   end.from = "/c/A.DAT";
   end.to = "/d/A.000";
   end.size = 18446744073709551615u;
   end.modified = -5;
+  end.device = 9;
   end.identity = 42;
   Record undone;
   undone.kind = RecordKind::UndoEnd;
+  undone.run = "ffff";
+  undone.sequence = 2;
+  undone.undoesRun = "0123abcd";
   undone.undoes = 7;
   undone.outcome = Outcome::Failed;
   for (const Record& r : {end, undone, begin_with("/c/A.DAT")}) {
@@ -76,17 +84,22 @@ TEST(JournalRecord, RefusesWhatIsNoRecord) {
       "",
       "hello",
       R"({"journal":"vornikat","version":1})",
-      R"({"record":"begin","method":"rename","from":"a","to":"b","dos_from":"A"})",
-      R"({"record":"begin","method":"erase","from":"a","to":"b","dos_from":"A","dos_to":"B"})",
-      R"({"record":"end","outcome":"done","method":"copy","from":"a","to":"b"})",
-      R"({"record":"end","outcome":"done","method":"copy","from":"a","to":"b","size":"1","modified":2,"identity":3})",
-      R"({"record":"end","outcome":"done","method":"copy","from":"a","to":"b","size":-1,"modified":2,"identity":3})",
-      R"({"record":"undo-end","undoes":3,"outcome":"maybe"})",
-      R"({"record":"undo-end","undoes":3,"undoes":4,"outcome":"done"})",
-      R"({"record":"undo-end","undoes":3,"outcome":"done"} x)",
-      R"({"record":"undo-end","undoes":3,"outcome":"done")",
-      R"({"record":"begin","method":"rename","from":"\udc41","to":"b","dos_from":"A","dos_to":"B"})",
-      R"({"record":"begin","method":"rename","from":"\q","to":"b","dos_from":"A","dos_to":"B"})",
+      R"({"record":"begin","run":"r","sequence":1,"method":"rename","from":"a","to":"b","dos_from":"A"})",
+      R"({"record":"begin","run":"r","sequence":1,"method":"erase","from":"a","to":"b","dos_from":"A","dos_to":"B"})",
+      R"({"record":"begin","method":"rename","from":"a","to":"b","dos_from":"A","dos_to":"B"})",
+      R"({"record":"begin","run":"","sequence":1,"method":"rename","from":"a","to":"b","dos_from":"A","dos_to":"B"})",
+      R"({"record":"begin","run":"r","sequence":"1","method":"rename","from":"a","to":"b","dos_from":"A","dos_to":"B"})",
+      R"({"record":"end","run":"r","sequence":1,"outcome":"done","method":"copy","from":"a","to":"b"})",
+      R"({"record":"end","run":"r","sequence":1,"outcome":"done","method":"copy","from":"a","to":"b","size":"1","modified":2,"device":1,"identity":3})",
+      R"({"record":"end","run":"r","sequence":1,"outcome":"done","method":"copy","from":"a","to":"b","size":-1,"modified":2,"device":1,"identity":3})",
+      R"({"record":"end","run":"r","sequence":1,"outcome":"done","method":"copy","from":"a","to":"b","size":1,"modified":2,"identity":3})",
+      R"({"record":"undo-end","run":"r","sequence":1,"undoes_run":"q","undoes":3,"outcome":"maybe"})",
+      R"({"record":"undo-end","run":"r","sequence":1,"undoes":3,"outcome":"done"})",
+      R"({"record":"undo-end","run":"r","sequence":1,"undoes_run":"q","undoes":3,"undoes":4,"outcome":"done"})",
+      R"({"record":"undo-end","run":"r","sequence":1,"undoes_run":"q","undoes":3,"outcome":"done"} x)",
+      R"({"record":"undo-end","run":"r","sequence":1,"undoes_run":"q","undoes":3,"outcome":"done")",
+      R"({"record":"begin","run":"r","sequence":1,"method":"rename","from":"\udc41","to":"b","dos_from":"A","dos_to":"B"})",
+      R"({"record":"begin","run":"r","sequence":1,"method":"rename","from":"\q","to":"b","dos_from":"A","dos_to":"B"})",
   };
   for (const char* line : lines) EXPECT_FALSE(decode(line)) << line;
   EXPECT_FALSE(is_header(R"({"journal":"other","version":1})"));

@@ -1,5 +1,8 @@
 #include "journal/journal_writer.h"
 
+#include <cstdint>
+#include <random>
+
 #include "journal/journal_record.h"
 
 namespace journal {
@@ -8,8 +11,20 @@ namespace {
 
 constexpr std::string_view notAJournal =
     "%s is not a journal (its first line is no journal header): nothing was changed.\n";
+constexpr std::string_view noFolder =
+    "The journal %s is in a folder that does not exist or cannot be opened: nothing was "
+    "changed.\n";
+constexpr std::string_view notAFile =
+    "The journal %s is no regular file (a folder, a device or a broken link): nothing was "
+    "changed.\n";
 constexpr std::string_view cannotRead = "The journal %s cannot be read: nothing was changed.\n";
-constexpr std::string_view cannotOpen = "The journal %s cannot be opened: nothing was changed.\n";
+constexpr std::string_view cannotOpen =
+    "The journal %s cannot be opened for writing (it may not be written, or it is a link, "
+    "which is never written through): nothing was changed.\n";
+constexpr std::string_view cannotCreate =
+    "The journal %s cannot be created in its folder: nothing was changed.\n";
+constexpr std::string_view cannotStart =
+    "The journal %s cannot be written (is the disk full?): nothing was changed.\n";
 constexpr std::string_view cannotWrite =
     "The journal %s cannot be written: no further file is transferred.\n";
 
@@ -19,7 +34,41 @@ std::string host_path_of(platform::DosServices& dos, const std::string& path) {
   return dos.host_path(path).value_or(std::string());
 }
 
+// A header line is far shorter: a longer first line is no header.
+constexpr std::size_t headLength = 4096;
+
+// Why the journal at the place cannot be appended to as it stands, or empty;
+// what it must be given first when it can (a header, or a line end). Only
+// its first line and its last byte are read, whatever its size.
+std::string_view unusable(platform::HostFiles& files, const platform::HostPlace& place,
+                          std::string& start) {
+  if (!place.opened()) return noFolder;
+  start = header_line();
+  if (!files.taken(place)) return {};
+  platform::HostStat facts;
+  if (files.facts(place, facts) != 0) return notAFile;
+  if (facts.size == 0) return {};
+  std::string head, last;
+  auto size = static_cast<std::uint64_t>(facts.size);
+  if (files.read_part(place, 0, headLength, head) != 0 ||
+      files.read_part(place, size - 1, 1, last) != 0)
+    return cannotRead;
+  bool wholeLine = head.find('\n') != std::string::npos || size <= headLength;
+  if (!wholeLine || !is_header(first_line(head))) return notAJournal;
+  start = last == "\n" ? "" : "\n";
+  return {};
+}
+
 }  // namespace
+
+std::string new_run_id() {
+  std::random_device random;
+  std::uint64_t bits = (std::uint64_t{random()} << 32) ^ random();
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string id;
+  for (int shift = 60; shift >= 0; shift -= 4) id += digits[(bits >> shift) & 0xf];
+  return id;
+}
 
 std::string_view method_name(files::TransferMethod method) {
   switch (method) {
@@ -33,30 +82,34 @@ std::string_view method_name(files::TransferMethod method) {
   return "move";
 }
 
-std::unique_ptr<platform::AppendFile> open_journal(platform::HostFiles& files,
-                                                   const std::string& path, platform::Output& out) {
-  std::string text;
+OpenJournal open_journal(platform::HostFiles& files, const std::string& path,
+                         platform::Output& out) {
+  OpenJournal journal;
+  std::string start;
   platform::HostPlace place = files.place(path);
-  bool exists = files.taken(place);
-  if (exists && files.read(place, text) != 0) {
-    out.write(platform::fill(cannotRead, {path}));
-    return nullptr;
+  bool existed = place.opened() && files.taken(place);
+  if (std::string_view why = unusable(files, place, start); !why.empty()) {
+    out.write(platform::fill(why, {path}));
+    return journal;
   }
-  if (!text.empty() && !is_header(first_line(text))) {
-    out.write(platform::fill(notAJournal, {path}));
-    return nullptr;
+  journal.file = files.open_append(place);
+  if (!journal.file || files.facts(place, journal.facts) != 0) {
+    out.write(platform::fill(existed ? cannotOpen : cannotCreate, {path}));
+    journal.file.reset();
+    return journal;
   }
-  auto file = files.open_append(place);
-  if (!file) {
-    out.write(platform::fill(cannotOpen, {path}));
-    return nullptr;
+  if (!start.empty() && journal.file->append(start) != 0) {
+    out.write(platform::fill(cannotStart, {path}));
+    journal.file.reset();
   }
-  std::string start = text.empty() ? header_line() : text.ends_with('\n') ? "" : "\n";
-  if (!start.empty() && file->append(start) != 0) {
-    out.write(platform::fill(cannotOpen, {path}));
-    return nullptr;
-  }
-  return file;
+  return journal;
+}
+
+bool JournalWatcher::takes_over(files::FileJob&, const files::SourceFile&,
+                                const std::string& sourcePath) {
+  platform::FileFacts found;
+  return dos_.file_facts(sourcePath, found) == 0 && found.device == own_.device &&
+         found.identity == own_.identity;
 }
 
 bool JournalWatcher::write(const std::string& line) {
@@ -71,6 +124,8 @@ bool JournalWatcher::starting(const files::Transfer& transfer) {
   if (failed_) return false;
   Record record;
   record.kind = RecordKind::Begin;
+  record.run = run_;
+  record.sequence = ++sequence_;
   record.method = method_name(transfer.method);
   record.from = host_path_of(dos_, transfer.source);
   record.to = host_path_of(dos_, transfer.destination);
@@ -83,11 +138,14 @@ bool JournalWatcher::starting(const files::Transfer& transfer) {
 void JournalWatcher::finished(const files::Transfer& transfer, files::TransferEnd end) {
   Record record;
   record.kind = RecordKind::End;
+  record.run = run_;
+  record.sequence = begun_.sequence;
   // A rename that crossed file systems was carried out as a move.
   record.method = method_name(transfer.method);
   // The names as they stood before the transfer: the source's may be gone.
   record.from = begun_.from;
   record.to = begun_.to;
+  record.contentVerified = contentVerified_ && transfer.method != files::TransferMethod::Rename;
   record.outcome = end == files::TransferEnd::Done      ? Outcome::Done
                    : end == files::TransferEnd::NotMade ? Outcome::NotMade
                                                         : Outcome::SourceKept;
@@ -98,6 +156,7 @@ void JournalWatcher::finished(const files::Transfer& transfer, files::TransferEn
       record.outcome = Outcome::NotMade;
     record.size = static_cast<std::uint64_t>(made.size);
     record.modified = made.modifiedTime;
+    record.device = made.device;
     record.identity = made.identity;
   }
   write(encode(record));

@@ -11,34 +11,57 @@
 
 namespace journal {
 
+// A journal open for appending, and the file it is.
+struct OpenJournal {
+  std::unique_ptr<platform::AppendFile> file;
+  platform::HostStat facts;
+};
+
 // Opens the journal at a host path for a run to append to: a missing or
 // empty file gets the header line, an existing one must be a journal (its
 // last line, if cut off, is ended so that new records start on their own
-// line). Nothing, after one message, when it cannot be used.
-std::unique_ptr<platform::AppendFile> open_journal(platform::HostFiles& files,
-                                                   const std::string& path, platform::Output& out);
+// line). No file, after one message saying why, when it cannot be used.
+OpenJournal open_journal(platform::HostFiles& files, const std::string& path,
+                         platform::Output& out);
+
+// An id for one run's records that no other run shares.
+std::string new_run_id();
 
 // Appends a Begin record, on stable storage, before each transfer starts and
 // its End record after the transfer's last check. Once a record cannot be
 // written no further transfer is started.
 class JournalWatcher : public files::TransferWatcher {
  public:
-  JournalWatcher(platform::AppendFile& file, std::string path, platform::DosServices& dos,
+  JournalWatcher(OpenJournal& journal, std::string path, platform::DosServices& dos,
                  platform::Output& out)
-      : file_(file), path_(std::move(path)), dos_(dos), out_(out) {}
+      : file_(*journal.file),
+        own_(journal.facts),
+        path_(std::move(path)),
+        dos_(dos),
+        out_(out),
+        run_(new_run_id()) {}
 
+  // The journal itself, found among the files: it stays where it is.
+  bool takes_over(files::FileJob& job, const files::SourceFile& file,
+                  const std::string& sourcePath) override;
   bool starting(const files::Transfer& transfer) override;
   void finished(const files::Transfer& transfer, files::TransferEnd end) override;
   bool failed() const { return failed_; }
+  // Each copy's and move's End record then says that its bytes were compared.
+  void record_content_verified() { contentVerified_ = true; }
 
  private:
   bool write(const std::string& line);
 
   platform::AppendFile& file_;
+  platform::HostStat own_;
   std::string path_;
   platform::DosServices& dos_;
   platform::Output& out_;
   bool failed_ = false;
+  bool contentVerified_ = false;
+  std::string run_;
+  std::uint64_t sequence_ = 0;
   Record begun_;
 };
 

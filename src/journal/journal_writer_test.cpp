@@ -6,6 +6,8 @@
 #include <string>
 
 #include "files/files_fixture.h"
+#include "journal/journal_record.h"
+#include "platform/fake/fake_host.h"
 #include "platform/host_dos/host_files.h"
 
 namespace journal {
@@ -44,9 +46,9 @@ TEST(JournalWatcher, WritesTheBeginRecordBeforeTheTransferStarts) {
     f.host.add_file("/c/A.DAT", "alpha");
     f.start();
     platform::HostFiles hostFiles(f.host);
-    auto file = open_journal(hostFiles, journalPath, f.out);
-    ASSERT_TRUE(file);
-    JournalWatcher watcher(*file, journalPath, f.dos, f.out);
+    OpenJournal journal = open_journal(hostFiles, journalPath, f.out);
+    ASSERT_TRUE(journal.file);
+    JournalWatcher watcher(journal, journalPath, f.dos, f.out);
     f.job.watcher = &watcher;
     std::optional<Record> atStart;
     bool started = false;
@@ -66,6 +68,40 @@ TEST(JournalWatcher, WritesTheBeginRecordBeforeTheTransferStarts) {
     ASSERT_TRUE(atEnd);
     EXPECT_EQ(atEnd->kind, RecordKind::End);
     EXPECT_EQ(atEnd->outcome, Outcome::Done);
+  }
+}
+
+// What a run appending to a journal finds there and leaves: a new one gets
+// the header, a cut-off last line its end, and anything that is no journal
+// is left as it was, with one message.
+TEST(OpenJournal, StartsOrEndsTheJournalFromItsFirstLineAndLastByteAlone) {
+  const std::string header = header_line();
+  const std::string record = R"({"record":"x"})";
+  struct Case {
+    const char* description;
+    std::optional<std::string> before;  // nothing: no file
+    std::string after;                  // empty: refused, and left as it was
+  };
+  const Case cases[] = {
+      {"no file yet", std::nullopt, header},
+      {"an empty file", "", header},
+      {"a journal", header + record + "\n", header + record + "\n"},
+      {"a journal whose last line is cut off", header + record, header + record + "\n"},
+      {"a header alone, cut off", header.substr(0, header.size() - 1), header},
+      {"a file that is no journal", "notes\n", ""},
+      {"a first line far longer than a header", std::string(10000, 'x'), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    platform::FakeHost host;
+    if (c.before) host.add_file("/j/run.jsonl", *c.before);
+    host.add_directory("/j");
+    platform::HostFiles files(host);
+    platform::StringOutput out;
+    OpenJournal journal = open_journal(files, "/j/run.jsonl", out);
+    EXPECT_EQ(journal.file != nullptr, !c.after.empty()) << out.text();
+    EXPECT_EQ(host.content("/j/run.jsonl"), c.after.empty() ? *c.before : c.after);
+    EXPECT_EQ(out.text().empty(), !c.after.empty());
   }
 }
 

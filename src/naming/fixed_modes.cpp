@@ -40,16 +40,21 @@ bool scan_for_highest(Namer& namer, const std::string& prefix) {
 }  // namespace
 
 void build_date_part(std::string_view value, NamingPlan& plan) {
-  std::string part;
   std::string placed;
   for (char c : value) {
     char letter = platform::dos_lower(c);
     bool dateLetter = letter == 'y' || letter == 'm' || letter == 'd';
     if (!dateLetter || placed.find(letter) != std::string::npos) continue;
     placed.push_back(letter);
-    part += date_text(letter, plan.date);
   }
-  plan.datePart = part;
+  plan.datePart = date_part_of(placed, plan.date);
+  plan.dateOrder = placed;
+}
+
+std::string date_part_of(std::string_view order, const DateFields& date) {
+  std::string part;
+  for (char letter : order) part += date_text(letter, date);
+  return part;
 }
 
 namespace detail {

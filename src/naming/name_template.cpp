@@ -13,8 +13,10 @@ constexpr std::string_view traceBefore = "Destination = '%s', processing '%c'\n"
 constexpr std::string_view traceAfter = "After processing '%c', destination = '%s'\n";
 constexpr std::string_view traceFinal = "Final result = '%s', seq = %d\n\n";
 
+}  // namespace
+
 // The text that the date operations and the dot append, fixed at compile time.
-std::string fixed_piece(char letter, const DateFields& date) {
+std::string template_date_piece(char letter, const DateFields& date) {
   switch (letter) {
     case '.':
       return ".";
@@ -30,6 +32,8 @@ std::string fixed_piece(char letter, const DateFields& date) {
       return {};
   }
 }
+
+namespace {
 
 // The counter is read, then advanced, by each S and L.
 int take_counter(SequenceState& sequence) { return sequence.sequenceCounter++; }
@@ -68,7 +72,7 @@ void compile_template(std::string_view value, const DateFields& date, TemplatePr
     }
     bool named = operationLetters.find(letter) != std::string_view::npos;
     if (!named || program.lettersUsed.find(letter) != std::string::npos) continue;
-    program.ops.push_back({letter, fixed_piece(letter, date)});
+    program.ops.push_back({letter, template_date_piece(letter, date)});
     program.lettersUsed.push_back(letter);
   }
 }

@@ -64,11 +64,16 @@ struct TemplateProgram {
 struct NamingPlan {
   DateFields date;
   std::string datePart;
+  std::string dateOrder;  // the -d value's date letters, each once, in their order
   TemplateProgram program;
 };
 
 // Builds datePart from one -d value; a later -d value replaces it whole.
 void build_date_part(std::string_view value, NamingPlan& plan);
+// The -d text of the date letters in `order` (y, m and d).
+std::string date_part_of(std::string_view order, const DateFields& date);
+// The text a template's date operation (y m d j, or the dot) stands for.
+std::string template_date_piece(char letter, const DateFields& date);
 // Adds the operations of one -f value to the program; never fails.
 void compile_template(std::string_view value, const DateFields& date, TemplateProgram& program);
 

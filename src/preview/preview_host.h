@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,11 +23,20 @@ namespace preview {
 // disk, a permission it refuses while writing) is taken to succeed. The
 // journal's file operations are refused: a preview keeps none. It has no
 // directory watch: its handles are its own.
+//
+// A removed or renamed entry is hidden by its name (and, for a host that
+// ignores case, by its identity under another spelling in the same
+// directory), never by its identity alone: another hard link of the file
+// stays in view, as it does on the host. A symbolic link is renamed as the
+// link it is and leads from where it is to what the overlay shows at its
+// target's path. A copy keeps the source's owner only where the real
+// interpreter could: the process is root or owns the source.
 class PreviewHost : public platform::FileSystem {
  public:
-  // `clock` stamps the directories the overlay changes.
-  PreviewHost(platform::FileSystem& real, platform::HostSystem& clock)
-      : real_(real), clock_(clock) {}
+  // `system` stamps the directories the overlay changes and tells the
+  // process's user.
+  PreviewHost(platform::FileSystem& real, platform::HostSystem& system)
+      : real_(real), system_(system) {}
 
   platform::HostDir open_root(const std::string& path) override;
   platform::HostDir open_directory(platform::HostDir parent, const std::string& name) override;
@@ -44,11 +54,15 @@ class PreviewHost : public platform::FileSystem {
   }
   int copy_file_no_replace(platform::HostDir fromDir, const std::string& from,
                            platform::HostDir toDir, const std::string& to) override;
-  int same_contents(platform::HostDir, const std::string&, platform::HostDir,
-                    const std::string&) override {
+  // A copy the overlay made holds the bytes of the file it was made from;
+  // two real files are compared by the real host.
+  int same_contents(platform::HostDir firstDir, const std::string& first,
+                    platform::HostDir secondDir, const std::string& second) override;
+  int read_file(platform::HostDir, const std::string&, std::string&) override { return -1; }
+  int read_part(platform::HostDir, const std::string&, std::uint64_t, std::size_t,
+                std::string&) override {
     return -1;
   }
-  int read_file(platform::HostDir, const std::string&, std::string&) override { return -1; }
   std::unique_ptr<platform::AppendFile> open_append(platform::HostDir,
                                                     const std::string&) override {
     return nullptr;
@@ -56,9 +70,21 @@ class PreviewHost : public platform::FileSystem {
 
  private:
   // A file the overlay put at a path: a real one renamed there, or a copy.
+  // A symbolic link renamed keeps its text, which leads from where it is now.
   struct Placed {
     platform::HostStat stat;
+    std::uint64_t copyOf = 0;  // for a copy: the identity of the file it was made from
+    std::optional<std::string> linkText;
   };
+  // A name hidden in a directory under any spelling of it, with the identity
+  // of the entry it hid.
+  struct HiddenEntry {
+    std::string directory;
+    std::uint64_t identity = 0;
+    std::string foldedName;
+    auto operator<=>(const HiddenEntry&) const = default;
+  };
+  void hide(const std::string& path, const platform::HostStat& real);
   // A directory opened through the overlay: its path as the overlay keys
   // changes by, and the real host's handle of it.
   struct Opened {
@@ -73,13 +99,21 @@ class PreviewHost : public platform::FileSystem {
   // directory holding it.
   int stat_entry(const Opened& dir, const std::string& name, platform::HostStat& result);
   bool hidden(const std::string& path, const platform::HostStat& real) const;
+  const Placed* placed_at(platform::HostDir dir, const std::string& name) const;
+  // What a link with this text in this directory leads to as the overlay
+  // shows it: kind Other when its target is gone from view.
+  platform::HostStat followed(const std::string& directory, const std::string& text,
+                              const platform::HostStat& link, int depth = 0);
+  // A real link's facts once the overlay has changed its target.
+  platform::HostStat as_link(const Opened& dir, const std::string& name,
+                             const platform::HostStat& real);
   void changed(const std::string& path);  // stamps the directory holding path
 
   platform::FileSystem& real_;
-  platform::HostSystem& clock_;
+  platform::HostSystem& system_;
   std::map<std::string, Placed> placed_;
   std::set<std::string> hiddenPaths_;
-  std::set<std::uint64_t> hiddenIdentities_;
+  std::set<HiddenEntry> hiddenSpellings_;
   std::map<std::string, std::int64_t> directoryStamps_;
   std::map<platform::HostDir, Opened> opened_;
   platform::HostDir nextHandle_ = 1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/console/output.h"
@@ -50,6 +51,37 @@ TEST(PreviewHost, ShowsEveryChangeAndMakesNone) {
   EXPECT_EQ(real.names_in("/c"), std::vector<std::string>({"A.DAT", "B.DAT", "C.DAT", "SUB"}));
   EXPECT_TRUE(real.names_in("/c/SUB").empty());
   EXPECT_EQ(real.open_directories(), 0u);
+}
+
+// The interpreter's copy gives the file to the process's user unless the
+// process may give it away (root) or owns it already: a move whose copy
+// cannot keep the owner keeps its source, in the preview as in the run.
+TEST(PreviewHost, ACopyKeepsTheOwnerOnlyWhereTheInterpreterCould) {
+  struct Case {
+    const char* description;
+    std::optional<std::uint32_t> user;
+    std::uint32_t copyOwner;
+  };
+  const Case cases[] = {
+      {"another user's file", 500, 500},
+      {"the user's own file", 501, 501},
+      {"root keeps every owner", 0, 501},
+      {"a host without owners", std::nullopt, 501},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    platform::FakeHost real;
+    real.add_file("/c/A.DAT", "a");
+    real.set_owner("/c/A.DAT", 501, 0644);
+    if (c.user) real.set_user_identity(*c.user);
+    PreviewHost overlay(real, real);
+    platform::HostDir dir = overlay.open_root("/c");
+    ASSERT_EQ(overlay.copy_file_no_replace(dir, "A.DAT", dir, "A.000"), 0);
+    platform::HostStat copy;
+    ASSERT_EQ(overlay.stat(dir, "A.000", copy), 0);
+    EXPECT_EQ(copy.owner, c.copyOwner);
+    overlay.close_directory(dir);
+  }
 }
 
 }  // namespace

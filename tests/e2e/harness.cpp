@@ -181,6 +181,10 @@ const WineTarget* wine_target() {
   return target ? &*target : nullptr;
 }
 
+// How much longer a run may take under Wine: each COPY starts cmd.exe, and a
+// loaded machine starts Wine's processes many times more slowly.
+constexpr int wineSlowdown = 5;
+
 // Wine's own folders on drive C:, which the tests neither see nor remove.
 constexpr const char* wineOwnFolders[] = {"Program Files", "Program Files (x86)", "ProgramData",
                                           "users", "windows"};
@@ -482,7 +486,8 @@ RunResult Tree::run(const RunSpec& spec) const {
   if (!started) {
     ADD_FAILURE() << "could not start " << argv.front();
   } else {
-    result.timedOut = !drain(out.read, err.read, result, spec.timeout);
+    result.timedOut =
+        !drain(out.read, err.read, result, wine ? spec.timeout * wineSlowdown : spec.timeout);
     if (result.timedOut) kill(-pid, SIGKILL);
     result.status = wait_status(pid);
   }

@@ -76,6 +76,12 @@ void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// A journal as its user's own, which no one else may write, whatever the umask.
+void write_journal(const std::string& path, const std::string& bytes) {
+  write_file(path, bytes);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+}
+
 RunResult journaled(const Tree& tree, std::vector<std::string> args) {
   args.push_back("--journal=" + tree.path(journalName));
   return tree.run({.args = args});
@@ -146,21 +152,44 @@ TEST(JournalEndToEnd, UndoTakesEachMethodBackToTheOriginalTree) {
   }
 }
 
+// A name is stored byte for byte; the undo takes back a name with quotes,
+// backslashes and bytes that are no UTF-8, and leaves alone one with a
+// control character, which it shows by its code.
 TEST(JournalEndToEnd, StoresNamesWhateverBytesTheyHold) {
   VORNIKAT_REQUIRE_POSIX_HOST(posixOnly);
-  Tree tree;
-  const std::string folder = "c/h\xe9\x01\"q\\";
-  tree.file(folder + "/A.DAT", "alpha");
-  auto before = timed_files(tree);
-  RunResult run =
-      tree.run({.args = {"A.DAT", "-s", "--journal=" + tree.path(journalName)}, .cwd = folder});
-  EXPECT_EQ(run.status, 0);
-  ASSERT_TRUE(tree.exists(folder + "/A.000"));
-  std::string text = read_file(tree.path(journalName));
-  EXPECT_NE(text.find("h\\udce9\\u0001\\\"q\\\\/A.DAT"), std::string::npos) << text;
-  RunResult back = undo(tree);
-  EXPECT_EQ(back.status, 0) << back.out;
-  EXPECT_EQ(timed_files(tree), before);
+  struct Case {
+    const char* description;
+    std::string folder;
+    std::string stored;   // as the journal holds the folder's name
+    std::string refusal;  // the undo's line, empty when it takes the rename back
+  };
+  const Case cases[] = {
+      {"quotes, backslashes and a Latin-1 byte", "c/h\xe9\"q\\", "h\\udce9\\\"q\\\\/A.DAT", ""},
+      {"a control character", "c/h\x01q", "h\\u0001q/A.DAT",
+       "h\\x01q/A.DAT is no path a run writes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    tree.file(c.folder + "/A.DAT", "alpha");
+    auto before = timed_files(tree);
+    RunResult run =
+        tree.run({.args = {"A.DAT", "-s", "--journal=" + tree.path(journalName)}, .cwd = c.folder});
+    EXPECT_EQ(run.status, 0);
+    ASSERT_TRUE(tree.exists(c.folder + "/A.000"));
+    std::string text = read_file(tree.path(journalName));
+    EXPECT_NE(text.find(c.stored), std::string::npos) << text;
+    RunResult back = undo(tree);
+    if (c.refusal.empty()) {
+      EXPECT_EQ(back.status, 0) << back.out;
+      EXPECT_EQ(timed_files(tree), before);
+      continue;
+    }
+    EXPECT_EQ(back.status, 1);
+    EXPECT_NE(back.out.find(c.refusal), std::string::npos) << back.out;
+    EXPECT_EQ(back.out.find('\x01'), std::string::npos) << back.out;
+    EXPECT_TRUE(tree.exists(c.folder + "/A.000"));
+  }
 }
 
 // Killed in the middle of moving 600 files; the last record names the file
@@ -339,6 +368,43 @@ TEST(JournalEndToEnd, NeverAppendsToAFileThatIsNoJournal) {
   EXPECT_TRUE(tree.exists("c/A.DAT"));
 }
 
+// Each reason a run cannot keep its journal gets its own line, and the run
+// then touches nothing.
+TEST(JournalEndToEnd, AJournalThatCannotBeKeptSaysWhyAndNothingMoves) {
+  VORNIKAT_REQUIRE_POSIX_HOST("plants a symbolic link");
+  struct Case {
+    const char* description;
+    std::function<void(const Tree&)> plant;
+    std::string journal;  // below the tree's root
+    std::string why;      // after "The journal <path>"
+  };
+  const Case cases[] = {
+      {"in a folder that does not exist", [](const Tree&) {}, "none/run.jsonl",
+       " is in a folder that does not exist or cannot be opened: nothing was changed."},
+      {"a link to a journal",
+       [](const Tree& t) {
+         write_journal(t.path("real.jsonl"), journal::header_line());
+         t.symlink("run.jsonl", t.path("real.jsonl"));
+       },
+       "run.jsonl",
+       " cannot be opened for writing (it may not be written, or it is a link, which is never "
+       "written through): nothing was changed."},
+      {"a folder", [](const Tree& t) { t.directory("run.jsonl"); }, "run.jsonl",
+       " is no regular file (a folder, a device or a broken link): nothing was changed."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    tree.file("c/A.DAT", "alpha");
+    c.plant(tree);
+    auto before = tree.snapshot();
+    RunResult r = tree.run({.args = {"A.DAT", "-s", "--journal", tree.path(c.journal)}});
+    EXPECT_EQ(r.out, "The journal " + tree.path(c.journal) + c.why + "\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(tree.snapshot(), before);
+  }
+}
+
 // The default drive C is the host root, which holds other file systems: a
 // rename the host refuses as crossing them is carried out as a move, and the
 // preview, the journal and the undo all take it for the move it becomes.
@@ -356,8 +422,10 @@ TEST(JournalEndToEnd, ARenameAcrossFileSystemsIsPreviewedJournalledAndUndoneAsAM
       treeStat.st_dev == shmStat.st_dev || mkdir(other.c_str(), 0755) != 0)
     GTEST_SKIP() << "no other file system at /dev/shm to move to";
   auto before = timed_files(tree);
+  // The undo under the same drives as the run: drive C the host root.
   auto run = [&](const std::string& option) {
     RunSpec spec{.args = {"THIS.DAT", "-s", "-p:\\DEV\\SHM\\" + name, option}};
+    if (option.starts_with("--undo")) spec.args = {option};
     spec.env["VORNIKAT_DRIVE_C"] = std::nullopt;
     spec.cwd = tree.path("c");
     return tree.run(spec);
@@ -367,7 +435,7 @@ TEST(JournalEndToEnd, ARenameAcrossFileSystemsIsPreviewedJournalledAndUndoneAsAM
   RunResult journalled = run("--journal=" + tree.path(journalName));
   bool moved = fs::exists(other + "/THIS.000");
   std::string journalText = read_file(tree.path(journalName));
-  RunResult back = undo(tree);
+  RunResult back = run("--undo=" + tree.path(journalName));
   bool otherEmptied = fs::is_empty(other);
   fs::remove_all(other);
 
@@ -387,6 +455,181 @@ TEST(JournalEndToEnd, ARenameAcrossFileSystemsIsPreviewedJournalledAndUndoneAsAM
   EXPECT_EQ(back.out, "Moved " + other + "/THIS.000 back to " + tree.path("c/THIS.DAT") + "\n");
   EXPECT_TRUE(otherEmptied);
   EXPECT_EQ(timed_files(tree), before) << differences(timed_files(tree), before);
+}
+
+// A journal of one finished transfer, as someone who can edit it and stat the
+// file at `to` would write it.
+std::string forged_journal(const std::string& method, const std::string& from,
+                           const std::string& to) {
+  journal::Record begin;
+  begin.run = "f0f0";
+  begin.sequence = 1;
+  begin.method = method;
+  begin.from = from;
+  begin.to = to;
+  journal::Record end = begin;
+  end.kind = journal::RecordKind::End;
+  struct stat info {};
+  if (stat(to.c_str(), &info) == 0) {
+    end.size = static_cast<std::uint64_t>(info.st_size);
+    end.modified = info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec;
+    end.device = info.st_dev;
+    end.identity = info.st_ino;
+  }
+  return journal::header_line() + journal::encode(begin) + journal::encode(end);
+}
+
+// Paths a record may hold that lie outside the drives, or that the host
+// would read otherwise than the line shows: the undo moves nothing.
+TEST(JournalEndToEnd, AnEditedJournalMovesNothingOutsideTheDrives) {
+  VORNIKAT_REQUIRE_POSIX_HOST(posixOnly);
+  struct Case {
+    const char* description;
+    const char* method;
+    std::string from;  // below the tree's root
+    std::string to;
+    std::string why;  // how the undo's line ends, after the path it names
+  };
+  const std::string nul("c/A\0/../../attacker/STOLEN.TXT", 31);
+  const Case cases[] = {
+      {"the old name climbs out of drive C", "rename", "c/../attacker/STOLEN.TXT",
+       "other/SECRET.TXT", " is no path a run writes"},
+      {"the old name climbs out, a move", "move", "c/../attacker/STOLEN.TXT", "other/SECRET.TXT",
+       " is no path a run writes"},
+      {"the new name lies on no drive", "move", "c/STOLEN.TXT", "other/SECRET.TXT",
+       " lies on no drive mapped now"},
+      {"the new name climbs out of drive D", "rename", "c/STOLEN.TXT", "d/../other/SECRET.TXT",
+       " is no path a run writes"},
+      {"a NUL in the old name", "rename", nul, "d/SECRET.TXT", " is no path a run writes"},
+      {"a relative path", "rename", "", "d/SECRET.TXT", " is no path a run writes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    tree.file("other/SECRET.TXT", "another user's");
+    tree.file("d/SECRET.TXT", "another user's");
+    tree.directory("attacker");
+    std::string from = c.from.empty() ? "STOLEN.TXT" : tree.root() + "/" + c.from;
+    write_journal(tree.path(journalName), forged_journal(c.method, from, tree.root() + "/" + c.to));
+    auto before = timed_files(tree);
+    RunResult back = undo(tree);
+    EXPECT_EQ(back.status, 1);
+    EXPECT_EQ(back.out.rfind("Left alone: ", 0), 0u) << back.out;
+    EXPECT_NE(back.out.find(c.why), std::string::npos) << back.out;
+    EXPECT_EQ(back.out.find('\0'), std::string::npos);
+    EXPECT_EQ(differences(timed_files(tree), before), "");
+  }
+}
+
+// After the run, the folder a file came from is swapped for a link to a
+// folder outside the drives: the undo reaches no folder through a link, and
+// the file stays at its new name inside the drive.
+TEST(JournalEndToEnd, AFolderSwappedForALinkKeepsTheUndoInsideTheDrive) {
+  VORNIKAT_REQUIRE_POSIX_HOST("plants a symbolic link");
+  struct Case {
+    const char* description;
+    const char* destination;
+    const char* newName;
+  };
+  const Case cases[] = {
+      {"a rename into another folder", "-p:C:\\OUT", "c/OUT/A.000"},
+      {"a move to another drive", "-p:D:\\OUT", "d/OUT/A.000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    tree.file("c/IN/A.DAT", "alpha");
+    tree.directory("c/OUT");
+    tree.directory("d/OUT");
+    tree.directory("outside");
+    RunResult run =
+        tree.run({.args = {"A.DAT", "-s", c.destination, "--journal=" + tree.path(journalName)},
+                  .cwd = "c/IN"});
+    ASSERT_EQ(run.status, 0) << run.out;
+    ASSERT_TRUE(tree.exists(c.newName));
+    fs::remove(tree.path("c/IN"));
+    tree.symlink("c/IN", tree.path("outside"));
+    auto before = timed_files(tree);
+    RunResult back = undo(tree);
+    EXPECT_EQ(back.status, 1);
+    EXPECT_EQ(back.out, "Left alone: the folder of " + tree.path("c/IN/A.DAT") +
+                            " is missing or reached only through a link (line 3).\n");
+    EXPECT_EQ(differences(timed_files(tree), before), "");
+    EXPECT_TRUE(fs::is_empty(tree.path("outside")));
+  }
+}
+
+// The journal among the files the run walks: it is no file of the run, stays
+// where it is with every record, and the undo takes the run back from it.
+TEST(JournalEndToEnd, AJournalAmongTheWalkedFilesStaysAndUndoesTheRun) {
+  VORNIKAT_REQUIRE_POSIX_HOST(posixOnly);
+  struct Case {
+    const char* description;
+    std::vector<std::string> args;
+    std::vector<std::string> inC;  // what the run leaves in drive C
+  };
+  const Case cases[] = {
+      {"renames", {"*.LOG", "-s"}, {"A.000", "B.001", "RUN.LOG"}},
+      {"moves", {"*.LOG", "-s", "-p:D:\\OUT"}, {"RUN.LOG"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    tree.file("c/A.LOG", "alpha");
+    tree.file("c/B.LOG", "beta");
+    tree.directory("d/OUT");
+    const std::string journalPath = tree.path("c/RUN.LOG");
+    write_journal(journalPath, journal::header_line());
+    auto before = timed_files(tree);
+    before.erase("c/RUN.LOG");
+    std::vector<std::string> args = c.args;
+    args.push_back("--journal=" + journalPath);
+    RunResult run = tree.run({.args = args});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(tree.list("c"), c.inC);
+    auto records = lines_of(read_file(journalPath));
+    EXPECT_EQ(records.size(), 5u);
+    RunResult back = tree.run({.args = {"--undo=" + journalPath}});
+    EXPECT_EQ(back.status, 0) << back.out;
+    EXPECT_EQ(lines_of(back.out).size(), 2u) << back.out;
+    auto after = timed_files(tree);
+    after.erase("c/RUN.LOG");
+    EXPECT_EQ(differences(after, before), "");
+  }
+}
+
+// Two runs appending to one journal at once: their records interleave, the
+// Begin of one run followed by the other's. The undo pairs each record with
+// its own run's and takes both runs back completely.
+TEST(JournalEndToEnd, TwoRunsInterleavedInOneJournalAreBothTakenBack) {
+  VORNIKAT_REQUIRE_POSIX_HOST(posixOnly);
+  Tree tree;
+  for (int i = 0; i < 20; ++i) {
+    tree.file("c/P/F" + std::to_string(i) + ".DAT", "p" + std::to_string(i));
+    tree.file("c/Q/G" + std::to_string(i) + ".DAT", "q" + std::to_string(i));
+  }
+  auto before = timed_files(tree);
+  std::vector<std::string> runs[2];
+  for (int k = 0; k < 2; ++k) {
+    std::string own = tree.path(k == 0 ? "p.jsonl" : "q.jsonl");
+    RunResult run =
+        tree.run({.args = {"*.DAT", "-s", "--journal=" + own}, .cwd = k == 0 ? "c/P" : "c/Q"});
+    ASSERT_EQ(run.status, 0) << run.out;
+    runs[k] = lines_of(read_file(own));
+    runs[k].erase(runs[k].begin());
+    fs::remove(own);
+  }
+  ASSERT_EQ(runs[0].size(), 40u);
+  ASSERT_EQ(runs[1].size(), 40u);
+  // One record of each in turn: every Begin is followed by the other run's record.
+  std::string both = journal::header_line();
+  for (std::size_t i = 0; i < runs[0].size(); ++i) both += runs[0][i] + "\n" + runs[1][i] + "\n";
+  write_journal(tree.path(journalName), both);
+
+  RunResult back = undo(tree);
+  EXPECT_EQ(back.status, 0) << back.out;
+  EXPECT_EQ(lines_of(back.out).size(), 40u);
+  EXPECT_EQ(differences(timed_files(tree), before), "");
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -102,8 +104,9 @@ TEST(LongOptionsEndToEnd, AnAnswerToAFullDeviceFailsWithAMessage) {
 }
 
 TEST(LongOptionsEndToEnd, AnyOtherLongWordIsAnIllegalSwitch) {
-  const char* words[] = {"--HELP", "--versions", "--preview=yes", "--journal", "--journal=",
-                         "--undo", "--",         "--p:D:\\"};
+  const char* words[] = {"--HELP",     "--versions",      "--preview=yes", "--journal",
+                         "--journal=", "--undo",          "---",           "--p:D:\\",
+                         "--status=",  "--errors=stdout", "--once=yes"};
   for (const char* word : words) {
     SCOPED_TRACE(word);
     Tree tree;
@@ -209,6 +212,93 @@ TEST(PreviewEndToEnd, KeepsNoJournal) {
   EXPECT_NE(r.out.find("--preview changes nothing and keeps no journal"), std::string::npos);
   EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(fs::exists(tree.path("j")));
+}
+
+// How many random trees the differential test below tries.
+int preview_trials() {
+  const char* text = std::getenv("VORNIKAT_PREVIEW_TRIALS");
+  int trials = text ? std::atoi(text) : 0;
+  return trials > 0 ? trials : 100;
+}
+
+// Whether a name comes before another in the walk of every job below: by
+// name within one spec, and by spec (*.DAT before *.TXT, .000 in neither).
+bool walked_before(const std::string& name, const std::string& other) {
+  auto rank = [](const std::string& n) {
+    std::string extension = n.substr(n.find('.') + 1);
+    return extension == "DAT" ? 0 : extension == "TXT" ? 1 : 2;
+  };
+  return name < other && rank(name) <= rank(other);
+}
+
+// A random tree of a few files on drive C, some of them hard links of one
+// another or of a name in D:\OUT, some symbolic links to them; its
+// description, to reproduce a trial that fails. A symbolic link comes in the
+// walk before the file it leads to: once its target has gone, whether the
+// run still sees a link it listed before depends on when it lists the folder
+// again, which no preview can tell.
+std::string plant_random_tree(const Tree& tree, std::mt19937& random) {
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const char* const names[] = {"A", "B", "C", "D", "E"};
+  const char* const extensions[] = {"DAT", "TXT", "000"};
+  std::vector<std::string> files;
+  std::string said;
+  tree.directory("d/OUT");
+  for (int i = 0, count = 2 + pick(5); i < count; ++i) {
+    std::string name = std::string(names[pick(5)]) + "." + extensions[pick(3)];
+    if (tree.exists("c/" + name)) continue;
+    tree.file("c/" + name, std::string(1 + pick(3), static_cast<char>('a' + pick(26))));
+    files.push_back(name);
+    said += "file " + name + "; ";
+  }
+  for (int i = 0, count = pick(4); i < count; ++i) {
+    std::string name = std::string(names[pick(5)]) + "." + extensions[pick(3)];
+    const std::string& target =
+        files[static_cast<std::size_t>(pick(static_cast<int>(files.size())))];
+    bool hard = pick(2) == 0;
+    std::string at = hard && pick(3) == 0 ? "d/OUT/" + name : "c/" + name;
+    if (tree.exists(at) || fs::is_symlink(tree.path(at))) continue;
+    if (hard) {
+      fs::create_hard_link(tree.path("c/" + target), tree.path(at));
+      said += "hard link " + at + " of " + target + "; ";
+    } else if (walked_before(name, target)) {
+      fs::create_symlink(tree.path("c/" + target), tree.path(at));
+      said += "link " + at + " to " + target + "; ";
+    }
+  }
+  return said;
+}
+
+// Over random trees with hard links and links to files, the preview prints
+// what the run then does, line for line, with the run's exit status.
+TEST(PreviewEndToEnd, EqualsTheRunOverRandomTreesWithLinks) {
+  VORNIKAT_REQUIRE_POSIX_HOST("makes hard and symbolic links");
+  struct Job {
+    std::vector<std::string> args;
+    const char* verb;
+  };
+  const Job jobs[] = {
+      {{"*.*", "-s"}, "rename"},
+      {{"*.DAT", "*.TXT", "-s", "-a"}, "rename"},
+      {{"*.*", "-j"}, "rename"},
+      {{"*.*", "-s", "-c"}, "copy"},
+      {{"*.*", "-s", "-p:D:\\OUT"}, "move"},
+      {{"*.*", "-f:[A.000]"}, "rename"},
+      {{"*.*", "-s", "-c", "-p:D:\\OUT"}, "copy"},
+  };
+  const int trials = preview_trials();
+  for (int trial = 0; trial < trials; ++trial) {
+    std::mt19937 random(static_cast<unsigned>(trial));
+    Tree tree;
+    std::string planted = plant_random_tree(tree, random);
+    const Job& job = jobs[random() % std::size(jobs)];
+    SCOPED_TRACE("trial " + std::to_string(trial) + ": " + planted + "args " + job.args.front() +
+                 " " + job.args[1]);
+    RunResult preview = tree.run({.args = with(with(job.args, "-v"), "--preview")});
+    RunResult real = tree.run({.args = with(job.args, "-v")});
+    ASSERT_EQ(preview.out, as_preview(real.out, job.verb));
+    ASSERT_EQ(preview.status, real.status);
+  }
 }
 
 }  // namespace

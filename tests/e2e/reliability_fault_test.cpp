@@ -294,10 +294,9 @@ TEST(FaultDuringRun, ADestinationTurnedReadOnlyFailsTheRestCleanly) {
     if (!spec) GTEST_SKIP() << why;
     // The interpreter the user can reach: the one staged for him, if any.
     auto staged = spec->env.find("COMSPEC");
-    spec->env["COMSPEC"] =
-        staged == spec->env.end() || !staged->second
-            ? hooked_interpreter(tree, c.first, c.second)
-            : hooked_interpreter(tree, c.first, c.second, *staged->second);
+    spec->env["COMSPEC"] = staged == spec->env.end() || !staged->second
+                               ? hooked_interpreter(tree, c.first, c.second)
+                               : hooked_interpreter(tree, c.first, c.second, *staged->second);
     run_case(c, tree, *spec);
   }
 }

@@ -81,7 +81,9 @@ std::set<std::string> all_names(const std::string& folder) {
 
 // The interpreter says it copied, but the copy is not the source, or the
 // source changed or was replaced once copied: the source stays, with the
-// reason and W012.
+// reason and W012. A copy that is not its unchanged source goes again, so a
+// rerun makes no second one; a copy of a source that changed or was replaced
+// stays, as it may be all that is left of the file as it was.
 TEST(MoveChecksItsCopy, KeepsTheSourceWhenTheCopyIsNotWhatIsDeleted) {
   VORNIKAT_REQUIRE_POSIX_HOST(posixOnly);
   struct Case {
@@ -89,11 +91,13 @@ TEST(MoveChecksItsCopy, KeepsTheSourceWhenTheCopyIsNotWhatIsDeleted) {
     std::string interpreter;  // the stand-in's shell commands
     std::string output;
     std::string sourceAfter;
+    bool copyStays = true;
   } cases[] = {
       {"an interpreter that reports success and leaves an empty file",
        ": > \"$root/d/LOG.000\"; exit 0",
-       "LOG.DAT was copied to D:\\LOG.000, but the sizes differ: the source is kept.\n",
-       "one\ntwo\n"},
+       "LOG.DAT was copied to D:\\LOG.000, but the sizes differ: the source is kept.\n"
+       "The copy D:\\LOG.000 is removed again.\n",
+       "one\ntwo\n", false},
       {"a line appended to the source once it was copied",
        "\"$real\" \"$@\"; s=$?; echo three >> \"$root/c/LOG.DAT\"; exit $s",
        std::string(copied) +
@@ -115,7 +119,7 @@ TEST(MoveChecksItsCopy, KeepsTheSourceWhenTheCopyIsNotWhatIsDeleted) {
     EXPECT_EQ(r.out, c.output + "W012:- Delete of LOG.DAT failed, code -1\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(tree.read("c/LOG.DAT"), c.sourceAfter);
-    EXPECT_TRUE(tree.exists("d/LOG.000"));
+    EXPECT_EQ(tree.exists("d/LOG.000"), c.copyStays);
   }
 }
 
@@ -253,7 +257,8 @@ TEST(MoveKeepsTheFile, ModeOwnerAclsAttributesAndHolesSurviveAMoveToAnotherDrive
 }
 
 // A user who moves a file he does not own makes a copy of his own: the
-// owner cannot be kept, so the source is.
+// owner cannot be kept, so the source is, and the copy goes again, so that a
+// rerun makes no second one.
 TEST(MoveKeepsTheFile, AnOwnerTheCopyCannotKeepKeepsTheSource) {
   VORNIKAT_REQUIRE_POSIX_HOST(posixOnly);
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give the file to another user";
@@ -267,9 +272,10 @@ TEST(MoveKeepsTheFile, AnOwnerTheCopyCannotKeepKeepsTheSource) {
   EXPECT_EQ(r.out, std::string(copied) +
                        "ROOTS.DAT was copied to D:\\ROOTS.000, but the copy could not keep its "
                        "owner and group: the source is kept.\n"
+                       "The copy D:\\ROOTS.000 is removed again.\n"
                        "W012:- Delete of ROOTS.DAT failed, code -1\n");
   EXPECT_EQ(tree.read("c/ROOTS.DAT"), "root's\n");
-  EXPECT_EQ(tree.read("d/ROOTS.000"), "root's\n");
+  EXPECT_FALSE(tree.exists("d/ROOTS.000"));
 }
 
 // Each of the files at exactly one of its two places, with its content.

@@ -65,6 +65,16 @@ struct FileFacts {
   std::uint32_t permissions = 0;
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
+  bool permissionsKept = true;  // false where the file system shows fixed permissions
+  bool ownedByCaller = false;   // the file belongs to the user running the program
+};
+
+// How the removal of a moved file's source ended.
+enum class SourceRemoval {
+  Removed,
+  NotTheCopied,  // the file at the source's name is not the copy's: it stays there
+  Failed,        // the source could not be moved aside or removed: it stays
+  LeftAside,     // not the copy's, and its name was taken meanwhile: kept under another
 };
 
 // The DOS services the program needs: drives, paths, 8.3 names, the name
@@ -90,6 +100,20 @@ class DosServices {
   // remove() of a file only while it is still the one described (its file
   // system and identity), checked and removed through one look at its folder.
   virtual int remove_if_still(std::string_view path, const FileFacts& found) = 0;
+  // Removes the source of a move once its copy holds the same bytes, without
+  // ever touching another file that takes the source's name meanwhile. `found`
+  // is the source as it was before the copy, when known. `code` is 0 or the
+  // DOS error code of why the source stays; on LeftAside, `keptAt` says where
+  // the file at the source's name was kept. Where one process alone writes a
+  // drive, removing the unchanged file is enough.
+  virtual SourceRemoval remove_copied_source(std::string_view source, std::string_view copy,
+                                             const FileFacts* found, std::string& keptAt,
+                                             int& code) {
+    (void)copy;
+    (void)keptAt;
+    code = found ? remove_if_still(source, *found) : remove(source);
+    return code == 0 ? SourceRemoval::Removed : SourceRemoval::Failed;
+  }
   virtual int current_drive() = 0;  // 1 for A
   virtual DosDate local_date() = 0;
   virtual std::optional<std::string> environment(std::string_view name) = 0;
@@ -122,6 +146,10 @@ class DosServices {
   // The host path where a DOS path lands, when its directory exists; nothing
   // when it cannot be resolved, and on a platform that is its own host.
   virtual std::optional<std::string> host_path(std::string_view) { return std::nullopt; }
+  // 0 when two files hold the same bytes, the second read afresh from storage
+  // where the host lets its cached pages be dropped (best effort); -1 when
+  // they differ, cannot be read, or the platform cannot tell.
+  virtual int same_contents(std::string_view, std::string_view) { return -1; }
 };
 
 // The longest command text an interpreter takes after "/c".

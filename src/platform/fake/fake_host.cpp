@@ -64,6 +64,13 @@ void FakeHost::add_file(const std::string& path, const std::string& content, boo
   put(p, Node{EntryKind::File, content, writable, 0, 0});
 }
 
+void FakeHost::rewrite_file(const std::string& path, const std::string& content) {
+  auto it = nodes_.find(clean(path));
+  if (it == nodes_.end() || it->second.kind != EntryKind::File) return;
+  it->second.content = content;
+  touch(it->first);
+}
+
 void FakeHost::add_other(const std::string& path) {
   std::string p = clean(path);
   add_directory(parent_of(p));
@@ -238,6 +245,8 @@ int FakeHost::stat_path(FakeOp op, const std::string& p, HostStat& result) {
   result.changeStamp = it->second.stamp;
   result.identity = it->second.identity;
   result.size = static_cast<std::int64_t>(it->second.content.size());
+  result.owner = it->second.owner;
+  result.permissions = it->second.permissions;
   return 0;
 }
 
@@ -248,6 +257,12 @@ int FakeHost::stat_directory(HostDir dir, HostStat& result) {
 
 int FakeHost::stat(HostDir dir, const std::string& name, HostStat& result) {
   return stat_path(FakeOp::Stat, entry_path(dir, name), result);
+}
+
+void FakeHost::set_owner(const std::string& path, std::uint32_t owner, std::uint32_t permissions) {
+  Node& node = nodes_.at(clean(path));
+  node.owner = owner;
+  node.permissions = permissions;
 }
 
 std::int64_t FakeHost::change_tick() { return tick > 0 ? tick : 1; }
@@ -348,6 +363,15 @@ int FakeHost::read_file(HostDir dir, const std::string& name, std::string& bytes
   return 0;
 }
 
+int FakeHost::read_part(HostDir dir, const std::string& name, std::uint64_t offset,
+                        std::size_t length, std::string& bytes) {
+  auto it = nodes_.find(entry_path(dir, name));
+  if (it == nodes_.end() || it->second.kind != EntryKind::File) return -1;
+  const std::string& content = it->second.content;
+  bytes = offset < content.size() ? content.substr(offset, length) : std::string();
+  return 0;
+}
+
 namespace {
 
 class FakeAppendFile : public AppendFile {
@@ -377,6 +401,9 @@ std::unique_ptr<AppendFile> FakeHost::open_append(HostDir dir, const std::string
 }
 
 HostDate FakeHost::local_date() { return date_; }
+
+// The fake has one date, whatever the time.
+HostDate FakeHost::local_date_at(std::int64_t) { return date_; }
 
 std::optional<std::string> FakeHost::environment(const std::string& name) {
   auto it = environment_.find(name);

@@ -39,6 +39,9 @@ class FakeHost : public Host {
   void add_file(const std::string& path, const std::string& content = "", bool writable = true);
   void add_other(const std::string& path);  // a fifo or device: never seen by DOS
   void set_writable(const std::string& path, bool writable);
+  // New content for an existing file under its old identity, as a network
+  // file system shows a file another client put in its place.
+  void rewrite_file(const std::string& path, const std::string& content);
   void erase(const std::string& path);  // removes an entry (and what is below it), unlogged
   bool has(const std::string& path) const;
   std::string content(const std::string& path) const;
@@ -49,6 +52,10 @@ class FakeHost : public Host {
   // Marks a path as a runnable program; no file is created for it.
   void set_runnable(const std::string& path);
   void set_program_directory(const std::string& path);
+  // Nothing (no owners) until set.
+  void set_user_identity(std::uint32_t user) { user_ = user; }
+  // The owner and permission bits a file's facts give.
+  void set_owner(const std::string& path, std::uint32_t owner, std::uint32_t permissions);
   void advance_clock(std::int64_t units);  // time passes without a call
 
   // Every operation in failNext fails once and is taken out of it, with its
@@ -68,6 +75,9 @@ class FakeHost : public Host {
   // One line per operation named above: "<operation> <path> [<path>]"; for
   // "run" the path and then each argument, separated by blanks.
   std::vector<std::string> calls;
+  // What process_tag() gives, and the tags process_gone() says are gone.
+  std::string processTag = "here-100";
+  std::set<std::string> goneProcesses;
   // The step of the directory stamps (see above).
   std::int64_t tick = 1;
 
@@ -91,14 +101,18 @@ class FakeHost : public Host {
   int same_contents(HostDir firstDir, const std::string& first, HostDir secondDir,
                     const std::string& second) override;
   int read_file(HostDir dir, const std::string& name, std::string& bytes) override;
+  int read_part(HostDir dir, const std::string& name, std::uint64_t offset, std::size_t length,
+                std::string& bytes) override;
   std::unique_ptr<AppendFile> open_append(HostDir dir, const std::string& name) override;
   // Directories opened and not yet closed (a test of the layer's handles).
   std::size_t open_directories() const { return open_.size(); }
   HostDate local_date() override;
+  HostDate local_date_at(std::int64_t nanosSinceEpoch) override;
   std::optional<std::string> environment(const std::string& name) override;
   std::string working_directory() override;
   std::optional<std::string> drive_root(char letter) override;
   std::string drive_mapping_problem() override;
+  std::optional<std::uint32_t> user_identity() override { return user_; }
   std::string program_directory() override;
   bool is_runnable(const std::string& path) override;
   std::optional<std::uint64_t> file_fingerprint(const std::string& path) override;
@@ -109,6 +123,10 @@ class FakeHost : public Host {
     return "The working directory %s lies under no drive's root";
   }
   CopyQuoting copy_quoting() override { return copyQuoting; }
+  std::string process_tag() override { return processTag; }
+  bool process_gone(std::string_view tag) override {
+    return goneProcesses.count(std::string(tag)) != 0;
+  }
 
  private:
   struct Node {
@@ -117,6 +135,8 @@ class FakeHost : public Host {
     bool writable = true;
     std::int64_t stamp = 0;
     std::uint64_t identity = 0;
+    std::uint32_t owner = 0;
+    std::uint32_t permissions = 0644;
   };
   // An open directory: its path, which follows a rename of the directory,
   // and its identity, so that one removed or replaced is not taken for the
@@ -150,6 +170,7 @@ class FakeHost : public Host {
   HostDate date_{1989, 12, 25, 359};
   std::int64_t clock_ = 1;
   std::uint64_t nextIdentity_ = 1;
+  std::optional<std::uint32_t> user_;
 };
 
 }  // namespace platform

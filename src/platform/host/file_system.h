@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,14 @@ struct HostStat {
   std::uint32_t permissions = 0;  // the mode's permission bits (07777 on POSIX)
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
+  // False on a file system seen to show fixed permission bits whatever it
+  // is given (FAT-like drives, SMB shares): there the bits prove nothing.
+  bool permissionsKept = true;
+  // Whether the entry belongs to the running process's user.
+  bool ownedByProcess = false;
+  // The entry is a symbolic link; the facts above are its target's when it
+  // leads to a regular file.
+  bool link = false;
 };
 
 // A file that text is only ever added to: each piece is on stable storage
@@ -52,6 +61,7 @@ class AppendFile {
 struct HostEntry {
   std::string name;
   EntryKind kind = EntryKind::Other;
+  bool link = false;  // a symbolic link, of the kind it leads to
 };
 
 // An open host directory, owned by the host that opened it. Operations on
@@ -95,6 +105,12 @@ class FileSystem {
   // Follows a symbolic link to a regular file; a link to a directory, a
   // dangling link and anything but files and directories give kind Other.
   virtual int stat(HostDir dir, const std::string& name, HostStat& result) = 0;
+  // The text of the symbolic link at `name`; nothing for any other entry, or
+  // on a file system whose links the program does not follow.
+  virtual std::optional<std::string> link_target(HostDir dir, const std::string& name) {
+    static_cast<void>(dir), static_cast<void>(name);
+    return std::nullopt;
+  }
   // The entries of a directory with their kinds, without "." and "..".
   virtual int list_entries(HostDir dir, std::vector<HostEntry>& entries) = 0;
 
@@ -111,13 +127,24 @@ class FileSystem {
   // Copies a regular file's bytes and modification time to a new name that
   // must not exist; a failure leaves nothing at `to`. Returns 0 or an errno
   // value, sourceChangedDuringCopy when the source changed while it was read.
+  // What the last successful copy_file_no_replace could not keep because the
+  // destination's file system cannot hold it, as a few words with the
+  // system's reason ("extended attributes: Operation not supported"), or
+  // empty; taken once.
+  virtual std::string take_copy_note() { return {}; }
   virtual int copy_file_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
                                    const std::string& to) = 0;
   // 0 when both names are regular files holding the same bytes.
   virtual int same_contents(HostDir firstDir, const std::string& first, HostDir secondDir,
                             const std::string& second) = 0;
+  // Asks the host to forget a file's cached pages, so that the next read comes
+  // from storage; best effort, and nothing where the host cannot.
+  virtual void drop_cached_pages(HostDir, const std::string&) {}
   // A whole regular file's bytes.
   virtual int read_file(HostDir dir, const std::string& name, std::string& bytes) = 0;
+  // Up to `length` bytes of a regular file from `offset`: fewer at its end.
+  virtual int read_part(HostDir dir, const std::string& name, std::uint64_t offset,
+                        std::size_t length, std::string& bytes) = 0;
   // A regular file opened for adding text at its end, created when missing;
   // nothing when it cannot be opened.
   virtual std::unique_ptr<AppendFile> open_append(HostDir dir, const std::string& name) = 0;

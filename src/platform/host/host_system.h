@@ -22,6 +22,9 @@ class HostSystem {
   virtual ~HostSystem() = default;
 
   virtual HostDate local_date() = 0;
+  // The local calendar day of a time in nanoseconds since 1970 (a file's
+  // modification time), by the system's time zone rules.
+  virtual HostDate local_date_at(std::int64_t nanosSinceEpoch) = 0;
   // Coarsest step of a change stamp (HostStat::changeStamp), in the stamp's
   // units (nanoseconds).
   virtual std::int64_t change_tick() = 0;
@@ -34,10 +37,20 @@ class HostSystem {
   // One line naming a drive setting that can give no drive (without a line
   // end), or empty when every setting is sound.
   virtual std::string drive_mapping_problem() = 0;
+  // The user the process acts for, where files have owners (the effective
+  // user id on POSIX); nothing on a host without owners.
+  virtual std::optional<std::uint32_t> user_identity() { return std::nullopt; }
   // Whether a path names its place without the working directory.
   virtual bool is_absolute_path(std::string_view path) = 0;
   // The line for a working directory that lies on no drive, with %s for it.
   virtual std::string_view unmapped_working_directory_message() = 0;
+  // A name part that tells this process from every other, on this machine
+  // and on any other sharing a folder with it (machine and process), without
+  // '/', '\\' or '.'.
+  virtual std::string process_tag() = 0;
+  // Whether a process_tag() names a process of this machine that is gone; a
+  // live process's and another machine's never do.
+  virtual bool process_gone(std::string_view tag) = 0;
 };
 
 }  // namespace platform

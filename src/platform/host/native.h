@@ -10,11 +10,13 @@
 
 namespace platform {
 
-// The host this build runs on and its standard output. Each platform makes
+// The host this build runs on, its standard output and its standard error. Each platform makes
 // its own, so that the programs above the host seam never name a host.
 struct NativeSystem {
   std::unique_ptr<Host> host;
   std::unique_ptr<Output> out;
+  std::unique_ptr<Output> err;
+  bool errorsOnTerminal = false;  // standard error is a terminal a line can be redrawn on
 };
 
 // `programPath` is how the program was started (argv[0]): the host finds its

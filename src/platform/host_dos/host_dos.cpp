@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <set>
+#include <utility>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_errors.h"
@@ -11,12 +13,15 @@
 #include "platform/host_dos/directory_freshness.h"
 #include "platform/host_dos/dos_resolution.h"
 #include "platform/host_dos/interpreter_search.h"
+#include "platform/host_dos/source_aside.h"
 
 namespace platform {
 
 namespace {
 
 constexpr std::string_view noWorkingDirectory = "The working directory cannot be read";
+constexpr std::string_view copyNotKept =
+    "The file system of %s cannot hold the copies' %s (told once per run).\n";
 
 // The letters of a DOS path's last component, as typed (an upper bound for
 // the name DOS makes of it).
@@ -115,7 +120,49 @@ struct HostDos::State {
     return dir == noHostDir ? -1 : files.stat(dir, where.hostName, st);
   }
   void note_copy(const DosLocation& destination);
+  void note_put_back(int dirId, const std::string& hostName);
+  // What a copy could not keep, said once per run for each thing.
+  void tell_copy_note(const std::string& copyPath);
+  std::set<std::string> notesTold;
+  void put_back_stale_once(int dirId, HostDir dir);
+  SourceRemoval put_back(int dirId, HostDir dir, const std::string& aside,
+                         const std::string& hostName, std::string& keptAt);
+  int copied_source(std::string_view source, const FileFacts* found, Target& target,
+                    std::string& dosName, std::string& hostName);
+  // The folders (device and identity) already looked at for files left aside.
+  std::set<std::pair<std::uint64_t, std::uint64_t>> sweptForAsides;
 };
+
+void HostDos::State::tell_copy_note(const std::string& copyPath) {
+  std::string note = files.take_copy_note();
+  if (!note.empty() && notesTold.insert(note).second)
+    out.write(fill(copyNotKept, {copyPath, note}));
+}
+
+// A file back under its name: a table the layer holds of its folder gains it.
+void HostDos::State::note_put_back(int dirId, const std::string& hostName) {
+  if (cache.freshness(dirId).listed()) cache.index(dirId).add(hostName, EntryKind::File);
+  cache.note_own_change(dirId);
+}
+
+// Once per folder and run, so that a run of many moves lists it once.
+void HostDos::State::put_back_stale_once(int dirId, HostDir dir) {
+  HostStat st;
+  if (files.stat_directory(dir, st) != 0 || !sweptForAsides.insert({st.device, st.identity}).second)
+    return;
+  for (const std::string& name : put_back_stale_asides(files, system, dir))
+    note_put_back(dirId, name);
+}
+
+SourceRemoval HostDos::State::put_back(int dirId, HostDir dir, const std::string& aside,
+                                       const std::string& hostName, std::string& keptAt) {
+  if (files.rename_no_replace(dir, aside, dir, hostName) == 0) {
+    note_put_back(dirId, hostName);
+    return SourceRemoval::NotTheCopied;
+  }
+  keptAt = host_join(cache.host_path(dirId), aside);
+  return SourceRemoval::LeftAside;
+}
 
 // Two names of one file: the same DOS path, or two drives mapped onto one
 // directory. Identities are compared only when known.
@@ -335,6 +382,59 @@ int HostDos::remove_checked(std::string_view path, const FileFacts* found) {
   return 0;
 }
 
+// The source's entry, as remove_checked checks it: 0, or why it cannot go.
+int HostDos::State::copied_source(std::string_view source, const FileFacts* found, Target& target,
+                                  std::string& dosName, std::string& hostName) {
+  if (resolve(source, target, Lookup::Indexed, TargetDirectory::OpenAndIndex) != 0)
+    return dos_error::pathNotFound;
+  auto entry = resolver.entry_of(target, dosName);
+  if (!entry) return dos_error::fileNotFound;
+  hostName = entry->hostName;
+  HostDir dir = cache.handle(target.dirId);
+  HostStat st;
+  if (dir == noHostDir) return dos_error::pathNotFound;
+  if (files.stat(dir, hostName, st) != 0) return dos_error::fileNotFound;
+  if (entry->kind != EntryKind::File || st.kind != EntryKind::File || !st.writable)
+    return dos_error::accessDenied;
+  if (found && (st.device != found->device || st.identity != found->identity))
+    return dos_error::fileNotFound;
+  return 0;
+}
+
+SourceRemoval HostDos::remove_copied_source(std::string_view source, std::string_view copy,
+                                            const FileFacts* found, std::string& keptAt,
+                                            int& code) {
+  State& s = begin_service();
+  Target target;
+  std::string dosName, hostName;
+  code = s.copied_source(source, found, target, dosName, hostName);
+  if (code == dos_error::fileNotFound && found) return SourceRemoval::NotTheCopied;
+  if (code != 0) return SourceRemoval::Failed;
+  HostDir dir = s.cache.handle(target.dirId);
+  s.put_back_stale_once(target.dirId, dir);
+  const std::string aside = aside_name(s.system.process_tag(), hostName);
+  if ((code = s.files.rename_no_replace(dir, hostName, dir, aside)) != 0)
+    return SourceRemoval::Failed;
+  s.cache.index(target.dirId).remove(dosName);
+  s.cache.note_own_change(target.dirId);
+  bool same = aside_holds_copy(dir, aside, copy, found);
+  int removed = same ? s.files.remove_file(dir, aside) : 0;
+  if (same && removed == 0) return SourceRemoval::Removed;
+  SourceRemoval kept = s.put_back(target.dirId, dir, aside, hostName, keptAt);
+  code = same ? removed : dos_error::fileNotFound;
+  return same && kept == SourceRemoval::NotTheCopied ? SourceRemoval::Failed : kept;
+}
+
+// Within the service that set the file aside, so that `dir` is still open.
+bool HostDos::aside_holds_copy(HostDir dir, const std::string& aside, std::string_view copy,
+                               const FileFacts* found) {
+  DosLocation made;
+  if (locate_in_service(copy, made) != 0 || !made.exists) return false;
+  HostDir copyDir = state_->cache.handle(made.directoryId);
+  return copyDir != noHostDir &&
+         aside_is_copy(state_->files, dir, aside, copyDir, made.hostName, found ? found->size : -1);
+}
+
 int HostDos::current_drive() {
   state_->drives.ready();
   return state_->drives.current_drive();
@@ -385,6 +485,19 @@ int HostDos::flush_to_storage(std::string_view path) {
   return file != 0 ? file : directory;
 }
 
+int HostDos::same_contents(std::string_view first, std::string_view second) {
+  DosLocation a, b;
+  begin_service();
+  if (locate_in_service(first, a) != 0 || !a.exists || locate_in_service(second, b) != 0 ||
+      !b.exists)
+    return -1;
+  HostDir firstDir = state_->cache.handle(a.directoryId);
+  HostDir secondDir = state_->cache.handle(b.directoryId);
+  if (firstDir == noHostDir || secondDir == noHostDir) return -1;
+  state_->files.drop_cached_pages(secondDir, b.hostName);
+  return state_->files.same_contents(firstDir, a.hostName, secondDir, b.hostName) == 0 ? 0 : -1;
+}
+
 int HostDos::file_facts(std::string_view path, FileFacts& facts) {
   DosLocation where;
   HostStat st;
@@ -396,9 +509,10 @@ int HostDos::file_facts(std::string_view path, FileFacts& facts) {
   int status = where.hostName.empty() ? state_->files.stat_directory(dir, st)
                                       : state_->files.stat(dir, where.hostName, st);
   if (status != 0) return dos_error::fileNotFound;
-  facts =
-      FileFacts{st.kind == EntryKind::File, st.device,      st.identity, st.size, st.modifiedTime,
-                st.statusChangeTime,        st.permissions, st.owner,    st.group};
+  facts = FileFacts{
+      st.kind == EntryKind::File, st.device,      st.identity, st.size,  st.modifiedTime,
+      st.statusChangeTime,        st.permissions, st.owner,    st.group, st.permissionsKept,
+      st.ownedByProcess};
   return 0;
 }
 
@@ -477,6 +591,7 @@ CopyResult HostDos::copy_file(std::string_view from, std::string_view to) {
   int error = s.files.copy_file_no_replace(fromDir, source.hostName, toDir, target.hostName);
   if (error != 0) return refused(outcome_of_host_error(error), shownPath);
   s.note_copy(target);
+  s.tell_copy_note(shownPath);
   return CopyResult{};
 }
 

@@ -51,6 +51,11 @@ class HostDos : public DosServices {
   int rename(std::string_view from, std::string_view to) override;
   int remove(std::string_view path) override;
   int remove_if_still(std::string_view path, const FileFacts& found) override;
+  // The source is moved aside, compared byte for byte with the copy, then
+  // removed or put back (see source_aside.h).
+  SourceRemoval remove_copied_source(std::string_view source, std::string_view copy,
+                                     const FileFacts* found, std::string& keptAt,
+                                     int& code) override;
   int current_drive() override;
   DosDate local_date() override;
   std::optional<std::string> environment(std::string_view name) override;
@@ -63,6 +68,7 @@ class HostDos : public DosServices {
   CopyResult copy_file(std::string_view from, std::string_view to) override;
   CopyQuoting copy_quoting() override;
   std::optional<std::string> host_path(std::string_view path) override;
+  int same_contents(std::string_view first, std::string_view second) override;
   std::optional<std::string> uncut_host_component(std::string_view path) override;
   bool climbs_above_root(std::string_view path) override;
 
@@ -88,6 +94,8 @@ class HostDos : public DosServices {
   int remove_checked(std::string_view path, const FileFacts* found);
   State& begin_service();
   int locate_in_service(std::string_view path, DosLocation& where);
+  bool aside_holds_copy(HostDir dir, const std::string& aside, std::string_view copy,
+                        const FileFacts* found);
   std::unique_ptr<State> state_;
 };
 

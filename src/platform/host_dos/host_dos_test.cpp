@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "platform/dos/dos.h"
@@ -424,6 +425,118 @@ TEST(DosRemove, RemovesOnlyTheFileThatWasFound) {
   ASSERT_EQ(f.dos.file_facts("A.DAT", now), 0);
   EXPECT_EQ(f.dos.remove_if_still("A.DAT", now), 0);
   EXPECT_FALSE(f.host.has("/c/A.DAT"));
+}
+
+// A moved source goes only once what stands at its name proves to be the
+// copy's file: by its bytes, as a network share's identities prove nothing
+// (another client's file may come back under the same node number).
+struct CopiedSourceFixture : Fixture {
+  CopiedSourceFixture() {
+    host.map_drive('D', "/d");
+    host.add_file("/c/A.DAT", "original");
+    host.add_file("/d/A.000", "original");
+    file_facts_ok = dos.file_facts("A.DAT", found) == 0;
+  }
+  // Runs `act` once, just before the first call of `operation` on `path`.
+  void before_first(const std::string& operation, const std::string& path,
+                    std::function<void()> act) {
+    host.beforeCall = [this, operation, path, act, done = false](const std::string& op,
+                                                                 const std::string& at) mutable {
+      if (done || op != operation || at != path) return;
+      done = true;
+      act();
+    };
+  }
+  SourceRemoval remove() {
+    return dos.remove_copied_source("A.DAT", "D:\\A.000", &found, keptAt, code);
+  }
+  std::vector<std::string> hidden_names() {
+    std::vector<std::string> names;
+    for (const std::string& name : host.names_in("/c"))
+      if (name.starts_with(".")) names.push_back(name);
+    return names;
+  }
+  FileFacts found;
+  bool file_facts_ok = false;
+  std::string keptAt;
+  int code = -1;
+};
+
+TEST(DosCopiedSource, RemovesTheSourceThatHoldsTheCopysBytes) {
+  CopiedSourceFixture f;
+  ASSERT_TRUE(f.file_facts_ok);
+  EXPECT_EQ(f.remove(), SourceRemoval::Removed);
+  EXPECT_EQ(f.code, 0);
+  EXPECT_FALSE(f.host.has("/c/A.DAT"));
+  EXPECT_EQ(f.host.content("/d/A.000"), "original");
+  EXPECT_EQ(f.hidden_names(), Names{});
+  EXPECT_EQ(f.dos.exists("A.DAT"), -1);
+}
+
+TEST(DosCopiedSource, NeverRemovesAFileThatTookTheSourcesPlace) {
+  struct Case {
+    const char* description;
+    const char* operation;  // the call before which another client acts
+    std::string path;
+    std::function<void(FakeHost&)> act;
+    SourceRemoval expected;
+    std::string atSource;  // what the source's name holds afterwards
+  } cases[] = {
+      {"replaced under the same identity before it was moved aside", "rename", "/c/A.DAT",
+       [](FakeHost& h) { h.rewrite_file("/c/A.DAT", "another"); }, SourceRemoval::NotTheCopied,
+       "another"},
+      {"a new file at the name once the source was moved aside", "remove",
+       "/c/.vornikat-aside-here-100.A.DAT", [](FakeHost& h) { h.add_file("/c/A.DAT", "newer"); },
+       SourceRemoval::Removed, "newer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    CopiedSourceFixture f;
+    ASSERT_TRUE(f.file_facts_ok);
+    f.before_first(c.operation, c.path, [&] { c.act(f.host); });
+    EXPECT_EQ(f.remove(), c.expected);
+    EXPECT_EQ(f.host.content("/c/A.DAT"), c.atSource);
+    EXPECT_EQ(f.host.content("/d/A.000"), "original");
+    EXPECT_EQ(f.hidden_names(), Names{});
+    EXPECT_EQ(f.dos.exists("A.DAT"), 0);
+  }
+}
+
+// Replaced, and its name taken again before it could be put back: the file
+// stays under its private name, which the caller is told.
+TEST(DosCopiedSource, KeepsAsideAReplacementWhoseNameWasTakenMeanwhile) {
+  CopiedSourceFixture f;
+  ASSERT_TRUE(f.file_facts_ok);
+  const std::string aside = "/c/.vornikat-aside-here-100.A.DAT";
+  f.before_first("rename", "/c/A.DAT", [&] {
+    f.host.rewrite_file("/c/A.DAT", "another");
+    f.before_first("rename", aside, [&] { f.host.add_file("/c/A.DAT", "third"); });
+  });
+  EXPECT_EQ(f.remove(), SourceRemoval::LeftAside);
+  EXPECT_EQ(f.keptAt, aside);
+  EXPECT_EQ(f.host.content(aside), "another");
+  EXPECT_EQ(f.host.content("/c/A.DAT"), "third");
+  EXPECT_EQ(f.host.content("/d/A.000"), "original");
+}
+
+// A run killed between moving a source aside and removing it left the file
+// under its private name: the next move out of that folder puts it back when
+// its process is gone on this machine and its name is free.
+TEST(DosCopiedSource, PutsBackWhatKilledRunsOfThisMachineLeftAside) {
+  CopiedSourceFixture f;
+  ASSERT_TRUE(f.file_facts_ok);
+  f.host.goneProcesses = {"here-7", "here-8"};
+  f.host.add_file("/c/.vornikat-aside-here-7.OLD.DAT", "killed run's");
+  f.host.add_file("/c/.vornikat-aside-here-8.TAKEN.DAT", "killed run's too");
+  f.host.add_file("/c/TAKEN.DAT", "a file made since");
+  f.host.add_file("/c/.vornikat-aside-far-7.FAR.DAT", "another machine's live run");
+  EXPECT_EQ(f.walk("*.DAT"), (Names{"A.DAT", "TAKEN.DAT"}));
+  EXPECT_EQ(f.remove(), SourceRemoval::Removed);
+  EXPECT_EQ(f.host.content("/c/OLD.DAT"), "killed run's");
+  EXPECT_EQ(f.host.content("/c/TAKEN.DAT"), "a file made since");
+  EXPECT_EQ(f.hidden_names(),
+            (Names{".vornikat-aside-far-7.FAR.DAT", ".vornikat-aside-here-8.TAKEN.DAT"}));
+  EXPECT_EQ(f.walk("*.DAT"), (Names{"TAKEN.DAT", "OLD.DAT"}));
 }
 
 TEST(DosLocate, GivesHostPlacesForTheInterpreter) {

@@ -1,5 +1,8 @@
 #include "platform/host_dos/host_files.h"
 
+#include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -17,6 +20,50 @@ std::string directory_of(const std::string& path) {
 
 std::string name_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
+bool has_control_byte(std::string_view path) {
+  for (char c : path)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
+  return false;
+}
+
+// Whether a component steps out of its directory: ".", "..", also between
+// backslashes, which separate names on some hosts.
+bool steps_out(std::string_view part) {
+  if (part.empty()) return true;
+  while (true) {
+    std::size_t backslash = part.find('\\');
+    std::string_view piece = part.substr(0, backslash);
+    if (piece == "." || piece == "..") return true;
+    if (backslash == std::string_view::npos) return false;
+    part.remove_prefix(backslash + 1);
+  }
+}
+
+// The components below a root, or nothing when one is empty or steps out.
+std::optional<std::vector<std::string>> components_of(std::string_view rest) {
+  std::vector<std::string> parts;
+  while (true) {
+    std::size_t slash = rest.find('/');
+    std::string_view part = rest.substr(0, slash);
+    if (steps_out(part)) return std::nullopt;
+    parts.emplace_back(part);
+    if (slash == std::string_view::npos) return parts;
+    rest.remove_prefix(slash + 1);
+  }
+}
+
+// The deepest drive root mapped now that holds the path, with its '/'.
+std::optional<std::string> holding_root(HostSystem& host, const std::string& path) {
+  std::optional<std::string> best;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    std::optional<std::string> root = host.drive_root(letter);
+    if (!root || root->empty()) continue;
+    std::string prefix = root->ends_with('/') ? *root : *root + "/";
+    if (path.starts_with(prefix) && (!best || prefix.size() > best->size())) best = prefix;
+  }
+  return best;
+}
+
 }  // namespace
 
 HostPlace::HostPlace(FileSystem& host, const std::string& path)
@@ -24,12 +71,44 @@ HostPlace::HostPlace(FileSystem& host, const std::string& path)
   if (!name_.empty()) dir_ = host_.open_root(directory_of(path));
 }
 
+HostPlace::HostPlace(HostPlace&& other) noexcept
+    : host_(other.host_), dir_(other.dir_), name_(std::move(other.name_)) {
+  other.dir_ = noHostDir;
+}
+
 HostPlace::~HostPlace() {
   if (dir_ != noHostDir) host_.close_directory(dir_);
 }
 
+HostPlace HostFiles::drive_place(const std::string& path, DrivePlaceProblem& problem) {
+  problem = DrivePlaceProblem::Unsafe;
+  if (has_control_byte(path) || !system_.is_absolute_path(path))
+    return HostPlace(host_, noHostDir, "");
+  std::optional<std::string> root = holding_root(system_, path);
+  if (!root) {
+    problem = DrivePlaceProblem::OffDrive;
+    return HostPlace(host_, noHostDir, "");
+  }
+  auto parts = components_of(std::string_view(path).substr(root->size()));
+  if (!parts) return HostPlace(host_, noHostDir, "");
+  problem = DrivePlaceProblem::Unreached;
+  HostDir dir = host_.open_root(*root);
+  for (std::size_t i = 0; i + 1 < parts->size() && dir != noHostDir; ++i) {
+    HostDir inner = host_.open_directory(dir, (*parts)[i]);
+    host_.close_directory(dir);
+    dir = inner;
+  }
+  if (dir != noHostDir) problem = DrivePlaceProblem::None;
+  return HostPlace(host_, dir, parts->back());
+}
+
 int HostFiles::read(const HostPlace& at, std::string& bytes) {
   return at.opened() ? host_.read_file(at.dir(), at.name(), bytes) : -1;
+}
+
+int HostFiles::read_part(const HostPlace& at, std::uint64_t offset, std::size_t length,
+                         std::string& bytes) {
+  return at.opened() ? host_.read_part(at.dir(), at.name(), offset, length, bytes) : -1;
 }
 
 std::unique_ptr<AppendFile> HostFiles::open_append(const HostPlace& at) {
@@ -78,6 +157,36 @@ int HostFiles::flush_to_storage(const HostPlace& at) {
 
 int HostFiles::remove(const HostPlace& at) {
   return at.opened() ? host_.remove_file(at.dir(), at.name()) : -1;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+bool same_file(const HostStat& first, const HostStat& second) {
+  return first.device == second.device && first.identity == second.identity &&
+         first.size == second.size && first.modifiedTime == second.modifiedTime;
+}
+
+CheckedStep HostFiles::remove_if_same(const HostPlace& at, const HostStat& expected,
+                                      const std::string& asideName) {
+  if (!at.opened() || host_.rename_no_replace(at.dir(), at.name(), at.dir(), asideName) != 0)
+    return CheckedStep::Failed;
+  HostStat aside;
+  bool same = host_.stat(at.dir(), asideName, aside) == 0 && aside.kind == EntryKind::File &&
+              same_file(aside, expected);
+  if (same && host_.remove_file(at.dir(), asideName) == 0) return CheckedStep::Done;
+  if (host_.rename_no_replace(at.dir(), asideName, at.dir(), at.name()) != 0)
+    return CheckedStep::LeftAside;
+  return same ? CheckedStep::Failed : CheckedStep::NotTheFile;
+}
+
+CheckedStep HostFiles::rename_if_same(const HostPlace& from, const HostPlace& to,
+                                      const HostStat& expected) {
+  if (rename(from, to) != 0) return CheckedStep::Failed;
+  HostStat moved;
+  if (facts(to, moved) == 0 && same_file(moved, expected)) return CheckedStep::Done;
+  return rename(to, from) == 0 ? CheckedStep::NotTheFile : CheckedStep::LeftAside;
 }
 
 }  // namespace platform

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/host/host.h"
 
@@ -13,6 +16,10 @@ namespace platform {
 class HostPlace {
  public:
   HostPlace(FileSystem& host, const std::string& path);
+  // Takes over a directory already open (noHostDir for none).
+  HostPlace(FileSystem& host, HostDir dir, std::string name)
+      : host_(host), dir_(dir), name_(std::move(name)) {}
+  HostPlace(HostPlace&& other) noexcept;
   ~HostPlace();
   HostPlace(const HostPlace&) = delete;
   HostPlace& operator=(const HostPlace&) = delete;
@@ -27,17 +34,47 @@ class HostPlace {
   std::string name_;
 };
 
+// Why a host path gives no place on a drive.
+enum class DrivePlaceProblem {
+  None,
+  Unsafe,     // relative, or with an empty, "." or ".." component or a control byte
+  OffDrive,   // under no drive's root mapped now
+  Unreached,  // a directory on the way is missing, or is a link
+};
+
+// How a step that checks the file it acts on ended.
+enum class CheckedStep {
+  Done,
+  NotTheFile,  // another file held the name: it is where it was
+  Failed,      // the host refused: nothing changed
+  LeftAside,   // another file was set aside and could not be put back
+};
+
+// The same file by device, identity, size and modification time.
+bool same_file(const HostStat& first, const HostStat& second);
+
 // The host's own files, named by host paths, for what outlives a run: the
 // journal a run appends to and the steps that take a run back. Every step
 // gives 0 on success and -1 on failure (also for a place whose directory
 // could not be opened); none replaces an existing entry.
 class HostFiles {
  public:
-  explicit HostFiles(FileSystem& host) : host_(host) {}
+  // `system` tells the drives mapped now and the process's user.
+  HostFiles(FileSystem& host, HostSystem& system) : host_(host), system_(system) {}
+  explicit HostFiles(Host& host) : HostFiles(host, host) {}
 
   HostPlace place(const std::string& path) { return HostPlace(host_, path); }
+  // A path read back from outside input, opened from the root of the drive
+  // mapped now that holds it (the deepest), one directory at a time inside
+  // the one before, never through a link: what it names lies on that drive
+  // whatever links anyone has planted. A place not opened when not.
+  HostPlace drive_place(const std::string& path, DrivePlaceProblem& problem);
+  // The user the process acts for, where the host has owners.
+  std::optional<std::uint32_t> user_identity() { return system_.user_identity(); }
 
   int read(const HostPlace& at, std::string& bytes);
+  // Up to `length` bytes from `offset`.
+  int read_part(const HostPlace& at, std::uint64_t offset, std::size_t length, std::string& bytes);
   std::unique_ptr<AppendFile> open_append(const HostPlace& at);
   // The facts of a regular file; -1 for anything else.
   int facts(const HostPlace& at, HostStat& facts);
@@ -50,9 +87,19 @@ class HostFiles {
   // The file and the directory holding it.
   int flush_to_storage(const HostPlace& at);
   int remove(const HostPlace& at);
+  // Removes the file at the place only if it is the expected one: renames it
+  // to `asideName` in the same open directory (no other step can put a file
+  // under that name and have it taken), checks the file so named, and then
+  // removes it, or puts it back.
+  CheckedStep remove_if_same(const HostPlace& at, const HostStat& expected,
+                             const std::string& asideName);
+  // Renames, and checks that the file renamed is the expected one; renames it
+  // back when it is not.
+  CheckedStep rename_if_same(const HostPlace& from, const HostPlace& to, const HostStat& expected);
 
  private:
   FileSystem& host_;
+  HostSystem& system_;
 };
 
 }  // namespace platform

@@ -12,14 +12,15 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "platform/posix/posix_copy_data.h"
 #include "platform/posix/posix_host.h"
+#include "platform/posix/posix_process_tag.h"
 
 namespace platform {
 
@@ -34,7 +35,7 @@ constexpr const char* ownDescriptors = "/proc/self/fd";
 // What the signal handler needs, in plain static storage: it may neither
 // allocate nor take locks.
 int temporaryDirectory = -1;
-char temporaryName[64];
+char temporaryName[128];
 volatile sig_atomic_t temporaryExists = 0;
 struct sigaction previousActions[cleanupSignalCount];
 
@@ -89,16 +90,18 @@ class CleanupOnSignal {
   CleanupOnSignal& operator=(const CleanupOnSignal&) = delete;
 };
 
-// Opens a new dot-named file (hidden from the DOS view) in the directory. The
-// signals are held while it is created, so that the handler knows of every
-// temporary file and of nobody else's.
+// Opens a new dot-named file (hidden from the DOS view) in the directory,
+// named for the machine and the process, so that a folder shared between
+// machines tells whose it is. The signals are held while it is created, so
+// that the handler knows of every temporary file and of nobody else's.
 int create_temporary(int directory, int& error) {
   sigset_t held, previous;
   sigemptyset(&held);
   for (int signal : cleanupSignals) sigaddset(&held, signal);
+  const std::string tag = own_process_tag();
   for (int attempt = 0; attempt < createAttempts; ++attempt) {
-    int length = std::snprintf(temporaryName, sizeof temporaryName, "%s%ld-%d", temporaryPrefix,
-                               static_cast<long>(getpid()), attempt);
+    int length = std::snprintf(temporaryName, sizeof temporaryName, "%s%s-%d", temporaryPrefix,
+                               tag.c_str(), attempt);
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof temporaryName) {
       error = ENAMETOOLONG;
       return -1;
@@ -138,8 +141,10 @@ int link_unnamed(int out, int directory, const std::string& to) {
   return linkat(AT_FDCWD, name, directory, to.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
+// Both times, as cp -p sets them: file systems on the older FUSE interface
+// ignore a call that leaves the access time out.
 int keep_modification_time(int out, const struct stat& source) {
-  struct timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
+  struct timespec times[2] = {source.st_atim, source.st_mtim};
   return futimens(out, times) == 0 ? 0 : errno;
 }
 
@@ -154,10 +159,14 @@ bool source_unchanged(int in, const struct stat& before) {
          same_time(now.st_mtim, before.st_mtim) && same_time(now.st_ctim, before.st_ctim);
 }
 
+// The reason an attribute of the last copy could not be held, or 0.
+int unheldAttributes = 0;
+
 int fill_copy(int in, int out, const struct stat& source) {
   int error = copy_data_extents(in, out, source.st_size);
   if (error == 0)
-    error = keep_file_attributes(in, out, source.st_uid, source.st_gid, source.st_mode);
+    error = keep_file_attributes(in, out, source.st_uid, source.st_gid, source.st_mode,
+                                 unheldAttributes);
   if (error == 0) error = keep_modification_time(out, source);
   if (error == 0 && !source_unchanged(in, source)) error = sourceChangedDuringCopy;
   return error;
@@ -170,7 +179,8 @@ int link_into_place(const std::string& to) {
     temporaryExists = 0;
     return 0;
   }
-  return errno;
+  // Never 0: a failed placement must never pass for a copy in place.
+  return errno != 0 ? errno : EIO;
 }
 
 int copy_through_unnamed(int in, int out, const struct stat& source, int toDir,
@@ -217,20 +227,15 @@ int copy_through_temporary(int in, const struct stat& source, int toDir, const s
   return error;
 }
 
-// The process id in a temporary file's name, or 0 when the name is none.
-long owner_process_of(const char* name) {
-  std::size_t prefix = std::strlen(temporaryPrefix);
-  if (std::strncmp(name, temporaryPrefix, prefix) != 0) return 0;
-  char* end = nullptr;
-  long process = std::strtol(name + prefix, &end, 10);
-  if (end == name + prefix || *end != '-') return 0;
-  const char* attempt = end + 1;
-  std::strtol(attempt, &end, 10);
-  return end != attempt && *end == '\0' && process > 0 ? process : 0;
-}
-
-bool process_gone(long process) {
-  return kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH;
+// The process tag in a temporary file's name ("<machine>-<process>"), or
+// empty when the name is none.
+std::string owner_tag_of(std::string_view name) {
+  if (!name.starts_with(temporaryPrefix)) return {};
+  name.remove_prefix(std::strlen(temporaryPrefix));
+  std::size_t dash = name.rfind('-');
+  if (dash == std::string_view::npos || dash + 1 == name.size()) return {};
+  if (name.find_first_not_of("0123456789", dash + 1) != std::string_view::npos) return {};
+  return std::string(name.substr(0, dash));
 }
 
 struct CloseDirectory {
@@ -249,8 +254,8 @@ void remove_stale_temporaries(int directory) {
   }
   int fd = dirfd(stream.get());
   while (struct dirent* entry = readdir(stream.get())) {
-    long process = owner_process_of(entry->d_name);
-    if (process == 0 || !process_gone(process)) continue;
+    std::string tag = owner_tag_of(entry->d_name);
+    if (tag.empty() || !tagged_process_gone(tag)) continue;
     struct stat st;
     // Only the caller's own regular files: never another user's file that took such a name.
     if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
@@ -270,9 +275,14 @@ int PosixHost::copy_file_no_replace(HostDir fromDir, const std::string& from, Ho
   struct stat source;
   int error = fstat(in, &source) == 0 ? 0 : errno;
   if (error == 0 && !S_ISREG(source.st_mode)) error = S_ISDIR(source.st_mode) ? EISDIR : EINVAL;
+  unheldAttributes = 0;
   if (error == 0) error = copy_through_temporary(in, source, toDir, to);
   close(in);
+  if (error == 0 && unheldAttributes != 0)
+    copyNote_ = std::string("extended attributes: ") + std::strerror(unheldAttributes);
   return folded_copy_error(error);
 }
+
+std::string PosixHost::take_copy_note() { return std::exchange(copyNote_, std::string()); }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace platform {
@@ -99,23 +100,45 @@ bool next_extent(int in, off_t offset, off_t size, off_t& start, off_t& end) {
   return true;
 }
 
-void copy_extended_attributes(int in, int out) {
+bool cannot_hold(int error) { return error == ENOTSUP || error == EOPNOTSUPP; }
+
+// A security label or trusted attribute only a privileged process may set.
+bool privileged_attribute(const char* name, int error) {
+  return (error == EPERM || error == EACCES) && std::strncmp(name, "user.", 5) != 0 &&
+         std::strncmp(name, "system.", 7) != 0;
+}
+
+// 0, or the errno value of an attribute the destination can hold but would
+// not take; one it cannot hold at all sets `unheld`.
+int copy_extended_attributes(int in, int out, int& unheld) {
   ssize_t length = flistxattr(in, nullptr, 0);
-  if (length <= 0) return;
+  if (length <= 0) return 0;
   std::vector<char> names(static_cast<std::size_t>(length));
   length = flistxattr(in, names.data(), names.size());
-  if (length <= 0) return;
   std::vector<char> value;
-  for (std::size_t at = 0; at < static_cast<std::size_t>(length);) {
+  for (std::size_t at = 0; length > 0 && at < static_cast<std::size_t>(length);) {
     const char* name = names.data() + at;
     at += std::strlen(name) + 1;
     ssize_t size = fgetxattr(in, name, nullptr, 0);
     if (size < 0) continue;
     value.resize(static_cast<std::size_t>(size));
     size = fgetxattr(in, name, value.data(), value.size());
-    // An attribute the process may not set (another's security label) stays unset.
-    if (size >= 0) fsetxattr(out, name, value.data(), static_cast<std::size_t>(size), 0);
+    if (size < 0 || fsetxattr(out, name, value.data(), static_cast<std::size_t>(size), 0) == 0)
+      continue;
+    int error = errno;
+    if (cannot_hold(error)) {
+      unheld = error;
+    } else if (!privileged_attribute(name, error)) {
+      return error;
+    }
   }
+  return 0;
+}
+
+// The file systems seen to show fixed permission bits, for this run.
+std::set<dev_t>& fixed_permissions() {
+  static std::set<dev_t> devices;
+  return devices;
 }
 
 }  // namespace
@@ -131,11 +154,17 @@ int copy_data_extents(int in, int out, off_t size) {
   return ftruncate(out, size) == 0 ? 0 : errno;
 }
 
-int keep_file_attributes(int in, int out, uid_t owner, gid_t group, mode_t mode) {
+bool keeps_permissions(dev_t device) { return fixed_permissions().count(device) == 0; }
+
+int keep_file_attributes(int in, int out, uid_t owner, gid_t group, mode_t mode, int& unheld) {
   // The owner first: changing it clears the set-user-ID bits and file capabilities.
   if (fchown(out, owner, group) != 0) fchown(out, static_cast<uid_t>(-1), group);
-  copy_extended_attributes(in, out);
-  return fchmod(out, mode & 07777) == 0 ? 0 : errno;
+  if (int error = copy_extended_attributes(in, out, unheld)) return error;
+  if (fchmod(out, mode & 07777) != 0) return errno;
+  struct stat made {};
+  if (fstat(out, &made) == 0 && (made.st_mode & 07777) != (mode & 07777))
+    fixed_permissions().insert(made.st_dev);
+  return 0;
 }
 
 }  // namespace platform

@@ -9,10 +9,18 @@ namespace platform {
 // A source that shrinks meanwhile ends the copy early. 0 or an errno value.
 int copy_data_extents(int in, int out, off_t size);
 
+// Whether the file system `device` keeps the permission bits it is given: false
+// once a copy's fchmod(2) succeeded and the copy shows other bits (FAT-like
+// drives and SMB shares show fixed ones).
+bool keeps_permissions(dev_t device);
+
 // Gives `out` what it can of the source's owner, group and extended
-// attributes (ACLs included), then its exact permission bits. Owner, group
-// and attributes the process may not set are left as they are; 0, or the
-// errno value of a failed change of the permission bits.
-int keep_file_attributes(int in, int out, uid_t owner, gid_t group, mode_t mode);
+// attributes (ACLs included), then its exact permission bits. An owner the
+// process may not give stays as it is (the move's check judges it), and so
+// does a security label only a privileged process may set. An attribute the
+// destination cannot hold at all sets `unheld` to the system's reason; one it
+// can hold but refused fails the copy. 0, or the errno value of that refusal
+// or of a failed change of the permission bits.
+int keep_file_attributes(int in, int out, uid_t owner, gid_t group, mode_t mode, int& unheld);
 
 }  // namespace platform

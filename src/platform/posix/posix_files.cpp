@@ -97,6 +97,12 @@ int PosixHost::same_contents(HostDir firstDir, const std::string& first, HostDir
   }
 }
 
+// Dirty pages cannot be dropped: the caller flushes first.
+void PosixHost::drop_cached_pages(HostDir dir, const std::string& name) {
+  Descriptor file(open_regular(dir, name));
+  if (file.get() >= 0) posix_fadvise(file.get(), 0, 0, POSIX_FADV_DONTNEED);
+}
+
 int PosixHost::read_file(HostDir dir, const std::string& name, std::string& bytes) {
   Descriptor fd(open_regular(dir, name));
   if (fd.get() < 0) return -1;
@@ -110,16 +116,34 @@ int PosixHost::read_file(HostDir dir, const std::string& name, std::string& byte
   }
 }
 
+int PosixHost::read_part(HostDir dir, const std::string& name, std::uint64_t offset,
+                         std::size_t length, std::string& bytes) {
+  Descriptor fd(open_regular(dir, name));
+  if (fd.get() < 0) return -1;
+  bytes.assign(length, '\0');
+  std::size_t got = 0;
+  while (got < length) {
+    ssize_t n = pread(fd.get(), bytes.data() + got, length - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return 0;
+}
+
 // O_APPEND puts each write at the end even with another writer on the file;
 // the descriptor is kept from the interpreter the run starts.
 // Never through a link: one planted at the journal's name would have the
-// records written into another file.
+// records written into another file. Made private to its user: what it holds
+// steers an undo, which follows no journal that others may write.
 std::unique_ptr<AppendFile> PosixHost::open_append(HostDir dir, const std::string& name) {
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
     return nullptr;
   int fd =
       openat(dir, name.c_str(),
-             O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0666);
+             O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0600);
   if (fd < 0) return nullptr;
   if (!is_regular(fd)) {
     close(fd);

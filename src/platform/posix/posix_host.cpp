@@ -19,7 +19,9 @@
 #include "platform/dos/dos_errors.h"
 #include "platform/host/fingerprint.h"
 #include "platform/host_dos/interpreter_search.h"
+#include "platform/posix/posix_copy_data.h"
 #include "platform/posix/posix_errors.h"
+#include "platform/posix/posix_process_tag.h"
 
 #if __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>
@@ -107,6 +109,8 @@ HostStat stat_of(const struct stat& st) {
   result.permissions = static_cast<std::uint32_t>(st.st_mode & 07777);
   result.owner = static_cast<std::uint32_t>(st.st_uid);
   result.group = static_cast<std::uint32_t>(st.st_gid);
+  result.permissionsKept = keeps_permissions(st.st_dev);
+  result.ownedByProcess = st.st_uid == geteuid();
   return result;
 }
 
@@ -130,7 +134,9 @@ int rename_no_replace_at(int fromDir, const std::string& from, int toDir, const 
   long r = syscall(SYS_renameat2, fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE);
   if (r == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;
-  return rename_by_link(fromDir, from, toDir, to);
+  if (rename_by_link(fromDir, from, toDir, to) == 0) return 0;
+  if (!links_unsupported(errno)) return -1;
+  return rename_over_placeholder(fromDir, from, toDir, to);
 }
 
 int rename_by_link(int fromDir, const std::string& from, int toDir, const std::string& to) {
@@ -143,6 +149,40 @@ int rename_by_link(int fromDir, const std::string& from, int toDir, const std::s
     return -1;
   }
   return 0;
+}
+
+// FAT-like drives and SMB shares refuse links with one of these; a
+// protected_hardlinks kernel refuses a link to another user's file with EPERM.
+bool links_unsupported(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+}
+
+int rename_over_placeholder(int fromDir, const std::string& from, int toDir,
+                            const std::string& to) {
+  struct stat source {};
+  if (fstatat(fromDir, from.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+  // Taking the name is the exclusive create, which every file system honours.
+  int fd = openat(toDir, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  struct stat mine {};
+  int statted = fstat(fd, &mine);
+  int saved = errno;
+  close(fd);
+  if (statted != 0) return errno = saved, -1;  // a placeholder that cannot be told is left alone
+  // The rename replaces only the placeholder, while the name still holds it;
+  // a name that holds another file by now is that file's.
+  if (!still_placeholder(toDir, to, mine)) return errno = EEXIST, -1;
+  if (renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0) return 0;
+  saved = errno;
+  if (still_placeholder(toDir, to, mine)) unlinkat(toDir, to.c_str(), 0);
+  errno = saved;
+  return -1;
+}
+
+bool still_placeholder(int dir, const std::string& name, const struct stat& mine) {
+  struct stat there {};
+  return fstatat(dir, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(there.st_mode) &&
+         there.st_size == 0 && there.st_dev == mine.st_dev && there.st_ino == mine.st_ino;
 }
 
 int open_directory_nofollow(int parent, const std::string& name) {
@@ -242,6 +282,7 @@ int PosixHost::list_entries(HostDir dir, std::vector<HostEntry>& entries) {
     std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
     EntryKind kind = EntryKind::Other;
+    bool link = false;
     if (entry->d_type == DT_REG) {
       kind = EntryKind::File;
     } else if (entry->d_type == DT_DIR) {
@@ -249,10 +290,13 @@ int PosixHost::list_entries(HostDir dir, std::vector<HostEntry>& entries) {
     } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
       int saved = errno;
       HostStat st;
-      if (stat(dir, entry->d_name, st) == 0) kind = st.kind;
+      if (stat(dir, entry->d_name, st) == 0) {
+        kind = st.kind;
+        link = st.link;
+      }
       errno = saved;
     }
-    entries.push_back(HostEntry{std::string(name), kind});
+    entries.push_back(HostEntry{std::string(name), kind, link});
   }
   return errno == 0 ? 0 : -1;
 }
@@ -276,7 +320,17 @@ int PosixHost::stat(HostDir dir, const std::string& name, HostStat& result) {
   bool file = fstatat(dir, name.c_str(), &target, 0) == 0 && S_ISREG(target.st_mode);
   result = stat_of(file ? target : st);
   result.kind = file ? EntryKind::File : EntryKind::Other;
+  result.link = true;
   return 0;
+}
+
+std::optional<std::string> PosixHost::link_target(HostDir dir, const std::string& name) {
+  if (!single_name(name)) return std::nullopt;
+  std::string text(PATH_MAX, '\0');
+  ssize_t length = readlinkat(dir, name.c_str(), text.data(), text.size());
+  if (length < 0 || static_cast<std::size_t>(length) >= text.size()) return std::nullopt;
+  text.resize(static_cast<std::size_t>(length));
+  return text;
 }
 
 // Directory times come from the kernel's coarse clock, which moves in steps
@@ -339,6 +393,16 @@ int PosixHost::sync_directory(HostDir dir) {
   return r == 0 ? 0 : dos_error_of_errno(error);
 }
 
+HostDate PosixHost::local_date_at(std::int64_t nanosSinceEpoch) {
+  tzset();
+  std::int64_t seconds = nanosSinceEpoch / nanosPerSecond;
+  if (nanosSinceEpoch % nanosPerSecond < 0) --seconds;
+  auto when = static_cast<std::time_t>(seconds);
+  struct tm local {};
+  if (!localtime_r(&when, &local)) return {};
+  return HostDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_yday + 1};
+}
+
 HostDate PosixHost::local_date() {
   tzset();
   std::time_t now = std::time(nullptr);
@@ -369,6 +433,10 @@ std::optional<std::string> PosixHost::drive_root(char letter) {
   }
   if (!drive_variable_problem(name, *value).empty()) return std::nullopt;
   return real_path(*value);
+}
+
+std::optional<std::uint32_t> PosixHost::user_identity() {
+  return static_cast<std::uint32_t>(geteuid());
 }
 
 std::string PosixHost::drive_mapping_problem() {
@@ -452,6 +520,10 @@ int PosixHost::run_program(const std::string& path, const std::vector<std::strin
   return -1;
 }
 
+std::string PosixHost::process_tag() { return own_process_tag(); }
+
+bool PosixHost::process_gone(std::string_view tag) { return tagged_process_gone(tag); }
+
 std::string_view PosixHost::unmapped_working_directory_message() {
   return "The working directory %s lies under no drive's root: set VORNIKAT_DRIVE_C "
          "(or another of VORNIKAT_DRIVE_A to VORNIKAT_DRIVE_Z) to a directory above it";
@@ -482,7 +554,7 @@ bool write_all(int fd, std::string_view text, int& error) {
 PosixStdout::~PosixStdout() { flush(); }
 
 void PosixStdout::emit(std::string_view text) {
-  if (!write_all(1, text, writeError_)) note_write_failure();
+  if (!write_all(descriptor_, text, writeError_)) note_write_failure();
 }
 
 void PosixStdout::report_write_failure() {

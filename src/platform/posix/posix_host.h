@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 
@@ -45,17 +47,24 @@ class PosixHost : public Host {
   int sync(HostDir dir, const std::string& name) override;
   int sync_directory(HostDir dir) override;
   int sync_file_system(HostDir dir, const std::string& name) override;
+  std::string take_copy_note() override;
   int copy_file_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
                            const std::string& to) override;
   int same_contents(HostDir firstDir, const std::string& first, HostDir secondDir,
                     const std::string& second) override;
+  void drop_cached_pages(HostDir dir, const std::string& name) override;
   int read_file(HostDir dir, const std::string& name, std::string& bytes) override;
+  int read_part(HostDir dir, const std::string& name, std::uint64_t offset, std::size_t length,
+                std::string& bytes) override;
   std::unique_ptr<AppendFile> open_append(HostDir dir, const std::string& name) override;
   HostDate local_date() override;
+  HostDate local_date_at(std::int64_t nanosSinceEpoch) override;
   std::optional<std::string> environment(const std::string& name) override;
   std::string working_directory() override;
   std::optional<std::string> drive_root(char letter) override;
   std::string drive_mapping_problem() override;
+  std::optional<std::uint32_t> user_identity() override;
+  std::optional<std::string> link_target(HostDir dir, const std::string& name) override;
   std::string program_directory() override;
   bool is_runnable(const std::string& path) override;
   std::optional<std::uint64_t> file_fingerprint(const std::string& path) override;
@@ -64,17 +73,24 @@ class PosixHost : public Host {
   bool is_absolute_path(std::string_view path) override { return path.starts_with('/'); }
   std::string_view unmapped_working_directory_message() override;
   CopyQuoting copy_quoting() override { return CopyQuoting::Bare; }
+  std::string process_tag() override;
+  bool process_gone(std::string_view tag) override;
   // Made on first use: a run that starts no interpreter never needs one.
   DirectoryWatch* directory_watch() override;
 
  private:
   std::string programPath_;
+  std::string copyNote_;
   std::unique_ptr<PosixDirectoryWatch> watch_;
 };
 
-// Writes to the process's standard output (file descriptor 1).
+inline constexpr int standardOutputDescriptor = 1;
+inline constexpr int standardErrorDescriptor = 2;
+
+// Writes to the process's standard output, or to the descriptor it is given.
 class PosixStdout : public Output {
  public:
+  explicit PosixStdout(int descriptor = standardOutputDescriptor) : descriptor_(descriptor) {}
   ~PosixStdout() override;
   void report_write_failure() override;
 
@@ -82,6 +98,7 @@ class PosixStdout : public Output {
   void emit(std::string_view text) override;
 
  private:
+  int descriptor_;
   int writeError_ = 0;  // errno of the write that failed; 0 for one that wrote nothing
 };
 
@@ -89,12 +106,21 @@ class PosixStdout : public Output {
 // the layer above needs only the errno values every host knows.
 int folded_copy_error(int error);
 
-// renameat(2) that never replaces: renameat2 with RENAME_NOREPLACE, and where
-// the file system or kernel lacks it (EINVAL, ENOSYS) a link and an unlink.
-// 0, or -1 with errno set.
+// renameat(2) that never replaces: renameat2 with RENAME_NOREPLACE; where the
+// file system or kernel lacks it (EINVAL, ENOSYS) a link and an unlink; where
+// links are refused too, a rename over a placeholder of our own. 0, or -1
+// with errno set.
 int rename_no_replace_at(int fromDir, const std::string& from, int toDir, const std::string& to);
-// The fallback alone: linkat(2) then unlinkat(2); fails on an existing `to`.
+// The first fallback alone: linkat(2) then unlinkat(2); fails on an existing `to`.
 int rename_by_link(int fromDir, const std::string& from, int toDir, const std::string& to);
+// Whether a failed linkat(2) says the file system gives no link here.
+bool links_unsupported(int error);
+// The last fallback alone: `to` is made as an empty file by an exclusive
+// create, so that it is never taken from another file, and the rename then
+// replaces that placeholder only; a failure removes the placeholder.
+int rename_over_placeholder(int fromDir, const std::string& from, int toDir, const std::string& to);
+// Whether `name` is still the placeholder `mine`: the same empty regular file.
+bool still_placeholder(int dir, const std::string& name, const struct stat& mine);
 // The directory `name` inside `parent`, opened with O_PATH without following
 // a link at it (nor "..", nor a name with a '/'); -1 with errno set.
 int open_directory_beneath(int parent, const std::string& name);

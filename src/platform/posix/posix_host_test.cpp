@@ -14,6 +14,7 @@
 
 #include "platform/dos/dos_errors.h"
 #include "platform/fake/temp_tree_test_support.h"
+#include "platform/posix/posix_process_tag.h"
 
 namespace platform {
 namespace {
@@ -209,6 +210,30 @@ TEST(PosixHost, TheLinkFallbackNeverReplacesEither) {
   EXPECT_EQ(t.content("c"), "a");
 }
 
+// The third way, for drives with neither a no-replace rename nor links: the
+// name is taken by an exclusive create, and only that placeholder is replaced.
+TEST(PosixHost, ThePlaceholderFallbackTakesOnlyAFreeName) {
+  TempTree t;
+  t.file("a", "a");
+  t.file("b", "b");
+  t.dir("folder");
+  EXPECT_EQ(rename_over_placeholder(AT_FDCWD, t.path("a"), AT_FDCWD, t.path("b")), -1);
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(t.content("b"), "b");
+  EXPECT_EQ(t.content("a"), "a");
+  EXPECT_EQ(rename_over_placeholder(AT_FDCWD, t.path("a"), AT_FDCWD, t.path("c")), 0);
+  EXPECT_FALSE(t.has("a"));
+  EXPECT_EQ(t.content("c"), "a");
+  // A rename the host refuses (a folder over the placeholder) leaves no placeholder.
+  EXPECT_EQ(rename_over_placeholder(AT_FDCWD, t.path("folder"), AT_FDCWD, t.path("d")), -1);
+  EXPECT_FALSE(t.has("d"));
+  EXPECT_TRUE(t.has("folder"));
+  EXPECT_EQ(rename_over_placeholder(AT_FDCWD, t.path("missing"), AT_FDCWD, t.path("e")), -1);
+  EXPECT_FALSE(t.has("e"));
+  for (int error : {EPERM, EOPNOTSUPP, ENOSYS, EINVAL}) EXPECT_TRUE(links_unsupported(error));
+  for (int error : {EEXIST, ENOENT, EACCES, EXDEV, ENOSPC}) EXPECT_FALSE(links_unsupported(error));
+}
+
 TEST(PosixHost, ReportsAFullQuotaAsAFullDisk) {
   EXPECT_EQ(folded_copy_error(EDQUOT), ENOSPC);
   for (int error : {0, ENOSPC, EFBIG, EIO, EACCES, EEXIST})
@@ -300,16 +325,21 @@ TEST(PosixHost, ADriveVariableThatNamesNoDirectoryIsAProblem) {
 }
 
 // The hidden temporary files of killed copies go; those of a live process,
-// other names and other kinds of entry stay.
+// of another machine's process (whose number means nothing here), other names
+// and other kinds of entry stay.
 TEST(PosixHost, RemovesOnlyTheTemporaryFilesOfProcessesThatAreGone) {
   TempTree t;
   pid_t gone = fork();
   if (gone == 0) _exit(0);
   waitpid(gone, nullptr, 0);
-  std::string dead = std::to_string(gone), alive = std::to_string(getpid());
+  std::string here = own_process_tag();
+  std::string machine = here.substr(0, here.find('-'));
+  std::string dead = machine + "-" + std::to_string(gone);
+  std::string elsewhere = "other" + machine + "-" + std::to_string(gone);
   t.file(".vornikat-copy-" + dead + "-0", "partial");
   t.file(".vornikat-copy-" + dead + "-7", "partial");
-  t.file(".vornikat-copy-" + alive + "-0", "running");
+  t.file(".vornikat-copy-" + here + "-0", "running");
+  t.file(".vornikat-copy-" + elsewhere + "-0", "another machine's, running");
   t.file(".vornikat-copy-" + dead + "-x", "not ours");
   t.file("KEEP.DAT", "data");
   t.dir(".vornikat-copy-" + dead + "-1");
@@ -319,10 +349,27 @@ TEST(PosixHost, RemovesOnlyTheTemporaryFilesOfProcessesThatAreGone) {
   close(directory);
   EXPECT_FALSE(t.has(".vornikat-copy-" + dead + "-0"));
   EXPECT_FALSE(t.has(".vornikat-copy-" + dead + "-7"));
-  EXPECT_TRUE(t.has(".vornikat-copy-" + alive + "-0"));
+  EXPECT_TRUE(t.has(".vornikat-copy-" + here + "-0"));
+  EXPECT_TRUE(t.has(".vornikat-copy-" + elsewhere + "-0"));
   EXPECT_TRUE(t.has(".vornikat-copy-" + dead + "-x"));
   EXPECT_TRUE(t.has("KEEP.DAT"));
   EXPECT_TRUE(t.has(".vornikat-copy-" + dead + "-1"));
+}
+
+// The machine is part of the tag; only this machine's gone processes are gone.
+TEST(PosixHost, TellsGoneProcessesOfThisMachineOnly) {
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  std::string here = own_process_tag();
+  std::string machine = here.substr(0, here.find('-'));
+  EXPECT_EQ(here, machine + "-" + std::to_string(getpid()));
+  EXPECT_EQ(here.find_first_of("./\\"), std::string::npos);
+  EXPECT_TRUE(tagged_process_gone(machine + "-" + std::to_string(gone)));
+  EXPECT_FALSE(tagged_process_gone(here));
+  EXPECT_FALSE(tagged_process_gone("other" + machine + "-" + std::to_string(gone)));
+  EXPECT_FALSE(tagged_process_gone(std::to_string(gone)));
+  EXPECT_FALSE(tagged_process_gone(machine + "-" + std::to_string(gone) + "x"));
 }
 
 TEST(PosixHost, RunsAProgramAndWaitsForIt) {

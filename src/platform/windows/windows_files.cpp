@@ -125,6 +125,27 @@ int WindowsHost::read_file(HostDir dir, const std::string& name, std::string& by
   return path.empty() ? -1 : read_file_at(path, bytes);
 }
 
+int WindowsHost::read_part(HostDir dir, const std::string& name, std::uint64_t offset,
+                           std::size_t length, std::string& bytes) {
+  std::string path = entry_path(dir, name);
+  Handle file(open_for_reading(path));
+  if (path.empty() || !file.open() || !is_regular(file.get())) return -1;
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN)) return -1;
+  bytes.assign(length, '\0');
+  std::size_t got = 0;
+  while (got < length) {
+    DWORD piece = static_cast<DWORD>(std::min<std::size_t>(length - got, blockBytes));
+    long n = read_block(file.get(), bytes.data() + got, piece);
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return 0;
+}
+
 std::unique_ptr<AppendFile> WindowsHost::open_append(HostDir dir, const std::string& name) {
   std::string path = entry_path(dir, name);
   return path.empty() ? nullptr : open_append_at(path);

@@ -406,6 +406,16 @@ int WindowsHost::copy_file_no_replace(const std::string& from, const std::string
   return EAGAIN;  // not EEXIST: that would say the destination exists
 }
 
+HostDate WindowsHost::local_date_at(std::int64_t nanosSinceEpoch) {
+  constexpr std::int64_t nanosPerSecond = 1000000000;
+  std::int64_t seconds = nanosSinceEpoch / nanosPerSecond;
+  if (nanosSinceEpoch % nanosPerSecond < 0) --seconds;
+  __time64_t when = seconds;
+  struct tm local {};
+  if (_localtime64_s(&local, &when) != 0) return {};
+  return HostDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_yday + 1};
+}
+
 HostDate WindowsHost::local_date() {
   SYSTEMTIME now;
   GetLocalTime(&now);
@@ -525,7 +535,7 @@ bool write_all(int fd, std::string_view text, int& error) {
 WindowsStdout::~WindowsStdout() { flush(); }
 
 void WindowsStdout::emit(std::string_view text) {
-  if (!write_all(1, text, writeError_)) note_write_failure();
+  if (!write_all(descriptor_, text, writeError_)) note_write_failure();
 }
 
 void WindowsStdout::report_write_failure() {
@@ -533,6 +543,50 @@ void WindowsStdout::report_write_failure() {
                                       : std::string(writeError);
   int ignored = 0;
   write_all(2, line, ignored);  // nowhere to report a broken standard error
+}
+
+}  // namespace platform
+
+namespace platform {
+
+namespace {
+
+// The computer's name, its characters other than letters and digits made '_',
+// so that the tag's only '-' separates it from the process.
+std::string machine_name() {
+  char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = sizeof name;
+  if (!GetComputerNameA(name, &size) || size == 0) return "localhost";
+  std::string machine;
+  for (DWORD i = 0; i < size; ++i) {
+    char c = name[i];
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    machine.push_back(plain ? c : '_');
+  }
+  return machine;
+}
+
+}  // namespace
+
+std::string WindowsHost::process_tag() {
+  return machine_name() + "-" + std::to_string(GetCurrentProcessId());
+}
+
+// A process that cannot be opened may still run under another user: only
+// the id no process holds counts as gone.
+bool WindowsHost::process_gone(std::string_view tag) {
+  std::string machine = machine_name() + "-";
+  if (!tag.starts_with(machine)) return false;
+  std::string digits(tag.substr(machine.size()));
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  DWORD id = static_cast<DWORD>(std::strtoul(digits.c_str(), nullptr, 10));
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+  if (process) {
+    DWORD exited = WaitForSingleObject(process, 0);
+    CloseHandle(process);
+    return exited == WAIT_OBJECT_0;
+  }
+  return GetLastError() == ERROR_INVALID_PARAMETER;
 }
 
 }  // namespace platform

@@ -49,6 +49,8 @@ class WindowsHost : public Host {
   int same_contents(HostDir firstDir, const std::string& first, HostDir secondDir,
                     const std::string& second) override;
   int read_file(HostDir dir, const std::string& name, std::string& bytes) override;
+  int read_part(HostDir dir, const std::string& name, std::uint64_t offset, std::size_t length,
+                std::string& bytes) override;
   std::unique_ptr<AppendFile> open_append(HostDir dir, const std::string& name) override;
 
   // The same operations on host paths, which the ones above call.
@@ -63,6 +65,7 @@ class WindowsHost : public Host {
   std::unique_ptr<AppendFile> open_append_at(const std::string& path);
 
   HostDate local_date() override;
+  HostDate local_date_at(std::int64_t nanosSinceEpoch) override;
   std::optional<std::string> environment(const std::string& name) override;
   std::string working_directory() override;
   std::optional<std::string> drive_root(char letter) override;
@@ -81,6 +84,8 @@ class WindowsHost : public Host {
   bool is_absolute_path(std::string_view path) override;
   std::string_view unmapped_working_directory_message() override;
   CopyQuoting copy_quoting() override { return CopyQuoting::Quoted; }
+  std::string process_tag() override;
+  bool process_gone(std::string_view tag) override;
 
  private:
   std::string path_of(HostDir dir) const;
@@ -91,9 +96,14 @@ class WindowsHost : public Host {
   HostDir nextHandle_ = 1;
 };
 
-// Writes to the process's standard output, in text mode: each line ends in CR LF.
+inline constexpr int standardOutputDescriptor = 1;
+inline constexpr int standardErrorDescriptor = 2;
+
+// Writes to the process's standard output, or to the descriptor it is given,
+// in text mode: each line ends in CR LF.
 class WindowsStdout : public Output {
  public:
+  explicit WindowsStdout(int descriptor = standardOutputDescriptor) : descriptor_(descriptor) {}
   ~WindowsStdout() override;
   void report_write_failure() override;
 
@@ -101,6 +111,7 @@ class WindowsStdout : public Output {
   void emit(std::string_view text) override;
 
  private:
+  int descriptor_;
   int writeError_ = 0;  // errno of the write that failed; 0 for one that wrote nothing
 };
 

@@ -1,0 +1,104 @@
+// Peak memory of a journaled run beside the same run without a journal,
+// with a large journal already holding many records, and of an undo of that
+// journal: each measured in a child process of its own (its maximum resident
+// set), side by side in one run, with their ratios.
+//
+//   build/journal_memory_bench                      # a 200 MB journal
+//   VORNIKAT_BENCH_JOURNAL_MB=20 build/journal_memory_bench
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "cli/host_recorders.h"
+#include "journal/journal_record.h"
+#include "platform/console/output.h"
+#include "platform/host_dos/host_dos.h"
+#include "platform/posix/posix_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int from_environment(const char* name, int otherwise) {
+  const char* text = std::getenv(name);
+  int value = text ? std::atoi(text) : 0;
+  return value > 0 ? value : otherwise;
+}
+
+// A journal of `megabytes` of transfers that made nothing, so that an undo
+// reads every record and changes no file.
+void write_journal(const std::string& path, std::size_t megabytes) {
+  journal::Record end;
+  end.kind = journal::RecordKind::End;
+  end.run = "0123456789abcdef";
+  end.method = "rename";
+  end.outcome = journal::Outcome::NotMade;
+  end.from = "/nowhere/FROM.DAT";
+  end.to = "/nowhere/TO.DAT";
+  journal::Record begin = end;
+  begin.kind = journal::RecordKind::Begin;
+  std::ofstream out(path, std::ios::binary);
+  out << journal::header_line();
+  std::size_t written = 0;
+  for (std::uint64_t n = 1; written < megabytes << 20; ++n) {
+    begin.sequence = end.sequence = n;
+    std::string lines = journal::encode(begin) + journal::encode(end);
+    out << lines;
+    written += lines.size();
+  }
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// The peak resident memory, in kilobytes, of one run in a child process.
+long peak_kilobytes(const std::vector<std::string>& args) {
+  pid_t child = fork();
+  if (child == 0) {
+    platform::PosixHost host("/nonexistent/vornikat");
+    platform::StringOutput out;
+    platform::HostDos dos(host, out);
+    cli::HostRecorders recorders(host, out, nullptr, nullptr);
+    _exit(cli::run(cli::Services{dos, &recorders}, out, args));
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child) return -1;
+  return usage.ru_maxrss;
+}
+
+}  // namespace
+
+int main() {
+  const std::size_t megabytes =
+      static_cast<std::size_t>(from_environment("VORNIKAT_BENCH_JOURNAL_MB", 200));
+  char pattern[] = "/tmp/journal-memory-bench-XXXXXX";
+  std::string root = ::mkdtemp(pattern);
+  fs::create_directories(root + "/c");
+  ::setenv("VORNIKAT_DRIVE_C", (root + "/c").c_str(), 1);
+  fs::current_path(root + "/c");
+  const std::string journalPath = root + "/run.jsonl";
+  write_journal(journalPath, megabytes);
+  std::ofstream(root + "/c/A.DAT") << "a";
+  std::ofstream(root + "/c/B.DAT") << "b";
+
+  long plain = peak_kilobytes({"A.DAT", "-s"});
+  long journaled = peak_kilobytes({"B.DAT", "-s", "--journal=" + journalPath});
+  long undone = peak_kilobytes({"--undo=" + journalPath});
+  std::printf("journal of %zu MB\n", megabytes);
+  std::printf("%-28s %10s %8s\n", "run", "peak KB", "x plain");
+  std::printf("%-28s %10ld %8.2f\n", "a run, no journal", plain, 1.0);
+  std::printf("%-28s %10ld %8.2f\n", "the same run, journaled", journaled,
+              static_cast<double>(journaled) / static_cast<double>(plain));
+  std::printf("%-28s %10ld %8.2f\n", "an undo of the journal", undone,
+              static_cast<double>(undone) / static_cast<double>(plain));
+  fs::current_path("/");
+  fs::remove_all(root);
+  return 0;
+}

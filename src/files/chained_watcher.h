@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "files/files.h"
+
+namespace files {
+
+// A watcher that hands every question on to the next one in a chain (the
+// journal's, the preview's, or none), so that each option's watcher answers
+// only what it adds.
+class ChainedWatcher : public TransferWatcher {
+ public:
+  explicit ChainedWatcher(TransferWatcher* inner) : inner_(inner) {}
+
+  bool starting(const Transfer& transfer) override { return !inner_ || inner_->starting(transfer); }
+  void finished(const Transfer& transfer, TransferEnd end) override {
+    if (inner_) inner_->finished(transfer, end);
+  }
+  bool tells_each_transfer() const override { return inner_ && inner_->tells_each_transfer(); }
+  int check_copy(FileJob& job, const std::string& source, const std::string& copy) override {
+    return inner_ ? inner_->check_copy(job, source, copy) : 0;
+  }
+  bool takes_over(FileJob& job, const SourceFile& file, const std::string& sourcePath) override {
+    return inner_ && inner_->takes_over(job, file, sourcePath);
+  }
+
+ private:
+  TransferWatcher* inner_;
+};
+
+}  // namespace files

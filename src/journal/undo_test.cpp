@@ -1,0 +1,149 @@
+#include "journal/undo.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "journal/journal_record.h"
+#include "platform/fake/fake_host.h"
+
+namespace journal {
+namespace {
+
+const std::string journalPath = "/j/run.jsonl";
+
+// A journal of one finished transfer of `from` to `to`, with the facts the
+// host gives the file at `to` now.
+void journal_one(platform::FakeHost& host, const std::string& method, const std::string& from,
+                 const std::string& to) {
+  platform::HostStat made;
+  platform::HostFiles files(host, host);
+  ASSERT_EQ(files.facts(files.place(to), made), 0);
+  Record begin;
+  begin.run = "feed";
+  begin.sequence = 1;
+  begin.method = method;
+  begin.from = from;
+  begin.to = to;
+  Record end = begin;
+  end.kind = RecordKind::End;
+  end.size = static_cast<std::uint64_t>(made.size);
+  end.modified = made.modifiedTime;
+  end.device = made.device;
+  end.identity = made.identity;
+  host.add_file(journalPath, header_line() + encode(begin) + encode(end));
+}
+
+int run_undo(platform::FakeHost& host, std::string& said) {
+  platform::HostFiles files(host, host);
+  platform::StringOutput out;
+  int status = undo(files, out, journalPath);
+  said = out.text();
+  return status;
+}
+
+// Another file saved at the new name after the undo's checks and before the
+// step that would take the name away: it stays where it was saved.
+TEST(Undo, AFileSavedAtTheNewNameAfterTheChecksIsNeverTakenAway) {
+  struct Case {
+    const char* method;
+    const char* to;
+    bool sourceStays;              // a copy's source is still there
+    std::vector<std::string> inC;  // afterwards: nothing set aside, nothing copied back
+  };
+  const Case cases[] = {
+      {"rename", "/c/A.000", false, {"A.000"}},
+      {"copy", "/d/A.000", true, {"A.DAT"}},
+      {"move", "/d/A.000", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    platform::FakeHost host;
+    host.map_drive('D', "/d");
+    host.add_file(c.to, "made by the run");
+    if (c.sourceStays) host.add_file("/c/A.DAT", "made by the run");
+    journal_one(host, c.method, "/c/A.DAT", c.to);
+    bool swapped = false;
+    host.beforeCall = [&](const std::string& operation, const std::string& path) {
+      if (swapped || path != c.to || (operation != "rename" && operation != "remove")) return;
+      swapped = true;
+      host.erase(c.to);
+      host.add_file(c.to, "saved by someone");
+    };
+    std::string said;
+    EXPECT_EQ(run_undo(host, said), 1);
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(said, "Left alone: " + std::string(c.to) +
+                        " is not the file the run made, it changed since (line 3).\n");
+    EXPECT_EQ(host.content(c.to), "saved by someone");
+    EXPECT_EQ(host.has("/c/A.DAT"), c.sourceStays);
+    EXPECT_EQ(host.names_in("/c"), c.inC);
+  }
+}
+
+// The records steer what the undo moves: only its own user's journal, which
+// no one else may write, is followed.
+TEST(Undo, RefusesAJournalAnotherUserOwnsOrOthersMayWrite) {
+  struct Case {
+    const char* description;
+    std::uint32_t owner;
+    std::uint32_t permissions;
+    const char* why;  // empty: taken back
+  };
+  const Case cases[] = {
+      {"the user's own, private", 500, 0600, ""},
+      {"the user's own, others may read", 500, 0644, ""},
+      {"another user's", 501, 0600, " belongs to another user"},
+      {"the group may write", 500, 0660, " may be written by other users"},
+      {"anyone may write", 500, 0666, " may be written by other users"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    platform::FakeHost host;
+    host.add_file("/c/A.000", "a");
+    journal_one(host, "rename", "/c/A.DAT", "/c/A.000");
+    host.set_user_identity(500);
+    host.set_owner(journalPath, c.owner, c.permissions);
+    std::string said;
+    int status = run_undo(host, said);
+    if (std::string(c.why).empty()) {
+      EXPECT_EQ(status, 0) << said;
+      EXPECT_TRUE(host.has("/c/A.DAT"));
+      continue;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(said, "The journal " + journalPath + c.why +
+                        ", and its records steer what the undo moves: nothing was changed.\n");
+    EXPECT_TRUE(host.has("/c/A.000"));
+  }
+}
+
+// An undo stopped between its UndoBegin and UndoEnd is named with the hidden
+// name it may have left the file under; the reversal is tried again.
+TEST(Undo, NamesTheHiddenNameOfAStoppedReversal) {
+  platform::FakeHost host;
+  host.add_file("/c/A.000", "a");
+  journal_one(host, "rename", "/c/A.DAT", "/c/A.000");
+  Record stopped;
+  stopped.kind = RecordKind::UndoBegin;
+  stopped.run = "beef";
+  stopped.sequence = 1;
+  stopped.undoesRun = "feed";
+  stopped.undoes = 1;
+  stopped.method = "rename";
+  stopped.from = "/c/A.DAT";
+  stopped.to = "/c/A.000";
+  std::string text = host.content(journalPath) + encode(stopped);
+  host.erase(journalPath);
+  host.add_file(journalPath, text);
+  std::string said;
+  EXPECT_EQ(run_undo(host, said), 1);
+  EXPECT_EQ(said,
+            "Left alone: an undo was stopped while it took back line 3; check /c/A.000 and "
+            "/c/A.DAT, and .vornikat-undo-beef beside it.\n"
+            "Renamed /c/A.000 back to /c/A.DAT\n");
+  EXPECT_TRUE(host.has("/c/A.DAT"));
+}
+
+}  // namespace
+}  // namespace journal

@@ -1,0 +1,49 @@
+#include "platform/host_dos/source_aside.h"
+
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view asidePrefix = ".vornikat-aside-";
+
+// The tag and the original name of a private name, or false when it is none.
+bool parse_aside(std::string_view name, std::string& tag, std::string& hostName) {
+  if (!name.starts_with(asidePrefix)) return false;
+  name.remove_prefix(asidePrefix.size());
+  std::size_t dot = name.find('.');
+  if (dot == 0 || dot == std::string_view::npos || dot + 1 == name.size()) return false;
+  tag = std::string(name.substr(0, dot));
+  hostName = std::string(name.substr(dot + 1));
+  return hostName != "." && hostName != ".." && hostName.find('/') == std::string::npos;
+}
+
+}  // namespace
+
+std::string aside_name(const std::string& processTag, const std::string& hostName) {
+  return std::string(asidePrefix) + processTag + "." + hostName;
+}
+
+bool aside_is_copy(FileSystem& files, HostDir dir, const std::string& aside, HostDir copyDir,
+                   const std::string& copyName, std::int64_t foundSize) {
+  HostStat st;
+  if (files.stat(dir, aside, st) != 0 || st.kind != EntryKind::File) return false;
+  if (foundSize >= 0 && st.size != foundSize) return false;
+  return files.same_contents(dir, aside, copyDir, copyName) == 0;
+}
+
+std::vector<std::string> put_back_stale_asides(FileSystem& files, HostSystem& system, HostDir dir) {
+  std::vector<HostEntry> entries;
+  std::vector<std::string> restored;
+  if (files.list_entries(dir, entries) != 0) return restored;
+  std::string tag, hostName;
+  for (const HostEntry& entry : entries) {
+    if (entry.kind != EntryKind::File || !parse_aside(entry.name, tag, hostName)) continue;
+    if (!system.process_gone(tag)) continue;
+    if (files.rename_no_replace(dir, entry.name, dir, hostName) == 0) restored.push_back(hostName);
+  }
+  return restored;
+}
+
+}  // namespace platform
