@@ -39,7 +39,7 @@ while [ $# -gt 0 ]; do
     --transfer-sizes) transferSizes=$2; shift 2 ;;
     --only) only=$2; shift 2 ;;
     --memory-files) memoryFiles=$2; shift 2 ;;
-    -h | --help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "suite.sh: unknown option $1" >&2; exit 2 ;;
     esac
 done
@@ -539,17 +539,17 @@ setup_memory() {
 memory_jobs() {
     [ -x /usr/bin/time ] || { notes+=("/usr/bin/time is missing: no peak-memory row"); return; }
     local tool kb job
-    rm -rf "$root" "$work/d"; mkdir -p "$root" "$work/d"
-    setup_memory
     for tool in fair program; do
+        # Each on a fixture of its own: the first moves the files away.
+        rm -rf "$root" "$work/d"; mkdir -p "$root" "$work/d"
+        setup_memory
         job=(/usr/bin/time -f %M "$floor" -i -p ../OUT 'FRED.*' s)
         [ $tool = program ] && job=(/usr/bin/time -f %M "$program" 'FRED.*' -s -p:\\OUT)
         kb=$("${job[@]}" 2>&1 >/dev/null | tail -1)
         at[memory,$tool]=$kb
-        # The names it made are taken back, so both find the same folder.
-        rm -f ../OUT/FRED.*
+        [ "$(find ../OUT -name 'FRED.*' | wc -l)" = 1000 ] || notes+=("the memory row's $tool run did not move the 1,000 files")
+        cd "$work"
     done
-    cd "$work"
     memory+=("$(printf 'peak memory, -s of 1,000 among %s files: vornikat %s KiB, fair floor %s KiB, x fair floor %s' \
         "$memoryFiles" "${at[memory,program]}" "${at[memory,fair]}" "$(ratio "${at[memory,program]}" "${at[memory,fair]}")")")
 }

@@ -20,6 +20,16 @@
 # which only the POSIX host reads; on Windows the drives are the system's own.
 # The tables skip such cases, each saying why.
 set -euo pipefail
+# Wine maps the shared user data at a fixed address; with the address space
+# randomised, another mapping now and then lies there first and that Wine
+# process fails to start ("failed to map the shared user data: c0000018"),
+# which showed as a unit test failing at once or a COPY through cmd.exe
+# failing. Everything below runs with the randomisation off, which every
+# child (Wine, its server, cmd.exe) inherits.
+if [[ -z ${VORNIKAT_FIXED_LAYOUT-} ]]; then
+  export VORNIKAT_FIXED_LAYOUT=1
+  exec setarch "$(uname -m)" -R "$0" "$@"
+fi
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh windows
 source=$PWD

@@ -10,8 +10,10 @@ for tool in tmux bash zsh; do
   command -v "$tool" >/dev/null || { echo "completion test: $tool is not installed" >&2; exit 1; }
 done
 work=$(mktemp -d)
-socket=vornikat-completion-$$
-trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+# A server of its own for each shell: a new session on a server that is still
+# shutting down would end with it.
+socket=
+trap 'for shell in bash zsh; do tmux -L "vornikat-completion-$$-$shell" kill-server 2>/dev/null; done; rm -rf "$work"' EXIT
 mkdir -p "$work/folder/sub" "$work/d"
 touch "$work/folder/Report.txt" "$work/folder/LONGNAME.TEXT" "$work/folder/.hidden"
 prompt='READY> '
@@ -64,7 +66,7 @@ expect() {
 }
 
 for shell in bash zsh; do
-  tmux -L "$socket" kill-server 2>/dev/null
+  socket=vornikat-completion-$$-$shell
   (cd "$work/folder" && tmux -L "$socket" new-session -d -s test -x 160 -y 40 \
     "env -i HOME=$work TERM=xterm PATH=/usr/bin:/bin VORNIKAT_DRIVE_D=$work/d ${start[$shell]}")
   for ((tries = 0; tries < 50; tries++)); do

@@ -497,6 +497,20 @@ TEST(VerifyContent, KeepsTheSourceWhenTheCopyDiffers) {
   }
 }
 
+// With the host's own interpreter (cmd.exe under Wine), a sound move is
+// compared and goes through.
+TEST(VerifyContent, ASoundMoveGoesThroughOnEveryHost) {
+  Tree tree;
+  tree.file("c/THIS.DAT", "payload");
+  tree.directory("d");
+  RunResult r = tree.run({.args = {"THIS.DAT", "-s", "-p:D:", "--verify=content", "-v"}});
+  EXPECT_EQ(r.out, with_host_copy_output(std::string(copiedLine) +
+                                         "Processed THIS.DAT to D:\\THIS.000 successfully.\n"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(tree.exists("c/THIS.DAT"));
+  EXPECT_EQ(tree.read("d/THIS.000"), "payload");
+}
+
 TEST(VerifyContent, SaysSoInTheJournal) {
   VORNIKAT_REQUIRE_POSIX_HOST("reads the journal by the POSIX tree's host paths");
   struct Case {
