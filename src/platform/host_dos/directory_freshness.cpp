@@ -298,6 +298,29 @@ void DirectoryCache::note_outside_changes() {
   }
 }
 
+// Under a watch that vouches for the table, the names it reported since
+// the last look are taken in; any other table is listed again at the next
+// look, as its new stamp proves nothing about the names others made. A host
+// that watches nothing keeps the stamp as after any change of ours: there a
+// name taken meanwhile shows only when the copy finds it taken.
+void DirectoryCache::note_own_copy(int id) {
+  bool watching = host_.directory_watch() != nullptr;
+  bool whole = !watching || take_in_reports(id);
+  note_own_change(id);
+  if (!whole) dirs_[id]->freshness.outside_change_possible();
+}
+
+bool DirectoryCache::take_in_reports(int id) {
+  Directory& dir = *dirs_[id];
+  DirectoryWatch* watch = host_.directory_watch();
+  if (!dir.vouched || !watch || !take_reports(*watch)) return false;
+  std::vector<std::string> names;
+  names.swap(dir.reported);
+  if (take_in(id, names)) return true;
+  dir.vouched = false;
+  return false;
+}
+
 void DirectoryCache::recheck(int id, const std::string& hostName) {
   if (!take_in(id, {hostName})) dirs_[id]->freshness.outside_change_possible();
 }

@@ -89,6 +89,10 @@ class DirectoryCache {
   // nothing when the directory cannot be read. Looks once per service call.
   DirectoryIndex* fresh(int id, std::uint64_t service);
   void note_own_change(int id) { dirs_[id]->freshness.own_change(clock_.now_stamp()); }
+  // A copy of ours landed in the directory: our change, but one that took a
+  // while since the look that chose its name, and the stamp it leaves covers
+  // what others did meanwhile too.
+  void note_own_copy(int id);
   // One name of a listed directory looked at afresh (an entry another
   // process may have made); a table that cannot take it in is listed again.
   void recheck(int id, const std::string& hostName);
@@ -119,6 +123,9 @@ class DirectoryCache {
     std::vector<std::string> reported;  // names not yet taken in
   };
   bool take_in(int id, const std::vector<std::string>& names);
+  // The table taken up to now by the watch's reports; false where no watch
+  // vouches for it.
+  bool take_in_reports(int id);
   int look_at(int id, HostStat& st, bool& throughHandle);
   bool parent_open(const Directory& dir) const { return dirs_[dir.parent]->handle != noHostDir; }
   // Hands the watch's reports to their directories; false, and no directory

@@ -229,7 +229,7 @@ void HostDos::State::note_copy(const DosLocation& destination) {
   int id = destination.directoryId;
   if (!cache.freshness(id).listed()) return;
   cache.index(id).add(destination.dosName, EntryKind::File);
-  cache.note_own_change(id);
+  cache.note_own_copy(id);
 }
 
 HostDos::HostDos(FileSystem& files, ProgramRunner& programs, HostSystem& system, Output& out)
