@@ -93,6 +93,10 @@ int copy_step(FileJob& job, const std::string& source, const std::string& destin
   } else {
     // The layer flushes our output first, so the interpreter's lines follow ours.
     if (job.dos.run_interpreter(command.text) == 0) status = job.dos.exists(destination);
+    // The interpreter found the name taken after our check: someone else took it.
+    if (status != 0 && passes_taken_names(job) && platform::taken(job.dos, destination) &&
+        platform::taken(job.dos, source))
+      return nameTakenMeanwhile;
   }
   if (status != 0) job.out.write(platform::fill(copyFailedMessage, {source, destination}));
   return status;

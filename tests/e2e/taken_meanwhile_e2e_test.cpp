@@ -13,16 +13,25 @@
 namespace e2e {
 namespace {
 
-// Runs the real interpreter, then, once the second file has arrived, makes
-// the name the third would take next, as another process would.
-void write_interpreter_taking_the_next_name(const Tree& tree) {
-  tree.file("tools/command.com",
-            "#!/bin/sh\n"
-            "\"$REAL_INTERPRETER\" \"$@\" || exit $?\n"
-            "if [ -e \"$OUT_FOLDER/FILEC.001\" ] && [ ! -e \"$OUT_FOLDER/FILEC.002\" ]; then\n"
-            "  printf other > \"$OUT_FOLDER/FILEC.002\"\n"
-            "fi\n");
+// Makes the name the third file would take next, as another process would,
+// once the second file has arrived: after the real interpreter ran, or just
+// before it copies (the program's own check having found the name free).
+void write_interpreter_taking_the_next_name(const Tree& tree, bool beforeCopying) {
+  std::string real = "\"$REAL_INTERPRETER\" \"$@\" || exit $?\n";
+  std::string take =
+      "if [ -e \"$OUT_FOLDER/FILEC.001\" ] && [ ! -e \"$OUT_FOLDER/FILEC.002\" ]; then\n"
+      "  printf other > \"$OUT_FOLDER/FILEC.002\"\n"
+      "fi\n";
+  tree.file("tools/command.com", "#!/bin/sh\n" + (beforeCopying ? take + real : real + take));
   chmod(tree.path("tools/command.com").c_str(), 0755);
+}
+
+void use_interpreter_taking_the_next_name(const Tree& tree, RunSpec& spec,
+                                          const std::string& outFolder, bool beforeCopying) {
+  write_interpreter_taking_the_next_name(tree, beforeCopying);
+  spec.env["COMSPEC"] = tree.path("tools/command.com");
+  spec.env["REAL_INTERPRETER"] = VORNIKAT_INTERPRETER;
+  spec.env["OUT_FOLDER"] = tree.path(outFolder);
 }
 
 // The run's report read by another process, which makes the name the third
@@ -83,10 +92,7 @@ TEST(TakenMeanwhile, TheNextCopyPassesTheNameByForTheNextFreeNumber) {
         spec.binary = "/bin/sh";
         spec.args = {"-c", "{ " + run_taking_the_next_name(c.args, tree.path(c.outFolder))};
       } else {
-        write_interpreter_taking_the_next_name(tree);
-        spec.env["COMSPEC"] = tree.path("tools/command.com");
-        spec.env["REAL_INTERPRETER"] = VORNIKAT_INTERPRETER;
-        spec.env["OUT_FOLDER"] = tree.path(c.outFolder);
+        use_interpreter_taking_the_next_name(tree, spec, c.outFolder, false);
       }
       RunResult r = tree.run(spec);
       EXPECT_EQ(r.status, 0) << r.out;
@@ -107,6 +113,41 @@ TEST(TakenMeanwhile, TheNextCopyPassesTheNameByForTheNextFreeNumber) {
       EXPECT_EQ(tree.exists("c/FILEC.C"), c.sourcesStay);
       if (::testing::Test::HasFailure()) return;
     }
+  }
+}
+
+// The interpreter answers "File exists" for a name that was free when the
+// program checked it: -s passes the name by as a rename does, and the file
+// takes the next free number.
+TEST(TakenMeanwhile, AnInterpretersFileExistsIsPassedByForTheNextFreeNumber) {
+  VORNIKAT_REQUIRE_POSIX_HOST("the interpreter that takes the name is a POSIX shell script");
+  struct Case {
+    const char* description;
+    std::vector<std::string> args;
+    std::string outFolder;
+    std::string shownFolder;
+    bool sourcesStay;
+  };
+  const Case cases[] = {
+      {"copies", {"FILEC.?", "-s", "-c", "-p:OUT", "-v"}, "c/OUT", "OUT", true},
+      {"a move to another drive", {"FILEC.?", "-s", "-p:D:\\OUT", "-v"}, "d/OUT", "D:\\OUT", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    tree.directory(c.outFolder);
+    for (const char* letter : {"A", "B", "C"}) tree.file("c/FILEC." + std::string(letter), letter);
+    RunSpec spec{.args = c.args};
+    use_interpreter_taking_the_next_name(tree, spec, c.outFolder, true);
+    RunResult r = tree.run(spec);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("E0"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Processed FILEC.C to " + c.shownFolder + "\\FILEC.003 successfully."),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(tree.read(c.outFolder + "/FILEC.002"), "other");
+    EXPECT_EQ(tree.read(c.outFolder + "/FILEC.003"), "C");
+    EXPECT_EQ(tree.exists("c/FILEC.C"), c.sourcesStay);
   }
 }
 
