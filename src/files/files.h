@@ -46,6 +46,9 @@ struct Transfer {
   TransferMethod method;
   const std::string& source;
   const std::string& destination;
+  // Set when the destination was taken by someone else after it was chosen
+  // and the naming mode has other names to try: nothing was done.
+  bool nameTaken = false;
 };
 
 // How a transfer ended.
@@ -65,7 +68,8 @@ class TransferWatcher {
   // Carries out one transfer of the job, told to this watcher before its
   // first step and after its last check. Virtual, so that a build that makes
   // no watcher (the DOS one, for its size) links none of it.
-  virtual void transfer(FileJob& job, const std::string& sourcePath, const std::string& destination,
+  // True when the name was taken meanwhile and another may be tried.
+  virtual bool transfer(FileJob& job, const std::string& sourcePath, const std::string& destination,
                         bool sameDrive);
   // False keeps the transfer from starting.
   virtual bool starting(const Transfer& transfer) = 0;
@@ -98,8 +102,10 @@ void process_filespec(FileJob& job, std::string_view spec);
 // Names one found file and transfers it; clears highestScanPending once tried.
 void process_found_file(FileJob& job, const SourceFile& file);
 // Renames, moves (copy, verify, flush, delete) or copies one file, reporting
-// every failure with one message.
-void transfer_file(FileJob& job, const std::string& sourcePath, const std::string& destination,
+// every failure with one message. True, with nothing printed or done, when
+// another process took the destination after it was chosen and the naming
+// mode searches for free names (-s, -d): the caller tries the next one.
+bool transfer_file(FileJob& job, const std::string& sourcePath, const std::string& destination,
                    bool sameDrive);
 
 }  // namespace files

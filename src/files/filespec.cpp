@@ -13,6 +13,7 @@ constexpr std::size_t maxExtension = 4;  // the dot and three characters
 constexpr int driveLetterOffset = 64;    // drive 1 is 'A'
 
 constexpr std::string_view noFilesMatching = "W005:- No files matching '%s'\n";
+constexpr std::string_view cannotSearch = "W020:- '%s' cannot be searched: %s\n";
 constexpr std::string_view hostNameUnseen =
     "       '%s' is a host name, not a DOS name the program can see\n";
 
@@ -63,7 +64,13 @@ void process_filespec(FileJob& job, std::string_view spec) {
   }
   platform::SearchRecord record;
   if (job.dos.find_first(spec, record) != 0) {
-    job.out.write(platform::fill(noFilesMatching, {spec}));
+    // W005 only for directories that were read: one the host could not open
+    // or read is named with the host's reason.
+    auto failure = job.dos.search_failure();
+    if (failure)
+      job.out.write(platform::fill(cannotSearch, {spec, *failure}));
+    else
+      job.out.write(platform::fill(noFilesMatching, {spec}));
     return;
   }
   do {

@@ -192,8 +192,82 @@ TEST(ProcessFilespec, ChoosesRenameOrMoveByTheDriveLettersAsTyped) {
   }
 }
 
+// Another process takes the chosen name between the search and the rename:
+// the modes that search for a free name pass it by and take the next one; a
+// mode with one name gives the file up.
+TEST(ProcessFoundFile, PassesByANameTakenMeanwhile) {
+  struct Case {
+    const char* description;
+    naming::NameMode mode;
+    const char* planted;
+    const char* expected;
+    const char* newHost;
+  };
+  const Case cases[] = {
+      {"-s takes the next number", naming::NameMode::Sequence, "/c/THIS.000",
+       "Processed THIS.DAT to THIS.001 successfully.\n", "/c/THIS.001"},
+      {"-d takes the next letters", naming::NameMode::DateLetters, "/c/891225A.DAT",
+       "Processed THIS.DAT to 891225B.DAT successfully.\n", "/c/891225B.DAT"},
+      {"-j has no other name", naming::NameMode::Julian, "/c/THIS.358",
+       "E010:- Rename of THIS.DAT to THIS.358 failed, code 5\n", "/c/THIS.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    SpecFixture f;
+    f.namer.mode = c.mode;
+    f.plan.date = naming::date_fields_from({1989, 12, 25, 359});
+    naming::build_date_part("ymd", f.plan);
+    f.host.add_file("/c/THIS.DAT", "x");
+    bool planted = false;
+    f.host.beforeCall = [&](const std::string& operation, const std::string&) {
+      if (operation != "rename" || planted) return;
+      planted = true;
+      f.host.add_file(c.planted, "theirs");
+    };
+    EXPECT_EQ(f.run({"THIS.DAT"}), c.expected);
+    EXPECT_EQ(f.host.content(c.planted), "theirs");
+    EXPECT_EQ(f.host.content(c.newHost), "x");
+  }
+}
+
+// Coarse directory stamps: the name planted within the tick of the layer's own
+// rename leaves the stamp as it was, and only the failed rename shows it.
+TEST(ProcessFoundFile, PassesByANameTakenMeanwhileUnderCoarseStamps) {
+  SpecFixture f;
+  f.host.tick = 1000000;
+  f.host.add_file("/c/A.DAT", "a");
+  f.host.add_file("/c/B.DAT", "b");
+  f.options.appendSequence = true;
+  f.host.beforeCall = [&](const std::string& operation, const std::string& path) {
+    if (operation == "rename" && path == "/c/B.DAT" && !f.host.has("/c/B.001"))
+      f.host.add_file("/c/B.001", "theirs");
+  };
+  EXPECT_EQ(f.run({"*.DAT"}),
+            "Processed A.DAT to A.000 successfully.\n"
+            "Processed B.DAT to B.002 successfully.\n");
+  EXPECT_EQ(f.host.content("/c/B.001"), "theirs");
+  EXPECT_EQ(f.host.content("/c/B.002"), "b");
+}
+
+// Every name is taken meanwhile: the file is given up as when none was free.
+TEST(ProcessFoundFile, GivesUpOnlyWhenNoFreeNameIsLeft) {
+  SpecFixture f;
+  f.host.add_file("/c/THIS.DAT", "x");
+  f.options.appendSequence = true;  // the counter is not reset at the spec
+  f.sequence.sequenceCounter = 998;
+  f.host.beforeCall = [&](const std::string& operation, const std::string&) {
+    if (operation != "rename") return;
+    for (const char* name : {"/c/THIS.998", "/c/THIS.999"})
+      if (!f.host.has(name)) return f.host.add_file(name, "theirs");
+  };
+  EXPECT_EQ(f.run({"THIS.DAT"}),
+            "E007:- Ran out of sequence numbers at 999.  Nothing done with THIS.DAT\n");
+  EXPECT_EQ(f.host.content("/c/THIS.DAT"), "x");
+}
+
 // The walk reads the live directory: a copy whose new name matches the spec is
-// found and copied again, until a name is taken and the copy is refused.
+// found and copied again, until the name, cut to 8.3, is taken and the copy
+// is refused, naming the file that holds it.
 TEST(ProcessFilespec, FindsCopiesMadeDuringTheWalkAndRefusesATakenName) {
   SpecFixture f;
   f.host.add_file("/c/THIS.DAT", "x");
@@ -205,8 +279,8 @@ TEST(ProcessFilespec, FindsCopiesMadeDuringTheWalkAndRefusesATakenName) {
                                   "Processed THIS2.DAT to THIS22.DAT successfully.\n" + copied +
                                   "Processed THIS22.DAT to THIS222.DAT successfully.\n" + copied +
                                   "Processed THIS222.DAT to THIS2222.DAT successfully.\n"
-                                  "File exists - THIS22222.DAT\n"
-                                  "E009:- Copy of THIS2222.DAT to THIS22222.DAT failed.\n");
+                                  "File exists - THIS2222.DAT\n"
+                                  "E009:- Copy of THIS2222.DAT to THIS2222.DAT failed.\n");
   EXPECT_EQ(f.host.names_in("/c"), (std::vector<std::string>{"THIS.DAT", "THIS2.DAT", "THIS22.DAT",
                                                              "THIS222.DAT", "THIS2222.DAT"}));
 }

@@ -13,6 +13,9 @@ namespace {
 constexpr std::string_view renameFailed = "E010:- Rename of %s to %s failed, code %d\n";
 constexpr std::string_view missingAfterTransfer = "E011:- %s of %s to %s failed.\n";
 constexpr std::string_view deleteFailed = "W012:- Delete of %s failed, code %d\n";
+// After the line saying why the copy cannot stand in for the source: no
+// delete was tried, so none failed.
+constexpr std::string_view deleteNotTried = "W012:- %s is kept; no delete was tried\n";
 constexpr std::string_view flushFailed =
     "W012:- Flush of %s to storage failed, code %d: %s is kept\n";
 constexpr std::string_view ownerNotKeptNote =
@@ -33,6 +36,15 @@ constexpr std::string_view refusedName = "Not a file name COPY can take - %s\n";
 constexpr std::string_view commandTooLong = "Command too long - %s characters, at most %s\n";
 constexpr std::string_view aboveDriveRoot = "Path reaches above the drive's root - %s\n";
 constexpr std::string_view destinationExists = "File exists - %s\n";
+
+// What a step gives when someone else took the destination after it was
+// chosen, in a mode that has another name to try.
+constexpr int nameTakenMeanwhile = -2;
+
+bool passes_taken_names(const FileJob& job) {
+  return job.namer.mode == naming::NameMode::Sequence ||
+         job.namer.mode == naming::NameMode::DateLetters;
+}
 
 // A printable character in quotes; any other by its code, so the line stays readable.
 std::string shown_character(char c) {
@@ -59,8 +71,6 @@ std::optional<std::string> refusal_reason(FileJob& job, const CopyCommand& comma
   // Checked here for every platform, so that no interpreter ever sees such a
   // path: one would clamp it to the root and copy there.
   if (job.dos.climbs_above_root(destination)) return platform::fill(aboveDriveRoot, {destination});
-  if (platform::taken(job.dos, destination))
-    return platform::fill(destinationExists, {destination});
   return std::nullopt;
 }
 
@@ -73,6 +83,10 @@ std::optional<std::string> refusal_reason(FileJob& job, const CopyCommand& comma
 int copy_step(FileJob& job, const std::string& source, const std::string& destination) {
   CopyCommand command = build_copy_command(source, destination, job.dos.copy_quoting());
   std::optional<std::string> reason = refusal_reason(job, command, destination);
+  if (!reason && platform::taken(job.dos, destination)) {
+    if (passes_taken_names(job)) return nameTakenMeanwhile;
+    reason = platform::fill(destinationExists, {destination});
+  }
   int status = -1;
   if (reason) {
     job.out.write(*reason);
@@ -90,6 +104,9 @@ int copy_step(FileJob& job, const std::string& source, const std::string& destin
 int rename_step(FileJob& job, const std::string& source, const std::string& destination,
                 bool& crossed) {
   int status = job.dos.rename(source, destination);
+  if (status != 0 && passes_taken_names(job) && platform::taken(job.dos, destination) &&
+      platform::taken(job.dos, source))
+    return nameTakenMeanwhile;
   crossed = status == platform::dos_error::notSameDevice;
   if (status != 0 && !crossed)
     job.out.write(platform::fill(renameFailed, {source, destination, std::to_string(status)}));
@@ -151,7 +168,7 @@ int refuse_delete(FileJob& job, const std::string& source, const std::string& de
   job.out.write(platform::fill(now.mismatch, {source, destination}));
   if (copy_at_fault(now.mismatch) && job.dos.remove_if_still(destination, now.copy) == 0)
     job.out.write(platform::fill(copyRemoved, {destination}));
-  job.out.write(platform::fill(deleteFailed, {source, "-1"}));
+  job.out.write(platform::fill(deleteNotTried, {source}));
   return -1;
 }
 
@@ -205,11 +222,15 @@ int copy_and_check(FileJob& job, const std::string& source, const std::string& d
 // Copy, then flush, compare and delete: a move between file systems. The
 // copy step has just seen the copy, so its existence is not asked again. A
 // copy made whose source stays is SourceKept.
-TransferEnd move_by_copy(FileJob& job, const std::string& source, const std::string& destination) {
+TransferEnd move_by_copy(FileJob& job, Transfer& transfer) {
+  const std::string& source = transfer.source;
+  const std::string& destination = transfer.destination;
   platform::FileFacts found;
   bool known = job.dos.file_facts(source, found) == 0;
-  if (copy_and_check(job, source, destination) != 0) return TransferEnd::NotMade;
-  int status = delete_step(job, source, destination, known ? &found : nullptr);
+  int status = copy_and_check(job, source, destination);
+  transfer.nameTaken = status == nameTakenMeanwhile;
+  if (status != 0) return TransferEnd::NotMade;
+  status = delete_step(job, source, destination, known ? &found : nullptr);
   return status == 0 ? TransferEnd::Done : TransferEnd::SourceKept;
 }
 
@@ -223,14 +244,18 @@ TransferMethod method_of(const FileJob& job, bool sameDrive) {
 [[gnu::always_inline]] inline TransferEnd carry_out(FileJob& job, Transfer& transfer) {
   const std::string& source = transfer.source;
   const std::string& destination = transfer.destination;
-  if (transfer.method == TransferMethod::Copy)
-    return copy_and_check(job, source, destination) == 0 ? TransferEnd::Done : TransferEnd::NotMade;
-  if (transfer.method == TransferMethod::Move) return move_by_copy(job, source, destination);
+  if (transfer.method == TransferMethod::Copy) {
+    int status = copy_and_check(job, source, destination);
+    transfer.nameTaken = status == nameTakenMeanwhile;
+    return status == 0 ? TransferEnd::Done : TransferEnd::NotMade;
+  }
+  if (transfer.method == TransferMethod::Move) return move_by_copy(job, transfer);
   bool crossed = false;
   int status = rename_step(job, source, destination, crossed);
+  transfer.nameTaken = status == nameTakenMeanwhile;
   if (crossed) {
     transfer.method = TransferMethod::Move;
-    return move_by_copy(job, source, destination);
+    return move_by_copy(job, transfer);
   }
   if (status == 0) status = verify_step(job, source, destination);
   return status == 0 ? TransferEnd::Done : TransferEnd::NotMade;
@@ -244,32 +269,39 @@ void tell_processed(FileJob& job, const std::string& sourcePath, const std::stri
 
 // Defined here, the key function of the class: a build that makes no watcher
 // links neither this nor the class's table of functions.
-void TransferWatcher::transfer(FileJob& job, const std::string& sourcePath,
+bool TransferWatcher::transfer(FileJob& job, const std::string& sourcePath,
                                const std::string& destination, bool sameDrive) {
   Transfer transfer{method_of(job, sameDrive), sourcePath, destination};
-  if (!starting(transfer)) return;
+  if (!starting(transfer)) return false;
   TransferEnd end = carry_out(job, transfer);
   finished(transfer, end);
   if (end == TransferEnd::Done && job.options.verbose && !tells_each_transfer())
     tell_processed(job, sourcePath, destination);
+  return transfer.nameTaken;
 }
 
-void transfer_file(FileJob& job, const std::string& sourcePath, const std::string& destination,
+bool transfer_file(FileJob& job, const std::string& sourcePath, const std::string& destination,
                    bool sameDrive) {
   if (job.watcher) return job.watcher->transfer(job, sourcePath, destination, sameDrive);
   Transfer transfer{method_of(job, sameDrive), sourcePath, destination};
   TransferEnd end = carry_out(job, transfer);
   if (end == TransferEnd::Done && job.options.verbose) tell_processed(job, sourcePath, destination);
+  return transfer.nameTaken;
 }
 
+// A name taken by someone else after it was chosen is passed by: the search
+// goes on from the next one, and the file is given up only when none is left.
 void process_found_file(FileJob& job, const SourceFile& file) {
   std::string sourcePath = file.sourceDir + file.baseName + file.extension;
   if (job.watcher && job.watcher->takes_over(job, file, sourcePath)) return;
-  std::optional<std::string> destination =
-      naming::make_destination_name(job.namer, sourcePath, file.baseName, file.extension);
-  if (!destination) return;
-  transfer_file(job, sourcePath, *destination, file.sameDrive);
-  job.namer.sequence.highestScanPending = false;
+  bool nameTaken = false;
+  do {
+    std::optional<std::string> destination =
+        naming::make_destination_name(job.namer, sourcePath, file.baseName, file.extension);
+    if (!destination) return;
+    nameTaken = transfer_file(job, sourcePath, *destination, file.sameDrive);
+    job.namer.sequence.highestScanPending = false;
+  } while (nameTaken);
 }
 
 }  // namespace files

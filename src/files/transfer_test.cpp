@@ -21,6 +21,9 @@ struct TransferFixture : FilesFixture {
     host.add_directory("/c/SUB");
     host.add_directory("/d/OUT");
     options.verbose = true;
+    // A destination handed in whole, as a template gives it: a taken name is
+    // refused, with no other to try.
+    namer.mode = naming::NameMode::Template;
   }
 };
 
@@ -235,7 +238,7 @@ TEST(TransferFile, NeverDeletesTheSourceWhenTheCopyVanishes) {
   const std::string missingCopy = copied +
                                   "THIS.DAT was copied to D:THIS.000, but the copy cannot be "
                                   "looked at: the source is kept.\n"
-                                  "W012:- Delete of THIS.DAT failed, code -1\n";
+                                  "W012:- THIS.DAT is kept; no delete was tried\n";
   for (bool copyOnly : {true, false}) {
     SCOPED_TRACE(copyOnly ? "-c" : "a move");
     std::set<std::string> seen;
@@ -289,7 +292,7 @@ TEST(TransferFile, KeepsTheSourceWhenADirectoryTookTheDestinationName) {
 
   EXPECT_EQ(f.text(),
             "THIS.DAT was copied to D:THIS.000, but the copy cannot be looked at: the source is "
-            "kept.\nW012:- Delete of THIS.DAT failed, code -1\n");
+            "kept.\nW012:- THIS.DAT is kept; no delete was tried\n");
   EXPECT_EQ(f.host.content("/c/THIS.DAT"), payload);
   EXPECT_EQ(f.host.content("/d/THIS.000/THIS.DAT"), payload);
 }

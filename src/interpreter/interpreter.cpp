@@ -23,6 +23,8 @@ constexpr std::string_view invalidParameterCount = "Invalid number of parameters
 constexpr std::string_view invalidDrive = "Invalid drive - %s\n";  // names the drive as typed
 constexpr std::string_view fileNotFound = "File not found - %s\n";
 constexpr std::string_view pathNotFound = "Path not found - %s\n";
+constexpr std::string_view folderUnreadable = "Folder cannot be read - %s\n";
+constexpr std::string_view hostRefused = "File creation error - %s\n";
 constexpr std::string_view ontoItself = "File cannot be copied onto itself\n";
 constexpr std::string_view fileExists = "File exists - %s\n";
 constexpr std::string_view accessDenied = "Access denied\n";
@@ -86,6 +88,10 @@ std::string_view outcome_message(platform::CopyOutcome outcome) {
       return fileNotFound;
     case CopyOutcome::NoPath:
       return pathNotFound;
+    case CopyOutcome::FolderUnreadable:
+      return folderUnreadable;
+    case CopyOutcome::HostRefused:
+      return hostRefused;
     case CopyOutcome::SameFile:
       return ontoItself;
     case CopyOutcome::Exists:

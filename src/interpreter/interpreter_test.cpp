@@ -244,8 +244,9 @@ TEST(InterpreterCopyFailure, NamesTheHostsReason) {
       {EACCES, "Access denied\n"},
       {EROFS, "Access denied\n"},
       {EEXIST, "File exists - X.DAT\n"},  // created by someone else meanwhile
-      {ENAMETOOLONG, "File creation error\n"},
-      {-1, "File creation error\n"},
+      {ENAMETOOLONG, "File creation error - X.DAT (File name too long)\n"},
+      {EMFILE, "File creation error - X.DAT (Too many open files)\n"},
+      {-1, "File creation error\n"},  // no reason the host gave
   };
   for (const auto& [error, message] : cases) {
     SCOPED_TRACE(message);

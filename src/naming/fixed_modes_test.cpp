@@ -113,7 +113,8 @@ TEST(FixedModeDestinations, PutTheModesNameAfterTheDestinationPath) {
       {"Sequence keeps the base name, the number is the extension", NameMode::Sequence, "OUT\\",
        "OUT\\FRED.000"},
       {"DateLetters keeps the extension", NameMode::DateLetters, "OUT\\", "OUT\\891225A.DAT"},
-      {"Template gives what the template composes", NameMode::Template, "OUT\\", "OUT\\DAT.FRED"},
+      {"Template gives what the template composes, cut to 8.3", NameMode::Template, "OUT\\",
+       "OUT\\DAT.FRE"},
       {"no path: the current directory", NameMode::Sequence, "", "FRED.000"},
       {"a name in a directory that does not exist counts as free", NameMode::Sequence, "NOWHERE\\",
        "NOWHERE\\FRED.000"},
@@ -417,8 +418,8 @@ TEST_F(FixedModes, RefusesADestinationLongerThanAPathField) {
       {"Sequence past it, before any scan", NameMode::Sequence, 136, "FRED.000", false},
       {"DateLetters at the limit", NameMode::DateLetters, 132, "891225A.DAT", true},
       {"DateLetters past it", NameMode::DateLetters, 133, "891225A.DAT", false},
-      {"Template at the limit", NameMode::Template, 132, "FRED.DAT000", true},
-      {"Template past it", NameMode::Template, 133, "FRED.DAT000", false},
+      {"Template at the limit", NameMode::Template, 132, "FRED000.DAT", true},
+      {"Template past it", NameMode::Template, 133, "FRED000.DAT", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
@@ -428,7 +429,7 @@ TEST_F(FixedModes, RefusesADestinationLongerThanAPathField) {
     fixture.options.highestScan = true;
     fixture.options.verbose = true;
     build_date_part("ymd", fixture.plan);
-    compile_template("F.ES", fixture.plan.date, fixture.plan.program);
+    compile_template("FS.E", fixture.plan.date, fixture.plan.program);
     Namer namer = fixture.namer(c.mode);
     std::string destination = fixture.options.destinationPath + c.name;
     std::optional<std::string> got = make_destination_name(namer, "FRED.DAT", "FRED", ".DAT");

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "naming/naming.h"
@@ -54,6 +55,35 @@ std::string applied_text(const TemplateOp& op, SequenceState& sequence, std::str
   }
 }
 
+constexpr std::size_t baseLength = 8;
+constexpr std::size_t extensionLength = 3;
+
+// One component cut to 8.3 as DOS cuts it when it stores the name (a trailing
+// dot dropped), case kept. A component DOS would refuse (a leading or second
+// dot) is left whole: no file takes that name.
+std::string cut_component(std::string_view component) {
+  std::size_t dot = component.find('.');
+  bool secondDot =
+      dot != std::string_view::npos && component.find('.', dot + 1) != std::string_view::npos;
+  if (dot == 0 || secondDot) return std::string(component);
+  std::string cut(component.substr(0, dot).substr(0, baseLength));
+  if (dot == std::string_view::npos || dot + 1 == component.size()) return cut;
+  return cut + "." + std::string(component.substr(dot + 1, extensionLength));
+}
+
+// The composed name as the file system will hold it, each component cut:
+// every message, the preview and the journal then name the file on disk.
+std::string cut_like_dos(std::string_view name) {
+  std::string cut;
+  for (std::size_t start = 0;;) {
+    std::size_t separator = name.find_first_of("\\/", start);
+    cut += cut_component(name.substr(start, separator - start));
+    if (separator == std::string_view::npos) return cut;
+    cut += name[separator];
+    start = separator + 1;
+  }
+}
+
 void trace(Namer& namer, std::string_view pattern, std::initializer_list<std::string_view> args) {
   if (namer.options.debugTrace) namer.out.write(platform::fill(pattern, args));
 }
@@ -77,7 +107,11 @@ void compile_template(std::string_view value, const DateFields& date, TemplatePr
   }
 }
 
-std::string apply_template(Namer& namer, std::string_view baseName, std::string_view extension) {
+namespace {
+
+// The template's text for one file, each step traced under debugTrace; the
+// name is cut to 8.3 when `cut` says so.
+std::string compose(Namer& namer, std::string_view baseName, std::string_view extension, bool cut) {
   std::string working(workingMarker);
   for (const TemplateOp& op : namer.plan.program.ops) {
     std::string_view letter(&op.letter, 1);
@@ -85,10 +119,22 @@ std::string apply_template(Namer& namer, std::string_view baseName, std::string_
     working += applied_text(op, namer.sequence, baseName, extension);
     trace(namer, traceAfter, {letter, working});
   }
-  std::string destination = namer.options.destinationPath + working.substr(workingMarker.size());
+  std::string name = working.substr(workingMarker.size());
+  std::string destination = namer.options.destinationPath + (cut ? cut_like_dos(name) : name);
   if (namer.options.debugTrace)
     trace(namer, traceFinal, {destination, std::to_string(namer.sequence.sequenceCounter)});
   return destination;
+}
+
+}  // namespace
+
+std::string apply_template(Namer& namer, std::string_view baseName, std::string_view extension) {
+  return compose(namer, baseName, extension, false);
+}
+
+std::string template_destination(Namer& namer, std::string_view baseName,
+                                 std::string_view extension) {
+  return compose(namer, baseName, extension, true);
 }
 
 }  // namespace naming

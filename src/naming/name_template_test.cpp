@@ -17,7 +17,8 @@ std::string letters_of(const TemplateProgram& program) {
 }
 
 // Every case names FRED.DAT of 25 December 1989 from counter 3, then renames it
-// as the file handling would, to show the name that the DOS layer stores.
+// as the file handling would, to show the name that the DOS layer stores: the
+// name composed is that name, case aside, so that every message names it.
 TEST(NameTemplate, ComposesEachTemplateOfTheTable) {
   constexpr const char* kept = nullptr;  // the rename fails and FRED.DAT keeps its name
   struct Case {
@@ -43,16 +44,16 @@ TEST(NameTemplate, ComposesEachTemplateOfTheTable) {
        "XMAS89-Z.003"},
       {"number alone", {"S"}, "s", "003", 4, "003"},
       {"the file's own name is taken", {"F.E"}, "f.e", "FRED.DAT", 3, kept},
-      {"extension first", {"ES.F"}, "es.f", "DAT003.FRED", 4, "DAT003.FRE"},
+      {"extension first", {"ES.F"}, "es.f", "DAT003.FRE", 4, "DAT003.FRE"},
       {"number, day, letters", {"SJL"}, "sjl", "003358E", 5, "003358E"},
-      {"long name left to the file system",
+      {"a long name cut to 8.3 where it is composed",
        {"FEYMD.S"},
        "feymd.s",
-       "FREDDAT891225.003",
+       "FREDDAT8.003",
        4,
        "FREDDAT8.003"},
-      {"a repeated F is ignored", {"YMDSFE.F"}, "ymdsfe.", "891225003FREDDAT.", 4, "89122500"},
-      {"repeated S are ignored", {"SS.S"}, "s.", "003.", 4, "003"},
+      {"a repeated F is ignored", {"YMDSFE.F"}, "ymdsfe.", "89122500", 4, "89122500"},
+      {"repeated S are ignored", {"SS.S"}, "s.", "003", 4, "003"},
       {"leading dot is not refused here", {".S"}, ".s", ".003", 4, kept},
       {"lower case compiles alike", {"ymd.s"}, "ymd.s", "891225.003", 4, "891225.003"},
       {"characters naming nothing vanish", {"Y-M-D"}, "ymd", "891225", 3, "891225"},
@@ -68,14 +69,14 @@ TEST(NameTemplate, ComposesEachTemplateOfTheTable) {
       {"eleven bracket pairs keep ten",
        {"[a][b][c][d][e][f][g][h][i][j][k]"},
        "[[[[[[[[[[",
-       "abcdefghij",
+       "abcdefgh",
        3,
        "ABCDEFGH"},
-      {"several values add to one program", {"F.S", "FE"}, "f.se", "FRED.003DAT", 4, "FRED.003"},
+      {"several values add to one program", {"F.S", "FE"}, "f.se", "FRED.003", 4, "FRED.003"},
       {"a full program ignores later values",
        {"[a][b][c][d][e][f][g][h][i]", "[j]S", "F"},
        "[[[[[[[[[[",
-       "abcdefghij",
+       "abcdefgh",
        3,
        "ABCDEFGH"},
   };
@@ -89,10 +90,15 @@ TEST(NameTemplate, ComposesEachTemplateOfTheTable) {
     fixture.sequence.sequenceCounter = 3;
     Namer namer = fixture.namer(NameMode::Template);
     EXPECT_EQ(letters_of(fixture.plan.program), c.letters);
-    std::string destination = apply_template(namer, "FRED", ".DAT");
+    std::string destination = template_destination(namer, "FRED", ".DAT");
     EXPECT_EQ(destination, c.destination);
     EXPECT_EQ(fixture.sequence.sequenceCounter, c.counterAfter);
     EXPECT_EQ(fixture.out.text(), "") << "a template prints nothing without debugTrace";
+    if (c.stored) {
+      std::string upper = destination;
+      for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      EXPECT_EQ(upper, c.stored);
+    }
     int renamed = fixture.dos.rename("FRED.DAT", destination);
     EXPECT_EQ(renamed == 0, c.stored != nullptr);
     EXPECT_EQ(fixture.host.names_in("/c"),
@@ -128,7 +134,7 @@ TEST(NameTemplate, CompilesEachOperationWithItsPieceInEitherCase) {
       EXPECT_EQ(fixture.plan.program.ops[0].piece, c.piece);
       fixture.sequence.sequenceCounter = 3;
       Namer namer = fixture.namer(NameMode::Template);
-      EXPECT_EQ(apply_template(namer, "FRED", ".DAT"), c.appended);
+      EXPECT_EQ(template_destination(namer, "FRED", ".DAT"), c.appended);
       EXPECT_EQ(fixture.sequence.sequenceCounter, 3 + c.counterStep);
     }
   }
@@ -149,8 +155,8 @@ TEST(NameTemplate, WritesTheCounterAndLettersForEachValue) {
       {"L at 25", "L", 25, "Z"},
       {"L at 26", "L", 26, "AA"},
       {"L at 701", "L", 701, "ZZ"},
-      {"L past ZZ writes nothing", "F.L", 702, "FRED."},
-      {"L below 0 writes nothing", "F.L", -1, "FRED."},
+      {"L past ZZ writes nothing (and the bare dot goes)", "F.L", 702, "FRED"},
+      {"L below 0 writes nothing", "F.L", -1, "FRED"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
@@ -158,7 +164,7 @@ TEST(NameTemplate, WritesTheCounterAndLettersForEachValue) {
     compile_template(c.value, fixture.plan.date, fixture.plan.program);
     fixture.sequence.sequenceCounter = c.counter;
     Namer namer = fixture.namer(NameMode::Template);
-    EXPECT_EQ(apply_template(namer, "FRED", ".DAT"), c.destination);
+    EXPECT_EQ(template_destination(namer, "FRED", ".DAT"), c.destination);
     EXPECT_EQ(fixture.sequence.sequenceCounter, c.counter + 1);
   }
 }
@@ -167,23 +173,23 @@ TEST(NameTemplate, AdvancesTheCounterFromOneFileToTheNext) {
   NamingFixture fixture;
   compile_template("SL", fixture.plan.date, fixture.plan.program);
   Namer namer = fixture.namer(NameMode::Template);
-  EXPECT_EQ(apply_template(namer, "THIS", ".DAT"), "000B");
-  EXPECT_EQ(apply_template(namer, "THAT", ".DAT"), "002D");
+  EXPECT_EQ(template_destination(namer, "THIS", ".DAT"), "000B");
+  EXPECT_EQ(template_destination(namer, "THAT", ".DAT"), "002D");
   EXPECT_EQ(fixture.sequence.sequenceCounter, 4);
 
   NamingFixture letters;
   compile_template("F.L", letters.plan.date, letters.plan.program);
   Namer letterNamer = letters.namer(NameMode::Template);
-  EXPECT_EQ(apply_template(letterNamer, "THIS", ".DAT"), "THIS.A");
-  EXPECT_EQ(apply_template(letterNamer, "THAT", ".DAT"), "THAT.B");
+  EXPECT_EQ(template_destination(letterNamer, "THIS", ".DAT"), "THIS.A");
+  EXPECT_EQ(template_destination(letterNamer, "THAT", ".DAT"), "THAT.B");
 }
 
 TEST(NameTemplate, TakesTheDatePiecesWhenCompiled) {
   NamingFixture fixture;
   DateFields date{"124", "02", "29", "059"};
-  compile_template("YMDJ", date, fixture.plan.program);
+  compile_template("YMD.J", date, fixture.plan.program);
   Namer namer = fixture.namer(NameMode::Template);
-  EXPECT_EQ(apply_template(namer, "FRED", ".DAT"), "120229059")
+  EXPECT_EQ(template_destination(namer, "FRED", ".DAT"), "120229.059")
       << "Y takes the first two characters of a three-digit year";
 }
 
@@ -198,7 +204,8 @@ TEST(NameTemplate, PutsTheFileTextAndDestinationPathInLiterally) {
   };
   const Case cases[] = {
       {"destination path in front", "D:\\OUT\\", "F.S", "FRED", ".DAT", "D:\\OUT\\FRED.003"},
-      {"a file without extension keeps the dot", "", "F.E", "README", "", "README."},
+      {"a file without extension: the bare dot goes, as DOS drops it", "", "F.E", "README", "",
+       "README"},
       {"a per cent sign in the base name", "", "F.E", "50%OFF", ".D%S", "50%OFF.D%S"},
       {"a template without operations gives the path alone", "C:\\X\\", "", "FRED", ".DAT",
        "C:\\X\\"},
@@ -210,7 +217,7 @@ TEST(NameTemplate, PutsTheFileTextAndDestinationPathInLiterally) {
     fixture.sequence.sequenceCounter = 3;
     compile_template(c.value, fixture.plan.date, fixture.plan.program);
     Namer namer = fixture.namer(NameMode::Template);
-    EXPECT_EQ(apply_template(namer, c.baseName, c.extension), c.destination);
+    EXPECT_EQ(template_destination(namer, c.baseName, c.extension), c.destination);
   }
 }
 
@@ -220,7 +227,7 @@ TEST(NameTemplate, TracesEveryStepUnderDebug) {
   fixture.sequence.sequenceCounter = 3;
   compile_template("YMD.S", fixture.plan.date, fixture.plan.program);
   Namer namer = fixture.namer(NameMode::Template);
-  EXPECT_EQ(apply_template(namer, "FRED", ".DAT"), "891225.003");
+  EXPECT_EQ(template_destination(namer, "FRED", ".DAT"), "891225.003");
   EXPECT_EQ(fixture.out.text(),
             "Destination = '%s', processing 'y'\n"
             "After processing 'y', destination = '%s89'\n"
@@ -243,7 +250,7 @@ TEST(NameTemplate, TraceShowsTheMarkerAndLiteralTextWithAPath) {
   fixture.sequence.sequenceCounter = -5;
   compile_template("[%d]f", fixture.plan.date, fixture.plan.program);
   Namer namer = fixture.namer(NameMode::Template);
-  apply_template(namer, "A%sB", "");
+  template_destination(namer, "A%sB", "");
   EXPECT_EQ(fixture.out.text(),
             "Destination = '%s', processing '['\n"
             "After processing '[', destination = '%s%d'\n"
@@ -257,7 +264,7 @@ TEST(NameTemplate, TraceOfAnEmptyTemplateIsTheFinalLineAlone) {
   NamingFixture fixture;
   fixture.options.debugTrace = true;
   Namer namer = fixture.namer(NameMode::Template);
-  EXPECT_EQ(apply_template(namer, "FRED", ".DAT"), "");
+  EXPECT_EQ(template_destination(namer, "FRED", ".DAT"), "");
   EXPECT_EQ(fixture.out.text(), "Final result = '', seq = 0\n\n");
 }
 

@@ -25,7 +25,7 @@ std::optional<std::string> make_destination_name(Namer& namer, std::string_view 
     case NameMode::Template:
       break;
   }
-  std::string destination = apply_template(namer, baseName, extension);
+  std::string destination = template_destination(namer, baseName, extension);
   if (!detail::fits_or_refuse(namer, destination, sourcePath)) return std::nullopt;
   return destination;
 }

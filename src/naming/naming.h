@@ -89,6 +89,10 @@ struct Namer {
 
 // Composes the template's name for one file, tracing each step under debugTrace.
 std::string apply_template(Namer& namer, std::string_view baseName, std::string_view extension);
+// The same name as the file system will hold it: each component cut to 8.3
+// as DOS stores it, so that every message names the file on disk.
+std::string template_destination(Namer& namer, std::string_view baseName,
+                                 std::string_view extension);
 // The destination for one found file, or nothing after its message was printed.
 // A destination longer than settings::maxPathText is refused, never cut.
 std::optional<std::string> make_destination_name(Namer& namer, std::string_view sourcePath,

@@ -56,17 +56,21 @@ TEST(TransferEndToEnd, MeasuresTheCopyCommandAsComposedOnEveryBuild) {
        "Command too long - 122 characters, at most 121\nE009:- Copy of THIS.DAT to D:\\" +
            directories(10, "ABCDEF\\") + "THIS.000 failed.\n",
        {{"c/THIS.DAT", "payload"}}},
-      {"a template's long text on a -c copy",
+      {"a template's long text is cut to 8.3 where it is composed, on a -c copy",
        {"THIS.DAT", "-f:[" + longText + "].E", "-c", "-v"},
        "",
-       "Command too long - 128 characters, at most 121\nE009:- Copy of THIS.DAT to " + longText +
-           ".DAT failed.\n",
-       {{"c/THIS.DAT", "payload"}}},
-      {"a template's long text on a move keeps the source",
+       "        1 File(s) copied\nProcessed THIS.DAT to LLLLLLLL.DAT successfully.\n",
+       {{"c/THIS.DAT", "payload"}, {"c/LLLLLLLL.DAT", "payload"}}},
+      {"a template's long text is cut to 8.3 on a move",
        {"THIS.DAT", "-f:[" + longText + "].E", "-v", "-p:D:\\"},
        "",
-       "Command too long - 131 characters, at most 121\nE009:- Copy of THIS.DAT to D:\\" +
-           longText + ".DAT failed.\n",
+       "        1 File(s) copied\nProcessed THIS.DAT to D:\\LLLLLLLL.DAT successfully.\n",
+       {{"d/LLLLLLLL.DAT", "payload"}}},
+      {"a template's folders of 8.3 names still count whole",
+       {"THIS.DAT", "-f:[" + directories(10, "ABCDEF\\") + "]F.E", "-c", "-v", "-p:D:\\"},
+       directories(10, "ABCDEF"),
+       "Command too long - 122 characters, at most 121\nE009:- Copy of THIS.DAT to D:\\" +
+           directories(10, "ABCDEF\\") + "THIS.DAT failed.\n",
        {{"c/THIS.DAT", "payload"}}},
   };
   for (const Case& c : cases) {

@@ -28,8 +28,9 @@ std::string unseen(const std::string& spec, const std::string& hostName) {
 }
 
 // DOS would cut the typed name onto REPORT_F.TXT or ARCHIVE2, another entry
-// than the one the host shows under that name; a long name the host does not
-// hold is cut as DOS cuts it.
+// than the one the host shows under that name, and a pattern's long text onto
+// other files than those it matches on the host; a long name or pattern the
+// host holds nothing for is cut as DOS cuts it.
 TEST(FileSpec, NeverCutsATypedLongHostNameOntoAnotherFile) {
   struct Case {
     const char* description;
@@ -47,6 +48,18 @@ TEST(FileSpec, NeverCutsATypedLongHostNameOntoAnotherFile) {
        "archive2024\\*.DAT",
        unseen("archive2024\\*.DAT", "archive2024"),
        {}},
+      {"a wildcard pattern with a long literal part",
+       "report_final.*",
+       unseen("report_final.*", "report_final.txt"),
+       {}},
+      {"a wildcard pattern with a long extension",
+       "*.txt_old",
+       unseen("*.txt_old", "old.txt_old"),
+       {}},
+      {"a long pattern that matches no host name is cut as DOS cuts it",
+       "report_fxyz.*",
+       "Processed REPORT_F.TXT to REPORT_F.000 successfully.\n",
+       {{"c/REPORT_F.TXT", ""}, {"c/REPORT_F.000", "other file"}}},
       {"a long name the host does not hold is cut as DOS cuts it",
        "report_fxyz.txt",
        "Processed REPORT_F.TXT to REPORT_F.000 successfully.\n",
@@ -59,6 +72,8 @@ TEST(FileSpec, NeverCutsATypedLongHostNameOntoAnotherFile) {
     tree.file("c/REPORT_F.TXT", "other file");
     tree.file("c/Archive2024/X.DAT", "long directory");
     tree.file("c/ARCHIVE2/X.DAT", "short directory");
+    tree.file("c/old.txt_old", "long extension");
+    tree.file("c/OLD.TXT", "short extension");
     Files expected = files_of(tree);
     for (const auto& [path, content] : c.after) {
       if (content.empty())

@@ -2,6 +2,7 @@
 // 25 December 1989 (day 358).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,54 @@ TEST(NamingEndToEnd, EachRefusalNamesTheFileAndLeavesItAlone) {
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(tree.list("c"), c.after);
+  }
+}
+
+// A template's name longer than 8.3, and an S past 999, are cut where the name
+// is composed: the -v line, the preview, the journal and the refusal of the
+// next file all name the file the disk holds.
+TEST(NamingEndToEnd, EveryMessageOfAnOverLongTemplateNamesTheFileOnDisk) {
+  VORNIKAT_REQUIRE_FAKETIME();
+  VORNIKAT_REQUIRE_POSIX_HOST("reads the journal's host paths as POSIX paths");
+  struct Case {
+    const char* description;
+    std::vector<std::string> args;
+    const char* first;   // P1.JPG's new name as the disk holds it
+    const char* second;  // P2.JPG's, or nullptr when it is refused
+  };
+  const Case cases[] = {
+      {"a long base name", {"P*.JPG", "-f:[IMG]MDS.E"}, "IMG12250.JPG", nullptr},
+      {"S past 999 in the extension", {"P*.JPG", "-f:[P].S", "-a:999"}, "P.999", "P.100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    const std::string first = c.first;
+    const std::string second = c.second ? c.second : first;
+    const std::string refusal = "E010:- Rename of P2.JPG to " + first + " failed, code 5\n";
+    Tree tree;
+    tree.file("c/P1.JPG", "one");
+    tree.file("c/P2.JPG", "two");
+    std::vector<std::string> preview = c.args;
+    preview.push_back("--preview");
+    RunResult previewed = tree.run(on_christmas(preview));
+    EXPECT_EQ(previewed.out, "Would rename P1.JPG to " + first + "\n" +
+                                 (c.second ? "Would rename P2.JPG to " + second + "\n" : refusal));
+
+    std::vector<std::string> args = c.args;
+    args.push_back("-v");
+    args.push_back("--journal=" + tree.path("J.JSONL"));
+    RunResult r = tree.run(on_christmas(args));
+    EXPECT_EQ(r.out,
+              "Processed P1.JPG to " + first + " successfully.\n" +
+                  (c.second ? "Processed P2.JPG to " + second + " successfully.\n" : refusal));
+    Names onDisk{first, c.second ? second : "P2.JPG"};
+    std::sort(onDisk.begin(), onDisk.end());
+    EXPECT_EQ(tree.list("c"), onDisk);
+    std::string journal = tree.read("J.JSONL");
+    for (const std::string& name : {first, second}) {
+      EXPECT_NE(journal.find("\"dos_to\":\"" + name + "\""), std::string::npos) << journal;
+      EXPECT_NE(journal.find("\"to\":\"" + tree.path("c/" + name) + "\""), std::string::npos);
+    }
   }
 }
 

@@ -107,9 +107,11 @@ Said read_output(const std::string& out) {
     } else if (code == "E009" || code == "E010" || code == "E011" || code == "W012") {
       std::size_t of = line.find(" of ");
       source = line.substr(of + 4, line.find(' ', of + 4) - of - 4);
-      // A failed flush names the copy first and the source it keeps last.
+      // A failed flush names the copy first and the source it keeps last; a
+      // source kept without a delete is named first.
       if (std::size_t kept = line.rfind(" is kept"); kept != std::string::npos) {
-        std::size_t from = line.rfind(": ", kept) + 2;
+        std::size_t colon = line.rfind(": ", kept);
+        std::size_t from = colon == std::string::npos ? line.find(' ') + 1 : colon + 2;
         source = line.substr(from, kept - from);
       }
       ++said.failures[code];

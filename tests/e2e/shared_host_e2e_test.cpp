@@ -116,7 +116,7 @@ TEST(MoveChecksItsCopy, KeepsTheSourceWhenTheCopyIsNotWhatIsDeleted) {
     RunSpec spec{.args = {"LOG.DAT", "-s", "-v", "-p:D:\\"}};
     spec.env["COMSPEC"] = script(tree, "stand-in.sh", c.interpreter);
     RunResult r = tree.run(spec);
-    EXPECT_EQ(r.out, c.output + "W012:- Delete of LOG.DAT failed, code -1\n");
+    EXPECT_EQ(r.out, c.output + "W012:- LOG.DAT is kept; no delete was tried\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(tree.read("c/LOG.DAT"), c.sourceAfter);
     EXPECT_EQ(tree.exists("d/LOG.000"), c.copyStays);
@@ -152,7 +152,7 @@ TEST(MoveChecksItsCopy, AFileAppendedDuringItsMoveLosesNoLine) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.find("Processed"), std::string::npos) << r.out;
   EXPECT_TRUE(r.out.find("E009:- Copy of LOG.DAT to D:\\LOG.000 failed.") != std::string::npos ||
-              r.out.find("W012:- Delete of LOG.DAT failed") != std::string::npos)
+              r.out.find("W012:- LOG.DAT is kept; no delete was tried") != std::string::npos)
       << r.out;
   ASSERT_TRUE(tree.exists("c/LOG.DAT"));
   std::string kept = tree.read("c/LOG.DAT");
@@ -273,7 +273,7 @@ TEST(MoveKeepsTheFile, AnOwnerTheCopyCannotKeepKeepsTheSource) {
                        "ROOTS.DAT was copied to D:\\ROOTS.000, but the copy could not keep its "
                        "owner and group: the source is kept.\n"
                        "The copy D:\\ROOTS.000 is removed again.\n"
-                       "W012:- Delete of ROOTS.DAT failed, code -1\n");
+                       "W012:- ROOTS.DAT is kept; no delete was tried\n");
   EXPECT_EQ(tree.read("c/ROOTS.DAT"), "root's\n");
   EXPECT_FALSE(tree.exists("d/ROOTS.000"));
 }

@@ -280,7 +280,8 @@ std::string refused_line(char c, const std::string& name) {
   return "Character " + shown + " not allowed in a copied name - " + name + "\n";
 }
 
-// Each name would make a POSIX shell create the file CANARY.
+// Each name would make a POSIX shell create a file (CANARY, or what a
+// template's name cut to 8.3 leaves of it).
 TEST(TransferEndToEnd, NeverLetsANameActForTheInterpreter) {
   struct Case {
     const char* description;
@@ -292,7 +293,7 @@ TEST(TransferEndToEnd, NeverLetsANameActForTheInterpreter) {
       {"redirection in a template, -c", {"THIS.DAT", "-f:[X>CANARY]", "-c"}, "X>CANARY", '>'},
       {"a pipe in a template, on a move",
        {"THIS.DAT", "-f:[X|tee CANARY]", "-p:D:\\"},
-       "D:\\X|tee CANARY",
+       "D:\\X|tee CA",
        '|'},
       {"a command separator in -p",
        {"THIS.DAT", "-s", "-p:D:\\X;>CANARY"},
@@ -301,7 +302,7 @@ TEST(TransferEndToEnd, NeverLetsANameActForTheInterpreter) {
       // cmd.exe reads '&' inside quotes as plain text: the '>' refuses the name there.
       {"chaining in a template",
        {"THIS.DAT", "-f:[X&>CANARY]", "-c"},
-       "X&>CANARY",
+       "X&>CANAR",
        windows_target() ? '>' : '&'},
   };
   for (const Case& c : cases) {
@@ -367,15 +368,15 @@ TEST(TransferEndToEnd, RefusesEachSpecialCharacterBeforeTheInterpreterRuns) {
 }
 
 // Characters DOS allows in a name that a POSIX shell would still act on reach
-// the interpreter as part of the name and nothing else.
+// the interpreter as part of the name and nothing else; the template's text
+// is cut to 8.3 where the name is composed, and the messages name that.
 TEST(TransferEndToEnd, PassesOtherNameCharactersAsPlainText) {
   Tree tree;
   tree.file("c/THIS.DAT", "payload");
   RunResult r = tree.run(in_c({"THIS.DAT", "-f:[X`touch${IFS}CANARY`]", "-c", "-v"}));
   expect_clean_exit(r);
-  EXPECT_EQ(r.out,
-            with_host_copy_output(std::string(copiedLine) +
-                                  "Processed THIS.DAT to X`touch${IFS}CANARY` successfully.\n"));
+  EXPECT_EQ(r.out, with_host_copy_output(std::string(copiedLine) +
+                                         "Processed THIS.DAT to X`touch$ successfully.\n"));
   EXPECT_EQ(tree.list("c"), (Names{"THIS.DAT", "X`TOUCH$"}));
   EXPECT_EQ(tree.read("c/X`TOUCH$"), "payload");
 }

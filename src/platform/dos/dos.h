@@ -45,6 +45,12 @@ enum class CopyOutcome {
   ReadWriteFault,     // the host could not read or write the data
   SourceChanged,      // the source was written while it was copied; nothing is left
   CreationError,      // any other failure to create the copy
+  // A folder on the way could not be opened or read; subject: the name as
+  // typed and the host's reason.
+  FolderUnreadable,
+  // The host refused to make the copy for a reason no other outcome names;
+  // subject: the destination as shown and the host's reason.
+  HostRefused,
 };
 
 struct CopyResult {
@@ -93,6 +99,10 @@ class DosServices {
 
   virtual int find_first(std::string_view pattern, SearchRecord& record) = 0;
   virtual int find_next(SearchRecord& record) = 0;
+  // After a find_first that failed: why a directory on the pattern's way
+  // could not be opened or read, in the host's words; nothing when the
+  // directories were read (or are not there) and simply hold no match.
+  virtual std::optional<std::string> search_failure() { return std::nullopt; }
   // 0 when the path names an existing entry, -1 when it does not (or cannot).
   virtual int exists(std::string_view path) = 0;
   virtual int rename(std::string_view from, std::string_view to) = 0;

@@ -152,6 +152,11 @@ class FileSystem {
   // The watch over directories opened here (it takes this file system's
   // handles), or nothing where there is none.
   virtual DirectoryWatch* directory_watch() { return nullptr; }
+
+  // Why the last directory that could not be opened or read failed, in the
+  // host's words, and forgotten once told; empty when it is simply not there
+  // (or not a directory), or when the host does not say.
+  virtual std::string take_directory_failure() { return {}; }
 };
 
 }  // namespace platform

@@ -298,6 +298,10 @@ void DirectoryCache::note_outside_changes() {
   }
 }
 
+void DirectoryCache::recheck(int id, const std::string& hostName) {
+  if (!take_in(id, {hostName})) dirs_[id]->freshness.outside_change_possible();
+}
+
 // Each reported name as it is now: a new entry joins the table, a vanished
 // one leaves it. A name whose DOS name another spelling holds is left to a
 // listing.

@@ -89,6 +89,9 @@ class DirectoryCache {
   // nothing when the directory cannot be read. Looks once per service call.
   DirectoryIndex* fresh(int id, std::uint64_t service);
   void note_own_change(int id) { dirs_[id]->freshness.own_change(clock_.now_stamp()); }
+  // One name of a listed directory looked at afresh (an entry another
+  // process may have made); a table that cannot take it in is listed again.
+  void recheck(int id, const std::string& hostName);
   // Before and after the interpreter (someone else) may change directories:
   // where the host watches them, the tables take in the names it reports
   // instead of being listed again.

@@ -221,6 +221,45 @@ bool Resolver::holds_host_name(int dirId, std::string_view typed) {
   });
 }
 
+namespace {
+
+// A host name against a typed pattern, as a shell matches one, case ignored.
+bool glob_matches(std::string_view pattern, std::string_view name) {
+  std::size_t p = 0, n = 0, starAt = std::string_view::npos, resumeAt = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      starAt = p++;
+      resumeAt = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || dos_upper(pattern[p]) == dos_upper(name[n]))) {
+      ++p;
+      ++n;
+    } else if (starAt != std::string_view::npos) {
+      p = starAt + 1;
+      n = ++resumeAt;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace
+
+std::optional<std::string> Resolver::host_name_matching(int dirId, std::string_view pattern) {
+  HostDir dir = cache_.handle(dirId);
+  std::vector<HostEntry> listing;
+  if (dir == noHostDir || host_.list_entries(dir, listing) != 0) return std::nullopt;
+  std::string_view bare = pattern.ends_with(".*") ? pattern.substr(0, pattern.size() - 2) : "";
+  for (const HostEntry& entry : listing) {
+    if (entry.kind != EntryKind::File) continue;
+    if (glob_matches(pattern, entry.name) || (!bare.empty() && glob_matches(bare, entry.name)))
+      return entry.name;
+  }
+  return std::nullopt;
+}
+
 std::optional<DirectoryIndex::Slot> Resolver::entry_of(const Target& target, std::string& dosName) {
   if (target.endsAtDirectory || has_wildcard(target.lastPart)) return std::nullopt;
   auto name = dos_name_of(target.lastPart);

@@ -87,6 +87,10 @@ class Resolver {
   std::optional<HostEntry> lookup(int dirId, const std::string& dosName, std::uint64_t service);
   // Whether the host directory holds an entry spelled as typed, case ignored.
   bool holds_host_name(int dirId, std::string_view typed);
+  // The first host entry a typed wildcard pattern names, case ignored, with
+  // '*' for any run of characters and '?' for one; ".*" at the end also
+  // names an entry without a dot.
+  std::optional<std::string> host_name_matching(int dirId, std::string_view pattern);
   // The entry the target's last component names, if the view shows one; the
   // resolve() that made the target has just looked at its directory.
   std::optional<DirectoryIndex::Slot> entry_of(const Target& target, std::string& dosName);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <set>
 #include <utility>
 
@@ -261,6 +262,7 @@ int HostDos::start(std::string& problem) {
 
 int HostDos::find_first(std::string_view pattern, SearchRecord& record) {
   State& s = begin_service();
+  s.files.take_directory_failure();  // what went before is no part of this search
   Target target;
   record = SearchRecord{};
   if (s.resolve(pattern, target) != 0 || target.endsAtDirectory) return -1;
@@ -291,6 +293,12 @@ int HostDos::find_next(SearchRecord& record) {
   record.name = index->at(*found).dosName;
   record.nextSlot = *found + 1;
   return 0;
+}
+
+std::optional<std::string> HostDos::search_failure() {
+  std::string reason = state_->files.take_directory_failure();
+  if (reason.empty()) return std::nullopt;
+  return reason;
 }
 
 int HostDos::exists(std::string_view path) {
@@ -337,8 +345,12 @@ int HostDos::rename(std::string_view from, std::string_view to) {
     return dos_error::accessDenied;
   HostDir fromDir = s.cache.handle(source.dirId), toDir = s.cache.handle(destination.dirId);
   if (fromDir == noHostDir || toDir == noHostDir) return dos_error::pathNotFound;
-  if (int error = s.files.rename_no_replace(fromDir, oldHost, toDir, newName))
+  if (int error = s.files.rename_no_replace(fromDir, oldHost, toDir, newName)) {
+    // Someone else may have taken the name since the table was read: the
+    // table learns it, so that the caller can tell and pass the name by.
+    s.cache.recheck(destination.dirId, newName);
     return error == dos_error::fileExists ? dos_error::accessDenied : error;
+  }
   if (inPlace) {
     s.cache.index(source.dirId).rename_in_place(oldName, newName);
   } else {
@@ -565,6 +577,17 @@ int HostDos::locate_in_service(std::string_view path, DosLocation& where) {
 
 CopyResult HostDos::copy_file(std::string_view from, std::string_view to) {
   State& s = begin_service();
+  s.files.take_directory_failure();  // what went before is no part of this copy
+  CopyResult result = copy_in_service(from, to);
+  if (result.outcome != CopyOutcome::NoSource && result.outcome != CopyOutcome::NoPath)
+    return result;
+  std::string reason = s.files.take_directory_failure();
+  if (reason.empty()) return result;
+  return CopyResult{CopyOutcome::FolderUnreadable, result.subject + " (" + reason + ")"};
+}
+
+CopyResult HostDos::copy_in_service(std::string_view from, std::string_view to) {
+  State& s = *state_;
   auto refused = [](CopyOutcome outcome, std::string_view subject = {}) {
     return CopyResult{outcome, std::string(subject)};
   };
@@ -589,6 +612,8 @@ CopyResult HostDos::copy_file(std::string_view from, std::string_view to) {
   HostDir fromDir = s.cache.handle(source.directoryId), toDir = s.cache.handle(target.directoryId);
   if (fromDir == noHostDir || toDir == noHostDir) return refused(CopyOutcome::NoPath, to);
   int error = s.files.copy_file_no_replace(fromDir, source.hostName, toDir, target.hostName);
+  if (error > 0 && outcome_of_host_error(error) == CopyOutcome::CreationError)
+    return refused(CopyOutcome::HostRefused, shownPath + " (" + std::strerror(error) + ")");
   if (error != 0) return refused(outcome_of_host_error(error), shownPath);
   s.note_copy(target);
   s.tell_copy_note(shownPath);
@@ -626,6 +651,10 @@ std::optional<std::string> HostDos::uncut_host_component(std::string_view path) 
     if (longer_than_dos_name(part) && !has_wildcard(part) &&
         s.resolver.holds_host_name(dirId, part))
       return part;
+    // A pattern whose text DOS would cut names other files than the host
+    // entries it matches as typed.
+    if (longer_than_dos_name(part) && has_wildcard(part))
+      return s.resolver.host_name_matching(dirId, part);
     auto dosName = dos_name_of(part);
     auto entry = dosName ? s.resolver.probe(dirId, *dosName) : std::nullopt;
     if (!entry || entry->kind != EntryKind::Directory) return std::nullopt;

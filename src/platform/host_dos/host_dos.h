@@ -47,6 +47,7 @@ class HostDos : public DosServices {
   int start(std::string& problem) override;
   int find_first(std::string_view pattern, SearchRecord& record) override;
   int find_next(SearchRecord& record) override;
+  std::optional<std::string> search_failure() override;
   int exists(std::string_view path) override;
   int rename(std::string_view from, std::string_view to) override;
   int remove(std::string_view path) override;
@@ -65,6 +66,8 @@ class HostDos : public DosServices {
   int run_interpreter(std::string_view commandText) override;
   int flush_to_storage(std::string_view path) override;
   int file_facts(std::string_view path, FileFacts& facts) override;
+  // A name not found because a folder on its way could not be opened or read
+  // is told as that, with the host's reason.
   CopyResult copy_file(std::string_view from, std::string_view to) override;
   CopyQuoting copy_quoting() override;
   std::optional<std::string> host_path(std::string_view path) override;
@@ -94,6 +97,7 @@ class HostDos : public DosServices {
   int remove_checked(std::string_view path, const FileFacts* found);
   State& begin_service();
   int locate_in_service(std::string_view path, DosLocation& where);
+  CopyResult copy_in_service(std::string_view from, std::string_view to);
   bool aside_holds_copy(HostDir dir, const std::string& aside, std::string_view copy,
                         const FileFacts* found);
   std::unique_ptr<State> state_;

@@ -605,7 +605,10 @@ TEST(DosLongNames, FindsATypedComponentThatNamesAHostEntry) {
       {"a long name the host does not hold is cut as DOS cuts it", "REPORT_OTHER.TXT",
        std::nullopt},
       {"an 8.3 name is never looked for", "REPORT_F.TXT", std::nullopt},
-      {"a wildcard is a pattern, not a name", "report_final*.txt", std::nullopt},
+      {"a pattern DOS would cut names the host entry it matches as typed", "report_final*.txt",
+       "report_final.txt"},
+      {"a long pattern matching no host entry is cut as DOS cuts it", "report_other*.txt",
+       std::nullopt},
       {"below a missing directory nothing is held", "NOSUCH\\longextension.text", std::nullopt},
       {"a path above the root names nothing", "..\\C\\report_final.txt", std::nullopt},
   };

@@ -47,6 +47,13 @@ extern "C" void remove_temporary_and_reraise(int signal) {
   raise(signal);  // delivered with the previous action once the handler returns
 }
 
+// Whether a signal would end the process as it stands: one it ignores or
+// catches (the program defers its signals until the file in hand is done)
+// never interrupts the copy, whose temporary file must then stay to finish it.
+bool ends_process(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL;
+}
+
 // While alive, a file-size limit gives EFBIG instead of killing the process
 // in the middle of a copy.
 class FileSizeLimitAsError {
@@ -64,9 +71,9 @@ class FileSizeLimitAsError {
   struct sigaction previous_ {};
 };
 
-// While alive, the cleanup signals remove the named temporary file before
-// they take their usual effect. An unnamed file needs none of it: the kernel
-// drops it with the process.
+// While alive, the cleanup signals that would end the process remove the
+// named temporary file before they take their usual effect. An unnamed file needs none of it: the
+// kernel drops it with the process.
 class CleanupOnSignal {
  public:
   CleanupOnSignal() {
@@ -75,9 +82,9 @@ class CleanupOnSignal {
     sigfillset(&action.sa_mask);
     for (int i = 0; i < cleanupSignalCount; ++i) {
       sigaction(cleanupSignals[i], &action, &previousActions[i]);
-      // A signal the caller ignores stays ignored (meanwhile the handler
-      // re-raised it into the previous action: ignored too).
-      if (previousActions[i].sa_handler == SIG_IGN)
+      // A signal the caller ignores or handles keeps its action (meanwhile
+      // the handler re-raised it into that action).
+      if (!ends_process(previousActions[i]))
         sigaction(cleanupSignals[i], &previousActions[i], nullptr);
     }
   }

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <utility>
 
 #include "platform/dos/dos_errors.h"
 #include "platform/host/fingerprint.h"
@@ -248,18 +249,32 @@ DirectoryWatch* PosixHost::directory_watch() {
   return watch_->usable() ? watch_.get() : nullptr;
 }
 
+// A missing entry, one that is no directory or a link is simply not there
+// for the DOS view; any other error is the host's to tell.
+void PosixHost::note_directory_failure() {
+  if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) directoryError_ = errno;
+}
+
+std::string PosixHost::take_directory_failure() {
+  int error = std::exchange(directoryError_, 0);
+  return error == 0 ? std::string() : std::string(std::strerror(error));
+}
+
 HostDir PosixHost::open_root(const std::string& path) {
   int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) note_directory_failure();
   return fd < 0 ? noHostDir : fd;
 }
 
 HostDir PosixHost::open_directory(HostDir parent, const std::string& name) {
   int fd = open_directory_beneath(parent, name);
+  if (fd < 0) note_directory_failure();
   return fd < 0 ? noHostDir : fd;
 }
 
 HostDir PosixHost::open_directory_path(HostDir top, const std::vector<std::string>& names) {
   int fd = open_directory_path_beneath(top, names);
+  if (fd < 0) note_directory_failure();
   return fd < 0 ? noHostDir : fd;
 }
 
@@ -268,9 +283,10 @@ void PosixHost::close_directory(HostDir dir) { close(dir); }
 int PosixHost::list_entries(HostDir dir, std::vector<HostEntry>& entries) {
   // A descriptor of its own: one opened with O_PATH cannot be read.
   int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return -1;
+  if (fd < 0) return note_directory_failure(), -1;
   std::unique_ptr<DIR, CloseDirectory> stream(fdopendir(fd));
   if (!stream) {
+    note_directory_failure();
     close(fd);
     return -1;
   }
@@ -298,6 +314,7 @@ int PosixHost::list_entries(HostDir dir, std::vector<HostEntry>& entries) {
     }
     entries.push_back(HostEntry{std::string(name), kind, link});
   }
+  if (errno != 0) note_directory_failure();
   return errno == 0 ? 0 : -1;
 }
 
@@ -499,12 +516,14 @@ int PosixHost::run_program(const std::string& path, const std::vector<std::strin
   std::vector<char*> argv;
   for (auto& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
-  // The program ignores a broken pipe for itself; the child gets the usual action.
+  // The program ignores a broken pipe and the file-size limit for itself; the
+  // child gets the usual actions.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t usual;
   sigemptyset(&usual);
   sigaddset(&usual, SIGPIPE);
+  sigaddset(&usual, SIGXFSZ);
   posix_spawnattr_setsigdefault(&attributes, &usual);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t child = 0;

@@ -77,9 +77,13 @@ class PosixHost : public Host {
   bool process_gone(std::string_view tag) override;
   // Made on first use: a run that starts no interpreter never needs one.
   DirectoryWatch* directory_watch() override;
+  std::string take_directory_failure() override;
 
  private:
+  // Keeps errno of a directory that could not be opened or read.
+  void note_directory_failure();
   std::string programPath_;
+  int directoryError_ = 0;
   std::string copyNote_;
   std::unique_ptr<PosixDirectoryWatch> watch_;
 };

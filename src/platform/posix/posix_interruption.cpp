@@ -17,7 +17,11 @@ extern "C" void note_request(int signal) { requested = signal; }
 void defer_interruptions() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
+  // A broken pipe or a file-size limit reached by the output or the journal
+  // fails that write (the text is lost, a journal stops the transfers), and
+  // never ends the run in the middle of a file.
   sigaction(SIGPIPE, &ignore, nullptr);
+  sigaction(SIGXFSZ, &ignore, nullptr);
   struct sigaction note {};
   note.sa_handler = note_request;
   sigfillset(&note.sa_mask);
