@@ -39,7 +39,7 @@ void use_interpreter_taking_the_next_name(const Tree& tree, RunSpec& spec,
 // the second, large enough to outlast the reader's reaction.
 std::string run_taking_the_next_name(const std::vector<std::string>& args,
                                      const std::string& outFolder) {
-  std::string command = "'" + std::string(VORNIKAT_BINARY) + "'";
+  std::string command = "{ '" + std::string(VORNIKAT_BINARY) + "'";
   for (const std::string& arg : args) command += " '" + arg + "'";
   return command + "; echo status=$? >&2; } | while IFS= read -r line; do\n" +
          "  printf '%s\\n' \"$line\"\n" + "  case \"$line\" in *FILEC.A*) printf other > '" +
@@ -90,7 +90,7 @@ TEST(TakenMeanwhile, TheNextCopyPassesTheNameByForTheNextFreeNumber) {
       RunSpec spec{.args = c.args};
       if (c.inProcess) {
         spec.binary = "/bin/sh";
-        spec.args = {"-c", "{ " + run_taking_the_next_name(c.args, tree.path(c.outFolder))};
+        spec.args = {"-c", run_taking_the_next_name(c.args, tree.path(c.outFolder))};
       } else {
         use_interpreter_taking_the_next_name(tree, spec, c.outFolder, false);
       }
