@@ -23,6 +23,7 @@ struct LinkCase {
   const char* cwd;
   std::vector<std::string> args;
   std::string expected;  // with the DOS interpreter's COPY lines
+  std::string preview;   // what --preview says the run will do
   const char* destination;
   Arrives arrives;
 };
@@ -49,6 +50,7 @@ TEST(LinksEndToEnd, ALinkGoesWhereItStillNamesItsFileOrIsCopied) {
        "c",
        {"L.DAT", "-s", "-v"},
        "Processed L.DAT to L.000 successfully.\n",
+       "Would rename L.DAT to L.000\n",
        "c/L.000",
        Arrives::AsLink},
       {"a relative link that would dangle in another folder is copied there",
@@ -57,6 +59,7 @@ TEST(LinksEndToEnd, ALinkGoesWhereItStillNamesItsFileOrIsCopied) {
        "c",
        {"L.DAT", "-s", "-v", "-p:SUB"},
        std::string(copiedLine) + "Processed L.DAT to SUB\\L.000 successfully.\n",
+       "Would move L.DAT to SUB\\L.000\n",
        "c/SUB/L.000",
        Arrives::AsCopy},
       {"a relative link that would name another file there is copied",
@@ -65,6 +68,7 @@ TEST(LinksEndToEnd, ALinkGoesWhereItStillNamesItsFileOrIsCopied) {
        "c/A",
        {"L.DAT", "-s", "-v", "-p:\\A\\INNER"},
        std::string(copiedLine) + "Processed L.DAT to \\A\\INNER\\L.000 successfully.\n",
+       "Would move L.DAT to \\A\\INNER\\L.000\n",
        "c/A/INNER/L.000",
        Arrives::AsCopy},
       {"an absolute link moved into another folder is renamed as a link",
@@ -73,6 +77,7 @@ TEST(LinksEndToEnd, ALinkGoesWhereItStillNamesItsFileOrIsCopied) {
        "c",
        {"L.DAT", "-s", "-v", "-p:SUB"},
        "Processed L.DAT to SUB\\L.000 successfully.\n",
+       "Would rename L.DAT to SUB\\L.000\n",
        "c/SUB/L.000",
        Arrives::AsLink},
       {"a relative link that still names its file from there is renamed as a link",
@@ -81,6 +86,7 @@ TEST(LinksEndToEnd, ALinkGoesWhereItStillNamesItsFileOrIsCopied) {
        "c/A",
        {"L.DAT", "-s", "-v", "-p:\\SUB"},
        "Processed L.DAT to \\SUB\\L.000 successfully.\n",
+       "Would rename L.DAT to \\SUB\\L.000\n",
        "c/SUB/L.000",
        Arrives::AsLink},
   };
@@ -91,6 +97,12 @@ TEST(LinksEndToEnd, ALinkGoesWhereItStillNamesItsFileOrIsCopied) {
     tree.directory("c/SUB");
     tree.directory("c/A/INNER");
     tree.symlink(c.link, text_of(tree, c));
+    auto before = tree.snapshot();
+    std::vector<std::string> previewArgs = c.args;
+    previewArgs.push_back("--preview");
+    RunResult preview = tree.run({.args = previewArgs, .cwd = c.cwd});
+    EXPECT_EQ(preview.out, c.preview);
+    EXPECT_EQ(tree.snapshot(), before);
     RunResult r = tree.run({.args = c.args, .cwd = c.cwd});
     EXPECT_EQ(r.out, with_host_copy_output(c.expected));
     EXPECT_EQ(r.err, host_copy_errors(c.expected));
