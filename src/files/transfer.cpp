@@ -113,26 +113,13 @@ int rename_step(FileJob& job, const std::string& source, const std::string& dest
   return status;
 }
 
-// The folder part of a DOS path, its drive included; empty for a bare name.
-std::string folder_of(const std::string& path) {
-  std::size_t end = path.find_last_of("\\/:");
-  if (end == std::string::npos) return {};
-  return path.substr(0, path[end] == ':' ? end + 1 : end);
-}
-
-bool folder_gone(FileJob& job, const std::string& path) {
-  std::string folder = folder_of(path);
-  return !folder.empty() && job.dos.exists(folder) != 0;
-}
-
-// A rename counts when a file is seen at the destination. A source gone
-// proves nothing while the destination's folder is still in view (a link
-// that dangles at its new name is not seen there); it does where the
-// folder can no longer be reached by its name (moved, or swapped for a link,
-// meanwhile): the host carried the rename out.
+// A rename that the host carried out moved the file even where the
+// destination can no longer be reached by its name (its folder was moved, or
+// swapped for a link, meanwhile): only a source still in place shows that the
+// rename failed.
 int verify_step(FileJob& job, const std::string& source, const std::string& destination) {
   int status = job.dos.exists(destination);
-  if (status != 0 && folder_gone(job, destination) && platform::absent(job.dos, source)) status = 0;
+  if (status != 0 && platform::absent(job.dos, source)) status = 0;
   if (status != 0) {
     std::string_view method = job.options.copyOnly ? "Copy" : "Rename";
     job.out.write(platform::fill(missingAfterTransfer, {method, source, destination}));

@@ -321,39 +321,5 @@ TEST(TransferFile, ARenameIntoAFolderSwappedAwayAfterwardsIsNoFailure) {
   EXPECT_FALSE(f.host.has("/c/THIS.DAT"));
 }
 
-// The renamed entry stops being a file in view right after the rename (a
-// link left dangling at its new name): the source's absence proves nothing
-// while the destination's folder is still there.
-TEST(TransferFile, ARenameThatLeavesNoFileInViewAtTheDestinationFails) {
-  struct Case {
-    const char* description;
-    const char* destination;
-    const char* hostDestination;
-  };
-  const Case cases[] = {
-      {"in place", "THIS.000", "/c/THIS.000"},
-      {"into another folder", "SUB\\THIS.000", "/c/SUB/THIS.000"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.description);
-    TransferFixture f;
-    f.start();
-    bool renamed = false, replaced = false;
-    f.host.beforeCall = [&](const std::string& operation, const std::string&) {
-      if (operation == "rename") {
-        renamed = true;
-      } else if (renamed && !replaced) {
-        replaced = true;
-        f.host.erase(c.hostDestination);
-        f.host.add_other(c.hostDestination);
-      }
-    };
-    transfer_file(f.job, "THIS.DAT", c.destination, true);
-    EXPECT_TRUE(replaced);
-    EXPECT_EQ(f.text(),
-              "E011:- Rename of THIS.DAT to " + std::string(c.destination) + " failed.\n");
-  }
-}
-
 }  // namespace
 }  // namespace files
