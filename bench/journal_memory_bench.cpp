@@ -1,7 +1,9 @@
 // Peak memory of a journaled run beside the same run without a journal,
 // with a large journal already holding many records, and of an undo of that
 // journal: each measured in a child process of its own (its maximum resident
-// set), side by side in one run, with their ratios.
+// set), side by side in one run, with their ratios. The undo streams the
+// journal, so its row also shows the bound it keeps within whatever the
+// journal's size.
 //
 //   build/journal_memory_bench                      # a 200 MB journal
 //   VORNIKAT_BENCH_JOURNAL_MB=20 build/journal_memory_bench
@@ -73,6 +75,19 @@ long peak_kilobytes(const std::vector<std::string>& args) {
   return usage.ru_maxrss;
 }
 
+constexpr long undoBoundKilobytes = 64 * 1024;
+
+// One row; a bound of 0 is none.
+void print_row(const char* name, long peak, long plain, long bound) {
+  double ratio = static_cast<double>(peak) / static_cast<double>(plain);
+  if (bound == 0) {
+    std::printf("%-28s %10ld %8.2f %10s %8s\n", name, peak, ratio, "-", "-");
+    return;
+  }
+  std::printf("%-28s %10ld %8.2f %10ld %8s\n", name, peak, ratio, bound,
+              peak >= 0 && peak < bound ? "yes" : "NO");
+}
+
 }  // namespace
 
 int main() {
@@ -92,12 +107,10 @@ int main() {
   long journaled = peak_kilobytes({"B.DAT", "-s", "--journal=" + journalPath});
   long undone = peak_kilobytes({"--undo=" + journalPath});
   std::printf("journal of %zu MB\n", megabytes);
-  std::printf("%-28s %10s %8s\n", "run", "peak KB", "x plain");
-  std::printf("%-28s %10ld %8.2f\n", "a run, no journal", plain, 1.0);
-  std::printf("%-28s %10ld %8.2f\n", "the same run, journaled", journaled,
-              static_cast<double>(journaled) / static_cast<double>(plain));
-  std::printf("%-28s %10ld %8.2f\n", "an undo of the journal", undone,
-              static_cast<double>(undone) / static_cast<double>(plain));
+  std::printf("%-28s %10s %8s %10s %8s\n", "run", "peak KB", "x plain", "bound KB", "within");
+  print_row("a run, no journal", plain, plain, 0);
+  print_row("the same run, journaled", journaled, plain, 0);
+  print_row("an undo of the journal", undone, plain, undoBoundKilobytes);
   fs::current_path("/");
   fs::remove_all(root);
   return 0;

@@ -32,27 +32,79 @@ bool asks_for_help(const std::string& argument) {
          (argument.size() >= 2 && argument[1] == '?');
 }
 
-// One of the long options the reader knows; any other "--word" is illegal.
-bool known_long_option(const std::string& argument) {
-  return argument == "--preview" || has_value(argument, "--journal=") ||
-         has_value(argument, "--undo=");
+bool leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// A calendar day written YYYY-MM-DD.
+bool real_date(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (text[i] < '0' || text[i] > '9') return false;
+  auto number = [&](std::size_t from, std::size_t length) {
+    int n = 0;
+    for (std::size_t i = from; i < from + length; ++i) n = n * 10 + (text[i] - '0');
+    return n;
+  };
+  int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1) return false;
+  return day <= days[month - 1] + (month == 2 && leap_year(year) ? 1 : 0);
 }
 
-// Where the model stops reading: the index of the first -? or switch whose
-// letter names none, or the list's size.
-std::size_t model_stop(const std::vector<std::string>& args) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (!is_switch(args[i])) continue;
-    if (args[i].rfind("--", 0) == 0 && !asks_for_help(args[i])) {
-      if (known_long_option(args[i])) continue;
-      return i;
+bool known_date(const std::string& argument) {
+  if (!has_value(argument, "--date=")) return false;
+  std::string_view value = std::string_view(argument).substr(7);
+  return value == "today" || value == "yesterday" || value == "modified" || real_date(value);
+}
+
+// One of the long options the reader knows; any other "--word" is illegal.
+bool known_long_option(const std::string& argument) {
+  for (std::string_view flag : {"--preview", "--once", "--free", "--utc", "--progress",
+                                "--status=strict", "--errors=stderr", "--verify=content", "--"})
+    if (argument == flag) return true;
+  return has_value(argument, "--journal=") || has_value(argument, "--undo=") ||
+         known_date(argument);
+}
+
+// The command line as the model reads it: where it stops (the index of the
+// first -? or switch that names nothing, or the list's size), the specs
+// before that, and whether a journal is taken back.
+struct ModelReading {
+  std::size_t stop = 0;
+  std::vector<std::string> specs;
+  bool undoes = false;
+};
+
+// "--journal FILE" and "--undo FILE" are read as "--journal=FILE".
+bool takes_next(const std::string& argument) {
+  return argument == "--journal" || argument == "--undo";
+}
+
+// Whether the switch at args[i] lets the reading go on.
+bool model_reads_on(const std::string& argument) {
+  if (argument.rfind("--", 0) == 0 && !asks_for_help(argument)) return known_long_option(argument);
+  if (asks_for_help(argument) || argument.size() < 2) return false;
+  return std::string_view("!acdfhjpsv").find(lower(argument[1])) != std::string_view::npos;
+}
+
+ModelReading model_read(const std::vector<std::string>& args) {
+  ModelReading r;
+  bool ended = false;
+  for (r.stop = 0; r.stop < args.size(); ++r.stop) {
+    std::string argument = args[r.stop];
+    if (ended || !is_switch(argument)) {
+      r.specs.push_back(argument);
+      continue;
     }
-    if (asks_for_help(args[i])) return i;
-    if (args[i].size() < 2) return i;
-    if (std::string_view("!?acdfhjpsv").find(lower(args[i][1])) == std::string_view::npos) return i;
-    if (args[i][1] == '?') return i;
+    std::size_t typed = r.stop;
+    if (takes_next(argument) && r.stop + 1 < args.size()) argument += "=" + args[++r.stop];
+    if (!model_reads_on(argument)) {
+      r.stop = typed;
+      return r;
+    }
+    ended = argument == "--";
+    r.undoes = r.undoes || has_value(argument, "--undo=");
   }
-  return args.size();
+  return r;
 }
 
 std::size_t occurrences(const std::string& text, const std::string& what) {
@@ -78,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& text = out.text();
   const settings::RunOptions& options = line.options;
 
-  std::size_t stopAt = model_stop(args);
+  ModelReading reading = model_read(args);
+  std::size_t stopAt = reading.stop;
   bool helpAsked = stopAt < args.size() && asks_for_help(args[stopAt]);
   bool longHelp = helpAsked && args[stopAt][1] == '-';
   if (status && *status != (longHelp ? 0 : 1))
@@ -86,10 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  shownArgs);
   if (status && text.empty()) fuzz::broken("a run never ends without saying why", shownArgs);
 
-  std::size_t stop = model_stop(args);
-  std::vector<std::string> specs;
-  for (std::size_t i = 0; i < stop; ++i)
-    if (!is_switch(args[i])) specs.push_back(args[i]);
+  std::size_t stop = stopAt;
+  const std::vector<std::string>& specs = reading.specs;
   std::vector<std::string> kept(specs.begin(),
                                 specs.begin() + std::min<std::size_t>(specs.size(), 10));
   if (options.fileSpecs != kept) fuzz::broken("the first ten specs are kept, in order", shownArgs);
@@ -113,9 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::broken("an illegal switch is quoted as typed", shownArgs);
   }
 
-  bool undoes = false;
-  for (std::size_t i = 0; i < stop; ++i) undoes = undoes || has_value(args[i], "--undo=");
-  if (!status && undoes) {
+  if (!status && reading.undoes) {
     // Taking a journal back stands alone: no spec, no naming switch.
     if (!options.fileSpecs.empty()) fuzz::broken("--undo goes on only without specs", shownArgs);
   } else if (!status) {

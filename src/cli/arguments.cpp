@@ -164,7 +164,8 @@ std::optional<int> check_long_options(const CommandLine& line, platform::Output&
 std::optional<int> read_arguments(const std::vector<std::string>& args, CommandLine& line,
                                   bool debugInEnvironment, platform::Output& out) {
   for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string argument = args[i];
+    const std::string& typed = args[i];
+    std::string argument = typed;
     bool ended = line.longOptions.switchesEnded;
     bool longOption = !ended && is_long_option(argument);
     // "--journal FILE" is read as "--journal=FILE".
@@ -187,7 +188,7 @@ std::optional<int> read_arguments(const std::vector<std::string>& args, CommandL
       case SwitchOutcome::Version:
         return answer_version(out);
       case SwitchOutcome::Illegal:
-        return abort_with(out, platform::fill(illegalSwitch, {argument}));
+        return abort_with(out, platform::fill(illegalSwitch, {typed}));
     }
   }
   return std::nullopt;

@@ -193,10 +193,14 @@ TEST(ReadArguments, TakesAJournalFileAfterEqualsOrAsTheNextWord) {
     EXPECT_EQ(r.line.longOptions.undo, c.undo);
     EXPECT_EQ(summary(r.line.options).substr(summary(r.line.options).find("specs=") + 6), c.specs);
   }
-  for (const char* last : {"--journal", "--undo"}) {
-    Reading r({"A.DAT", "-s", last}, false);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.text, banner(std::string("A001:- Illegal switch: '") + last + "'"));
+  // Without a word after it, or with an empty one, the option is illegal and
+  // quoted as typed.
+  for (const char* word : {"--journal", "--undo"}) {
+    for (const Args& args : {Args{"A.DAT", "-s", word}, Args{"A.DAT", "-s", word, ""}}) {
+      Reading r(args, false);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.text, banner(std::string("A001:- Illegal switch: '") + word + "'"));
+    }
   }
 }
 

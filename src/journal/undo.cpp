@@ -1,8 +1,11 @@
 #include "journal/undo.h"
 
+#include <algorithm>
+#include <deque>
 #include <map>
 #include <optional>
-#include <set>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -70,19 +73,7 @@ constexpr std::string_view onlyCopy =
 
 constexpr std::string_view asidePrefix = ".vornikat-undo-";
 
-using Key = std::pair<std::string, std::uint64_t>;  // a run and a number in it
-
-struct Line {
-  std::size_t number = 0;  // from 1
-  std::optional<Record> record;
-};
-
-struct Journal {
-  std::vector<Line> lines;
-  bool endsCut = false;
-};
-
-std::string line_text(std::size_t number) { return std::to_string(number); }
+std::string line_text(std::uint64_t number) { return std::to_string(number); }
 
 // A path as a line shows it: a control character by its code, never raw.
 std::string shown(std::string_view path) {
@@ -101,29 +92,10 @@ std::string shown(std::string_view path) {
   return out;
 }
 
-Journal split_lines(std::string_view text) {
-  Journal journal;
-  std::size_t number = 0;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    ++number;
-    if (number > 1) journal.lines.push_back(Line{number, decode(line)});
-    if (end == std::string_view::npos) {
-      journal.endsCut = true;
-      break;
-    }
-    text.remove_prefix(end + 1);
-  }
-  return journal;
-}
-
 // A copy, or a move that kept its source: taken back by deleting the new file.
 bool takes_back_a_copy(const Record& end) {
   return end.method == "copy" || end.outcome == Outcome::SourceKept;
 }
-
-Key key_of(const Record& r) { return {r.run, r.sequence}; }
 
 platform::HostStat made_file(const Record& end) {
   platform::HostStat made;
@@ -135,49 +107,204 @@ platform::HostStat made_file(const Record& end) {
   return made;
 }
 
-// What the journal holds, paired: a Begin with the End of its run and number,
-// an UndoBegin with its UndoEnd, wherever other runs' records fall between.
-struct Pairing {
-  std::vector<const Line*> ends;         // of complete transfers, in journal order
-  std::vector<const Line*> unfinished;   // Begins without an End
-  std::vector<const Line*> undoStopped;  // UndoBegins without an UndoEnd
-  std::map<Key, std::size_t> endLine;
-  std::set<Key> takenBack;
+// A run (by its number among the journal's runs) and a number in it.
+using Key = std::pair<std::uint32_t, std::uint64_t>;
+
+// The journal is read a piece at a time; a line longer than any record a run
+// writes is no record, and is skipped without being held.
+constexpr std::size_t pieceSize = std::size_t{1} << 16;
+constexpr std::size_t longestLine = std::size_t{1} << 20;
+
+// Where one line lies in the journal.
+struct Spot {
+  std::uint64_t offset = 0;
+  std::uint64_t number = 0;  // from 1
+  std::uint32_t length = 0;
 };
 
-Pairing pair_records(const Journal& journal) {
-  Pairing p;
-  std::set<Key> begun, ended, undoEnded;
-  for (const Line& line : journal.lines) {
-    if (!line.record) continue;
-    const Record& r = *line.record;
-    if (r.kind == RecordKind::Begin) begun.insert(key_of(r));
-    if (r.kind == RecordKind::End && begun.count(key_of(r)) && ended.insert(key_of(r)).second) {
-      p.ends.push_back(&line);
-      p.endLine[key_of(r)] = line.number;
+// The End record of a transfer, as the index keeps it: the record itself is
+// read back when it is taken back.
+struct Transfer {
+  std::uint64_t sequence = 0;
+  std::uint64_t offset = 0;
+  std::uint64_t number = 0;
+  std::uint32_t run = 0;
+  std::uint32_t length : 24 = 0;
+  std::uint32_t made : 1 = 0;     // the run made a file
+  std::uint32_t counted : 1 = 0;  // the first End of its run and number
+  Key key() const { return {run, sequence}; }
+  Spot spot() const { return {offset, number, length}; }
+};
+static_assert(longestLine < (std::size_t{1} << 24));
+
+// The journal's lines one by one, each with where it lies, read through the
+// host a piece at a time up to the size the journal had when it was opened.
+class LineReader {
+ public:
+  LineReader(platform::HostFiles& files, const platform::HostPlace& at, std::uint64_t size)
+      : files_(files), at_(at), size_(size) {}
+
+  // The next line without its newline (empty when too long to be a record),
+  // false at the end or when the journal cannot be read.
+  bool next(std::string_view& line, Spot& spot, bool& cut);
+  bool failed() const { return failed_; }
+
+ private:
+  bool read_more();
+  void skip_long_line();
+
+  platform::HostFiles& files_;
+  const platform::HostPlace& at_;
+  std::uint64_t size_;
+  std::string buffer_;
+  std::uint64_t bufferStart_ = 0;  // the offset of buffer_[0]
+  std::size_t used_ = 0;           // bytes of buffer_ handed out
+  std::uint64_t number_ = 0;
+  bool failed_ = false;
+  bool skipping_ = false;
+};
+
+bool LineReader::read_more() {
+  std::uint64_t readTo = bufferStart_ + buffer_.size();
+  if (readTo >= size_ || failed_) return false;
+  buffer_.erase(0, used_);
+  bufferStart_ += used_;
+  used_ = 0;
+  std::string piece;
+  auto length = static_cast<std::size_t>(std::min<std::uint64_t>(pieceSize, size_ - readTo));
+  if (files_.read_part(at_, readTo, length, piece) != 0 || piece.empty()) {
+    failed_ = true;
+    return false;
+  }
+  buffer_ += piece;
+  return true;
+}
+
+// Drops what is held of a line too long to be a record; the rest of it, up
+// to its newline, is dropped as it is read.
+void LineReader::skip_long_line() {
+  bufferStart_ += buffer_.size();
+  buffer_.clear();
+  used_ = 0;
+  skipping_ = true;
+}
+
+bool LineReader::next(std::string_view& line, Spot& spot, bool& cut) {
+  std::uint64_t lineStart = bufferStart_ + used_;
+  skipping_ = false;
+  for (;;) {
+    std::size_t newline = buffer_.find('\n', used_);
+    bool atEnd = newline == std::string::npos && !read_more();
+    if (failed_) return false;
+    if (newline == std::string::npos && !atEnd) {
+      if (buffer_.size() - used_ > longestLine) skip_long_line();
+      continue;
     }
-    if (r.kind == RecordKind::UndoEnd) undoEnded.insert(key_of(r));
-    if (r.kind == RecordKind::UndoEnd && r.outcome == Outcome::Done)
-      p.takenBack.insert({r.undoesRun, r.undoes});
+    bool empty = newline == std::string::npos && used_ == buffer_.size();
+    if (empty && !skipping_) return false;
+    std::size_t lineEnd = newline == std::string::npos ? buffer_.size() : newline;
+    line =
+        skipping_ ? std::string_view() : std::string_view(buffer_).substr(used_, lineEnd - used_);
+    spot = {lineStart, ++number_, static_cast<std::uint32_t>(line.size())};
+    cut = newline == std::string::npos;
+    used_ = cut ? lineEnd : newline + 1;
+    return true;
   }
-  for (const Line& line : journal.lines) {
-    if (!line.record) continue;
-    const Record& r = *line.record;
-    if (r.kind == RecordKind::Begin && !ended.count(key_of(r))) p.unfinished.push_back(&line);
-    if (r.kind == RecordKind::UndoBegin && !undoEnded.count(key_of(r)))
-      p.undoStopped.push_back(&line);
+}
+
+// What an undo needs of the journal, gathered in one pass over it: each
+// completed transfer compactly, the Begins and UndoBegins nothing closed, the
+// transfers already taken back and the lines that are no records. A Begin is
+// paired with the End of its run and number, an UndoBegin with its UndoEnd,
+// wherever other runs' records fall between.
+struct Index {
+  std::vector<std::string> runs;
+  std::unordered_map<std::string, std::uint32_t> runNumbers;
+  std::deque<Transfer> ends;       // in journal order
+  std::map<Key, Spot> openBegins;  // Begins without an End
+  std::map<Key, Spot> openUndos;   // UndoBegins without an UndoEnd
+  std::vector<Key> takenBack;      // sorted once the pass is done
+  std::vector<std::uint64_t> noRecords;
+  bool endsCut = false;  // the last line has no newline
+  std::uint64_t lastLine = 0;
+
+  std::uint32_t run_number(const std::string& run);
+  void add(const Record& r, const Spot& spot);
+  void count_first_ends();
+  bool taken_back(const Key& key) const {
+    return std::binary_search(takenBack.begin(), takenBack.end(), key);
   }
-  return p;
+  // The line of the End of a transfer, its own line when there is none.
+  std::uint64_t end_line(const Key& key, std::uint64_t otherwise) const;
+};
+
+std::uint32_t Index::run_number(const std::string& run) {
+  auto [it, added] = runNumbers.try_emplace(run, static_cast<std::uint32_t>(runs.size()));
+  if (added) runs.push_back(run);
+  return it->second;
+}
+
+Transfer transfer_of(const Record& end, const Key& key, const Spot& spot) {
+  Transfer t;
+  t.sequence = end.sequence;
+  t.offset = spot.offset;
+  t.number = spot.number;
+  t.run = key.first;
+  t.length = spot.length & 0xffffffu;
+  t.made = end.outcome != Outcome::NotMade;
+  return t;
+}
+
+void Index::add(const Record& r, const Spot& spot) {
+  Key key{run_number(r.run), r.sequence};
+  if (r.kind == RecordKind::Begin) openBegins.try_emplace(key, spot);
+  if (r.kind == RecordKind::End && openBegins.erase(key)) ends.push_back(transfer_of(r, key, spot));
+  if (r.kind == RecordKind::UndoBegin) openUndos.try_emplace(key, spot);
+  if (r.kind == RecordKind::UndoEnd) openUndos.erase(key);
+  if (r.kind == RecordKind::UndoEnd && r.outcome == Outcome::Done)
+    takenBack.push_back({run_number(r.undoesRun), r.undoes});
+}
+
+bool by_key_then_place(const Transfer& a, const Transfer& b) {
+  return a.key() != b.key() ? a.key() < b.key() : a.offset < b.offset;
+}
+
+// Only the first End of a run and number counts; the ends are left sorted by
+// key, for end_line, until put back in journal order.
+void Index::count_first_ends() {
+  std::sort(takenBack.begin(), takenBack.end());
+  std::sort(ends.begin(), ends.end(), by_key_then_place);
+  for (std::size_t i = 0; i < ends.size(); ++i)
+    ends[i].counted = i == 0 || ends[i - 1].key() != ends[i].key();
+}
+
+std::uint64_t Index::end_line(const Key& key, std::uint64_t otherwise) const {
+  auto it = std::lower_bound(ends.begin(), ends.end(), key,
+                             [](const Transfer& t, const Key& k) { return t.key() < k; });
+  return it != ends.end() && it->key() == key ? it->number : otherwise;
+}
+
+std::vector<std::pair<Key, Spot>> in_journal_order(const std::map<Key, Spot>& open) {
+  std::vector<std::pair<Key, Spot>> lines(open.begin(), open.end());
+  std::sort(lines.begin(), lines.end(),
+            [](const auto& a, const auto& b) { return a.second.offset < b.second.offset; });
+  return lines;
 }
 
 class Undoing {
  public:
   Undoing(platform::HostFiles& files, platform::Output& out, platform::AppendFile& log,
-          std::string path)
-      : files_(files), out_(out), log_(log), path_(std::move(path)), run_(new_run_id()) {}
+          std::string path, const platform::HostPlace& journalPlace)
+      : files_(files),
+        out_(out),
+        log_(log),
+        path_(std::move(path)),
+        journalPlace_(journalPlace),
+        run_(new_run_id()) {}
 
-  void report_unreadable(const Journal& journal);
-  void take_back_all(const Journal& journal);
+  void report_unreadable(const Index& index);
+  void report_stopped(const Index& index);
+  void take_back_all(Index& index);
   bool anything_left_alone() const { return leftAlone_; }
   bool anything_tried() const { return tried_; }
 
@@ -188,10 +315,11 @@ class Undoing {
     platform::HostPlace from;
     platform::HostPlace to;
   };
-  void report_stopped(const Pairing& pairing);
-  void take_back(const Record& end, std::size_t line);
-  bool reachable(const std::string& path, platform::DrivePlaceProblem problem, std::size_t line);
-  bool unchanged(const Record& end, const Places& at, std::size_t line);
+  std::optional<Record> read_back(const Spot& spot, RecordKind kind, const std::string& run,
+                                  std::uint64_t sequence);
+  void take_back(const Record& end, std::uint64_t line);
+  bool reachable(const std::string& path, platform::DrivePlaceProblem problem, std::uint64_t line);
+  bool unchanged(const Record& end, const Places& at, std::uint64_t line);
   bool one_file(const Places& at);
   bool reverse(const Record& end, const Places& at, const std::string& n);
   bool rename_back(const Record& end, const Places& at, const std::string& n);
@@ -209,6 +337,7 @@ class Undoing {
   platform::Output& out_;
   platform::AppendFile& log_;
   std::string path_;
+  const platform::HostPlace& journalPlace_;
   std::string run_;
   std::uint64_t sequence_ = 0;
   bool leftAlone_ = false;
@@ -216,36 +345,61 @@ class Undoing {
   bool stopped_ = false;  // the journal cannot take the undo's records
 };
 
-void Undoing::report_unreadable(const Journal& journal) {
-  for (const Line& line : journal.lines) {
-    if (line.record) continue;
-    bool last = &line == &journal.lines.back();
-    leave(last && journal.endsCut ? cutLine : unreadableLine, {line_text(line.number)});
+void Undoing::report_unreadable(const Index& index) {
+  for (std::uint64_t number : index.noRecords) {
+    bool last = number == index.lastLine;
+    leave(last && index.endsCut ? cutLine : unreadableLine, {line_text(number)});
   }
 }
 
-void Undoing::report_stopped(const Pairing& pairing) {
-  for (const Line* line : pairing.unfinished) {
-    const Record& r = *line->record;
-    leave(interrupted, {r.method, shown(r.from), shown(r.to), line_text(line->number)});
-  }
-  for (const Line* line : pairing.undoStopped) {
-    const Record& r = *line->record;
-    auto end = pairing.endLine.find({r.undoesRun, r.undoes});
-    std::size_t undone = end == pairing.endLine.end() ? line->number : end->second;
-    std::string aside = std::string(asidePrefix) + r.run;
-    leave(interruptedUndo, {line_text(undone), shown(r.to), shown(r.from), shown(aside)});
-  }
+// A record read back from the line the pass found it on; nothing when that
+// line no longer holds the record of that kind, run and number.
+std::optional<Record> Undoing::read_back(const Spot& spot, RecordKind kind, const std::string& run,
+                                         std::uint64_t sequence) {
+  std::string text;
+  if (files_.read_part(journalPlace_, spot.offset, spot.length, text) != 0) return std::nullopt;
+  std::optional<Record> r = decode(text);
+  if (!r || r->kind != kind || r->run != run || r->sequence != sequence) return std::nullopt;
+  return r;
 }
 
-void Undoing::take_back_all(const Journal& journal) {
-  Pairing pairing = pair_records(journal);
-  report_stopped(pairing);
-  for (auto it = pairing.ends.rbegin(); it != pairing.ends.rend() && !stopped_; ++it) {
-    const Line& line = **it;
-    if (line.record->outcome == Outcome::NotMade || pairing.takenBack.count(key_of(*line.record)))
+void Undoing::report_stopped(const Index& index) {
+  for (const auto& [key, spot] : in_journal_order(index.openBegins)) {
+    std::optional<Record> r = read_back(spot, RecordKind::Begin, index.runs[key.first], key.second);
+    if (!r) {
+      leave(unreadableLine, {line_text(spot.number)});
       continue;
-    take_back(*line.record, line.number);
+    }
+    leave(interrupted, {r->method, shown(r->from), shown(r->to), line_text(spot.number)});
+  }
+  for (const auto& [key, spot] : in_journal_order(index.openUndos)) {
+    std::optional<Record> r =
+        read_back(spot, RecordKind::UndoBegin, index.runs[key.first], key.second);
+    if (!r) {
+      leave(unreadableLine, {line_text(spot.number)});
+      continue;
+    }
+    auto undoes = index.runNumbers.find(r->undoesRun);
+    std::uint64_t undone = undoes == index.runNumbers.end()
+                               ? spot.number
+                               : index.end_line({undoes->second, r->undoes}, spot.number);
+    std::string aside = std::string(asidePrefix) + r->run;
+    leave(interruptedUndo, {line_text(undone), shown(r->to), shown(r->from), shown(aside)});
+  }
+}
+
+void Undoing::take_back_all(Index& index) {
+  std::sort(index.ends.begin(), index.ends.end(),
+            [](const Transfer& a, const Transfer& b) { return a.offset < b.offset; });
+  for (auto it = index.ends.rbegin(); it != index.ends.rend() && !stopped_; ++it) {
+    if (!it->made || !it->counted || index.taken_back(it->key())) continue;
+    std::optional<Record> end =
+        read_back(it->spot(), RecordKind::End, index.runs[it->run], it->sequence);
+    if (!end) {
+      leave(unreadableLine, {line_text(it->number)});
+      continue;
+    }
+    take_back(*end, it->number);
   }
 }
 
@@ -269,7 +423,7 @@ bool Undoing::journal(const Record& record) {
   return false;
 }
 
-void Undoing::take_back(const Record& end, std::size_t line) {
+void Undoing::take_back(const Record& end, std::uint64_t line) {
   tried_ = true;
   platform::DrivePlaceProblem fromProblem, toProblem;
   Places at{files_.drive_place(end.from, fromProblem), files_.drive_place(end.to, toProblem)};
@@ -291,7 +445,7 @@ void Undoing::take_back(const Record& end, std::size_t line) {
 // A name lies on a drive mapped now and is reached from its root without a
 // link: a record never steers the undo anywhere else.
 bool Undoing::reachable(const std::string& path, platform::DrivePlaceProblem problem,
-                        std::size_t line) {
+                        std::uint64_t line) {
   using platform::DrivePlaceProblem;
   if (problem == DrivePlaceProblem::None) return true;
   std::string_view why = problem == DrivePlaceProblem::Unsafe     ? unsafePath
@@ -310,7 +464,7 @@ bool Undoing::one_file(const Places& at) {
 }
 
 // The file at the new name is still the one the run made.
-bool Undoing::unchanged(const Record& end, const Places& at, std::size_t line) {
+bool Undoing::unchanged(const Record& end, const Places& at, std::uint64_t line) {
   platform::HostStat now;
   if (files_.facts(at.to, now) != 0) {
     leave(goneSince, {shown(end.to), line_text(line)});
@@ -395,8 +549,6 @@ bool Undoing::move_back(const Record& end, const Places& at, const std::string& 
   return true;
 }
 
-std::string_view first_line(std::string_view text) { return text.substr(0, text.find('\n')); }
-
 bool same_entry(const platform::HostStat& first, const platform::HostStat& second) {
   return first.device == second.device && first.identity == second.identity;
 }
@@ -410,39 +562,60 @@ std::string_view untrusted(platform::HostFiles& files, const platform::HostStat&
   return {};
 }
 
-// The journal's text when it may steer an undo; one message and nothing when not.
-std::optional<std::string> read_journal(platform::HostFiles& files, const platform::HostPlace& at,
-                                        platform::Output& out, const std::string& path) {
-  std::string text;
+// One pass over the journal up to `size`: its header, then every record into
+// the index. Why it cannot steer an undo, or empty.
+std::string_view index_journal(platform::HostFiles& files, const platform::HostPlace& at,
+                               std::uint64_t size, Index& index) {
+  LineReader reader(files, at, size);
+  std::string_view line;
+  Spot spot;
+  bool cut = false;
+  if (!reader.next(line, spot, cut)) return reader.failed() ? cannotRead : notAJournal;
+  if (!is_header(line)) return notAJournal;
+  index.endsCut = cut;
+  while (reader.next(line, spot, cut)) {
+    index.endsCut = cut;
+    index.lastLine = spot.number;
+    std::optional<Record> r = decode(line);
+    if (r) index.add(*r, spot);
+    if (!r) index.noRecords.push_back(spot.number);
+  }
+  if (reader.failed()) return cannotRead;
+  index.count_first_ends();
+  return {};
+}
+
+// The journal indexed when it may steer an undo; one message and false when not.
+bool read_journal(platform::HostFiles& files, const platform::HostPlace& at, platform::Output& out,
+                  const std::string& path, Index& index) {
   platform::HostStat before, after;
   std::string_view why = !at.opened()                        ? noFolder
                          : files.facts(at, before) != 0      ? cannotRead
                          : !untrusted(files, before).empty() ? untrusted(files, before)
-                         : files.read(at, text) != 0         ? cannotRead
-                         : !is_header(first_line(text))      ? notAJournal
-                         : files.facts(at, after) != 0       ? cannotRead
-                         : !same_entry(before, after)        ? changedWhileRead
                                                              : std::string_view();
-  if (why.empty()) return text;
+  if (why.empty()) why = index_journal(files, at, static_cast<std::uint64_t>(before.size), index);
+  if (why.empty() && files.facts(at, after) != 0) why = cannotRead;
+  if (why.empty() && !same_entry(before, after)) why = changedWhileRead;
+  if (why.empty()) return true;
   out.write(platform::fill(why, {path}));
-  return std::nullopt;
+  return false;
 }
 
 }  // namespace
 
 int undo(platform::HostFiles& files, platform::Output& out, const std::string& path) {
   platform::HostPlace place = files.place(path);
-  std::optional<std::string> text = read_journal(files, place, out, path);
-  if (!text) return failureStatus;
-  Journal journal = split_lines(*text);
+  Index index;
+  if (!read_journal(files, place, out, path, index)) return failureStatus;
   auto log = files.open_append(place);
-  if (!log || (journal.endsCut && log->append("\n") != 0)) {
+  if (!log || (index.endsCut && log->append("\n") != 0)) {
     out.write(platform::fill(cannotOpen, {path}));
     return failureStatus;
   }
-  Undoing undoing(files, out, *log, path);
-  undoing.report_unreadable(journal);
-  undoing.take_back_all(journal);
+  Undoing undoing(files, out, *log, path, place);
+  undoing.report_unreadable(index);
+  undoing.report_stopped(index);
+  undoing.take_back_all(index);
   if (!undoing.anything_tried() && !undoing.anything_left_alone())
     out.write(platform::fill(nothingLeft, {path}));
   return undoing.anything_left_alone() ? failureStatus : 0;

@@ -145,5 +145,82 @@ TEST(Undo, NamesTheHiddenNameOfAStoppedReversal) {
   EXPECT_TRUE(host.has("/c/A.DAT"));
 }
 
+// The End a run writes for `begin`, with the facts of the file it made.
+Record end_of(platform::FakeHost& host, const Record& begin) {
+  platform::HostStat made;
+  platform::HostFiles files(host, host);
+  EXPECT_EQ(files.facts(files.place(begin.to), made), 0) << begin.to;
+  Record end = begin;
+  end.kind = RecordKind::End;
+  end.size = static_cast<std::uint64_t>(made.size);
+  end.modified = made.modifiedTime;
+  end.device = made.device;
+  end.identity = made.identity;
+  return end;
+}
+
+Record rename_begin(const std::string& run, std::uint64_t sequence, const std::string& name) {
+  Record begin;
+  begin.run = run;
+  begin.sequence = sequence;
+  begin.method = "rename";
+  begin.from = "/c/" + name + ".DAT";
+  begin.to = "/c/" + name + ".000";
+  return begin;
+}
+
+// The journal is read a piece at a time: records across the pieces' edges,
+// two runs' records interleaved, a line longer than any record and a last
+// line cut off are each found where they lie, and every transfer of both
+// runs is taken back, the last first.
+TEST(Undo, ReadsTheJournalInPiecesWhateverItsLinesLengths) {
+  struct Case {
+    const char* description;
+    std::size_t paddingLength;  // a line that is no record, amid the records
+    bool cutLast;               // a last line without its newline
+  };
+  const Case cases[] = {
+      {"a short line that is no record", 3, false},
+      {"a line longer than a piece", 70000, false},
+      {"a line longer than any record", 3u << 20, false},
+      {"a cut last line", 3, true},
+  };
+  constexpr std::uint64_t pairs = 200;
+  constexpr std::uint64_t paddingAfter = pairs / 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    platform::FakeHost host;
+    std::string text = header_line();
+    for (std::uint64_t k = 1; k <= pairs; ++k) {
+      Record a = rename_begin("feed", k, "A" + std::to_string(k));
+      Record b = rename_begin("cafe", k, "B" + std::to_string(k));
+      host.add_file(a.to, "a");
+      host.add_file(b.to, "b");
+      text += encode(a) + encode(b);
+      if (k == paddingAfter) text += std::string(c.paddingLength, 'x') + "\n";
+      text += encode(end_of(host, b)) + encode(end_of(host, a));
+    }
+    if (c.cutLast) text += "{\"kind\":\"be";
+    host.add_file(journalPath, text);
+    std::string said;
+    EXPECT_EQ(run_undo(host, said), 1);
+    const std::string paddingLine = std::to_string(1 + 4 * (paddingAfter - 1) + 2 + 1);
+    const std::string lastLine = std::to_string(1 + 4 * pairs + 1 + 1);
+    std::string expected = "Line " + paddingLine +
+                           " of the journal is no record: whatever it was about is left alone.\n";
+    if (c.cutLast)
+      expected +=
+          "Line " + lastLine + " of the journal is cut off: whatever it was about is left alone.\n";
+    expected +=
+        "Renamed /c/A200.000 back to /c/A200.DAT\nRenamed /c/B200.000 back to /c/B200.DAT\n";
+    EXPECT_EQ(said.substr(0, expected.size()), expected);
+    for (std::uint64_t k = 1; k <= pairs; ++k) {
+      EXPECT_TRUE(host.has("/c/A" + std::to_string(k) + ".DAT")) << k;
+      EXPECT_TRUE(host.has("/c/B" + std::to_string(k) + ".DAT")) << k;
+    }
+    EXPECT_TRUE(said.ends_with("Renamed /c/B1.000 back to /c/B1.DAT\n"));
+  }
+}
+
 }  // namespace
 }  // namespace journal
