@@ -170,6 +170,17 @@ int PreviewHost::stat(platform::HostDir dir, const std::string& name, platform::
   return at ? stat_entry(*at, name, result) : -1;
 }
 
+std::optional<std::string> PreviewHost::link_target(platform::HostDir dir,
+                                                    const std::string& name) {
+  const Opened* at = opened(dir);
+  if (!at) return std::nullopt;
+  std::string path = platform::host_join(at->path, name);
+  if (auto it = placed_.find(path); it != placed_.end()) return it->second.linkText;
+  platform::HostStat real;
+  if (real_.stat(at->real, name, real) != 0 || hidden(path, real)) return std::nullopt;
+  return real_.link_target(at->real, name);
+}
+
 int PreviewHost::list_entries(platform::HostDir dir, std::vector<platform::HostEntry>& entries) {
   const Opened* at = opened(dir);
   if (!at || real_.list_entries(at->real, entries) != 0) return -1;

@@ -43,6 +43,8 @@ class PreviewHost : public platform::FileSystem {
   void close_directory(platform::HostDir dir) override;
   int stat_directory(platform::HostDir dir, platform::HostStat& result) override;
   int stat(platform::HostDir dir, const std::string& name, platform::HostStat& result) override;
+  // A link the overlay renamed keeps its text; a hidden one has none.
+  std::optional<std::string> link_target(platform::HostDir dir, const std::string& name) override;
   int list_entries(platform::HostDir dir, std::vector<platform::HostEntry>& entries) override;
   int rename_no_replace(platform::HostDir fromDir, const std::string& from, platform::HostDir toDir,
                         const std::string& to) override;

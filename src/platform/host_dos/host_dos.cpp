@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_errors.h"
@@ -72,6 +75,28 @@ std::string inside(std::string_view directory, std::string_view name) {
   return path.append(name);
 }
 
+// The host names below the drive's root that a link's relative text leads
+// to from `folder`, ".." taken as the folder above; nothing for a text that
+// climbs above the root or ends at a directory.
+std::optional<std::vector<std::string>> parts_beneath(std::vector<std::string> folder,
+                                                      std::string_view text) {
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t slash = std::min(text.find('/', start), text.size());
+    std::string_view part = text.substr(start, slash - start);
+    if (part == "..") {
+      if (folder.empty()) return std::nullopt;
+      folder.pop_back();
+    } else if (!part.empty() && part != ".") {
+      folder.emplace_back(part);
+    }
+    start = slash + 1;
+  }
+  std::string_view last = text.substr(text.rfind('/') + 1);
+  if (folder.empty() || last.empty() || last == "." || last == "..") return std::nullopt;
+  return folder;
+}
+
 }  // namespace
 
 struct HostDos::State {
@@ -130,6 +155,9 @@ struct HostDos::State {
                          const std::string& hostName, std::string& keptAt);
   int copied_source(std::string_view source, const FileFacts* found, Target& target,
                     std::string& dosName, std::string& hostName);
+  bool link_names_same_file_from(const Target& destination, const std::string& text,
+                                 const HostStat& named);
+  bool keeps_what_it_names(HostDir fromDir, const std::string& hostName, const Target& destination);
   // The folders (device and identity) already looked at for files left aside.
   std::set<std::pair<std::uint64_t, std::uint64_t>> sweptForAsides;
 };
@@ -324,6 +352,37 @@ int HostDos::exists(std::string_view path) {
   return s.resolver.holds_entry(target) ? 0 : -1;
 }
 
+// Whether a link's relative text, read from the destination's folder, names
+// the file `named`: each folder on the way is opened inside the one before,
+// from the drive's root, never through a link, so the text cannot lead out
+// of the drive.
+bool HostDos::State::link_names_same_file_from(const Target& destination, const std::string& text,
+                                               const HostStat& named) {
+  auto parts = parts_beneath(destination.dirParts, text);
+  if (!parts) return false;
+  int id = cache.root_id(resolver.root_of(destination));
+  for (std::size_t i = 0; i + 1 < parts->size() && cache.valid(id); ++i)
+    id = cache.child_id(id, (*parts)[i]);
+  HostDir dir = cache.valid(id) ? cache.handle(id) : noHostDir;
+  HostStat there;
+  return dir != noHostDir && files.stat(dir, parts->back(), there) == 0 &&
+         there.kind == EntryKind::File && there.device == named.device &&
+         there.identity == named.identity;
+}
+
+// A symbolic link leads from where it lies: into another folder it goes as
+// itself only while it names the same file from there. An absolute text
+// names it from anywhere.
+bool HostDos::State::keeps_what_it_names(HostDir fromDir, const std::string& hostName,
+                                         const Target& destination) {
+  HostStat named;
+  if (files.stat(fromDir, hostName, named) != 0 || !named.link) return true;
+  std::optional<std::string> text = files.link_target(fromDir, hostName);
+  if (!text) return false;
+  if (text->starts_with('/')) return true;
+  return link_names_same_file_from(destination, *text, named);
+}
+
 int HostDos::rename(std::string_view from, std::string_view to) {
   State& s = begin_service();
   Target source, destination;
@@ -345,6 +404,10 @@ int HostDos::rename(std::string_view from, std::string_view to) {
     return dos_error::accessDenied;
   HostDir fromDir = s.cache.handle(source.dirId), toDir = s.cache.handle(destination.dirId);
   if (fromDir == noHostDir || toDir == noHostDir) return dos_error::pathNotFound;
+  // A link that would name something else from there is moved as its file
+  // is moved across drives: by a copy of the file's bytes.
+  if (!inPlace && !s.keeps_what_it_names(fromDir, oldHost, destination))
+    return dos_error::notSameDevice;
   if (int error = s.files.rename_no_replace(fromDir, oldHost, toDir, newName)) {
     // Someone else may have taken the name since the table was read: the
     // table learns it, so that the caller can tell and pass the name by.
