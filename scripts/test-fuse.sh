@@ -190,7 +190,10 @@ renames_and_copies() {
 }
 
 # Two runs move files of the same names into one folder at once: every name
-# is taken by one run alone, and no file replaces another.
+# is taken by one run alone, and no file replaces another. The folder is made
+# in lower case and named in upper case: a file system that folds case
+# (exFAT) must still be reached through the folder's own spelling, or the
+# kernel caches the two spellings apart and shows a stale placeholder.
 two_runs_at_once() {
   make_files "$c/one" T
   make_files "$c/two" T
@@ -212,14 +215,7 @@ two_runs_at_once() {
       ls -la --time-style=full-iso "$mnt/both" "$c/one" "$c/two" >"$VORNIKAT_FUSE_KEEP/listing"
       diff <(echo "$before") <(echo "$all") >"$VORNIKAT_FUSE_KEEP/diff" || true
     fi
-    # exfat-fuse: an open fault, see docs/reliability.md; reported, and fatal
-    # with VORNIKAT_FUSE_STRICT=1 until it is mended.
-    if [[ "$fs" == exfat && -z "${VORNIKAT_FUSE_STRICT:-}" ]]; then
-      echo "KNOWN FAULT [exfat] two runs at once: a moved file ended empty at its new name"
-      sed 's/^/    /' "$work/out" | head -4
-    else
-      fail "two runs at once: files lost or overwritten"
-    fi
+    fail "two runs at once: files lost or overwritten"
   fi
   [[ -z "$(hidden_left "$mnt/both")" ]] || fail "two runs at once: temporaries left"
   rm -rf "$mnt/both"

@@ -1,6 +1,7 @@
 #include "platform/fake/fake_host.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 
 #include "platform/dos/dos_errors.h"
@@ -189,7 +190,19 @@ HostDir FakeHost::open_root(const std::string& path) { return open_at(clean(path
 HostDir FakeHost::open_directory(HostDir parent, const std::string& name) {
   std::string above = path_of(parent);
   if (above.empty() || name.empty() || name.find('/') != std::string::npos) return noHostDir;
-  return open_at(above == "/" ? above + name : above + "/" + name);
+  return open_at(folded(above == "/" ? above + name : above + "/" + name));
+}
+
+std::string FakeHost::folded(const std::string& path) const {
+  if (!foldsCase || nodes_.count(path)) return path;
+  auto slash = path.rfind('/');
+  std::string dir = slash == 0 ? "/" : path.substr(0, slash), name = path.substr(slash + 1);
+  auto same = [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); };
+  for (const auto& child : children(dir)) {
+    if (std::equal(child.begin(), child.end(), name.begin(), name.end(), same))
+      return dir == "/" ? dir + child : dir + "/" + child;
+  }
+  return path;
 }
 
 // As a host that resolves the whole path at once: every step must be a
@@ -200,7 +213,7 @@ HostDir FakeHost::open_directory_path(HostDir top, const std::vector<std::string
   for (const auto& name : names) {
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
       return noHostDir;
-    path = path == "/" ? path + name : path + "/" + name;
+    path = folded(path == "/" ? path + name : path + "/" + name);
   }
   if (begin(FakeOp::Open, path) != 0) return noHostDir;
   for (std::size_t end = path.find('/', path_of(top).size() + 1); end != std::string::npos;
@@ -256,7 +269,7 @@ int FakeHost::stat_directory(HostDir dir, HostStat& result) {
 }
 
 int FakeHost::stat(HostDir dir, const std::string& name, HostStat& result) {
-  return stat_path(FakeOp::Stat, entry_path(dir, name), result);
+  return stat_path(FakeOp::Stat, folded(entry_path(dir, name)), result);
 }
 
 void FakeHost::set_owner(const std::string& path, std::uint32_t owner, std::uint32_t permissions) {

@@ -80,6 +80,9 @@ class FakeHost : public Host {
   std::set<std::string> goneProcesses;
   // The step of the directory stamps (see above).
   std::int64_t tick = 1;
+  // Plays a host that folds case as exFAT and FAT do: a stat or an open finds
+  // an entry under any spelling of its name.
+  bool foldsCase = false;
 
   HostDir open_root(const std::string& path) override;
   HostDir open_directory(HostDir parent, const std::string& name) override;
@@ -146,6 +149,8 @@ class FakeHost : public Host {
     std::uint64_t identity = 0;
   };
   HostDir open_at(const std::string& path);
+  // The path of the entry a folding host finds under this spelling.
+  std::string folded(const std::string& path) const;
   // The directory's path, or empty when it is no longer there.
   std::string path_of(HostDir dir) const;
   std::string entry_path(HostDir dir, const std::string& name) const;

@@ -65,7 +65,21 @@ std::optional<HostEntry> smallest_folding(const std::vector<HostEntry>& listing,
   return *held;
 }
 
+std::string lower_case_spelling(std::string name) {
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name;
+}
+
 }  // namespace
+
+// Whether the all lower-case spelling of a name with letters is an entry too.
+bool Resolver::lower_spelling_found(HostDir dir, const std::string& dosName) {
+  std::string lower = lower_case_spelling(dosName);
+  HostStat st;
+  return lower != dosName && host_.stat(dir, lower, st) == 0;
+}
 
 std::string join_parts(const std::string& root, const std::vector<std::string>& parts) {
   std::string path = root;
@@ -178,12 +192,25 @@ int Resolver::resolve(std::string_view path, Target& target, std::uint64_t servi
 
 // The byte-wise smallest host name that folds to dosName. Only the case of
 // A-Z can tell such names apart, so the all upper-case spelling, when it is a
-// file or a directory, is that smallest name and needs no listing.
+// file or a directory, is that smallest name and needs no listing, unless
+// the lower-case spelling is found too: then the host may fold case itself
+// (exFAT, FAT, NTFS), and the entry's own spelling comes from the listing.
+// A name in another spelling than the entry's would reach the same file
+// through a second path, which the host caches apart: a kernel that knows
+// "D/X" and "d/X" as two entries keeps showing the one as it was after a
+// rename through the other (an empty placeholder where the file landed).
 std::optional<HostEntry> Resolver::probe(int dirId, const std::string& dosName) {
   HostDir dir = cache_.handle(dirId);
   if (dir == noHostDir) return std::nullopt;
   HostStat st;
-  if (host_.stat(dir, dosName, st) == 0 && seen_kind(st.kind)) return HostEntry{dosName, st.kind};
+  if (host_.stat(dir, dosName, st) == 0 && seen_kind(st.kind)) {
+    std::vector<HostEntry> listing;
+    // A folder that cannot be listed keeps the spelling that was found.
+    if (!lower_spelling_found(dir, dosName) || host_.list_entries(dir, listing) != 0)
+      return HostEntry{dosName, st.kind};
+    if (auto own = smallest_folding(listing, dosName)) return own;
+    return HostEntry{dosName, st.kind};
+  }
   // A name of few letters has few spellings: testing each is cheaper than a
   // listing of a large directory (F0000001.355 has two).
   std::vector<std::size_t> letters;

@@ -102,6 +102,7 @@ class Resolver {
 
  private:
   int enter(Target& target, const std::string& part, Lookup lookup, std::uint64_t service);
+  bool lower_spelling_found(HostDir dir, const std::string& dosName);
   int root_id(char drive);
 
   struct RootId {

@@ -625,6 +625,60 @@ TEST(DosLongNames, FindsATypedComponentThatNamesAHostEntry) {
   }
 }
 
+// A host that folds case finds an entry under any spelling: the layer names
+// it by its own, so that every run reaches one file through one path. A
+// second spelling of a folder is a second folder to the kernel's caches, which
+// then show a file renamed in through the one as it was under the other.
+TEST(DosCaseFolding, NamesEntriesByTheirOwnSpelling) {
+  struct Case {
+    const char* description;
+    bool foldsCase;
+    std::vector<std::string> files;
+    const char* path;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a folding host: the folder and file as listed",
+       true,
+       {"/c/both/t01.dat"},
+       "BOTH\\T01.DAT",
+       "/c/both/t01.dat"},
+      {"a folding host: mixed case as listed",
+       true,
+       {"/c/Both/Report.Txt"},
+       "BOTH\\REPORT.TXT",
+       "/c/Both/Report.Txt"},
+      {"a folding host: a name of few letters", true, {"/c/ab/x1.d"}, "AB\\X1.D", "/c/ab/x1.d"},
+      {"a folding host: upper case as listed",
+       true,
+       {"/c/BOTH/T01.DAT"},
+       "BOTH\\T01.DAT",
+       "/c/BOTH/T01.DAT"},
+      {"a case-sensitive host: the upper-case entry",
+       false,
+       {"/c/BOTH/T01.DAT"},
+       "BOTH\\T01.DAT",
+       "/c/BOTH/T01.DAT"},
+      {"a case-sensitive host: the lower-case entry",
+       false,
+       {"/c/both/t01.dat"},
+       "BOTH\\T01.DAT",
+       "/c/both/t01.dat"},
+      {"a case-sensitive host with both spellings: the smallest",
+       false,
+       {"/c/both/a.dat", "/c/BOTH/T01.DAT"},
+       "BOTH\\T01.DAT",
+       "/c/BOTH/T01.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Fixture f;
+    f.host.foldsCase = c.foldsCase;
+    for (const auto& file : c.files) f.host.add_file(file, "x");
+    EXPECT_EQ(f.dos.host_path(c.path), c.expected);
+  }
+}
+
 TEST(DosLongNames, ListsNoDirectoryForShortNames) {
   Fixture f;
   f.host.add_file("/c/report_final.txt");

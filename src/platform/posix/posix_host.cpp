@@ -165,16 +165,26 @@ int rename_over_placeholder(int fromDir, const std::string& from, int toDir,
   // Taking the name is the exclusive create, which every file system honours.
   int fd = openat(toDir, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
-  struct stat mine {};
-  int statted = fstat(fd, &mine);
+  // The placeholder stays open until the rename is done: a FUSE kernel that
+  // drops a closed file's node numbers it anew at the next lookup, and the
+  // placeholder would then be taken for another's file and left behind.
+  int result = rename_over_open_placeholder(fd, fromDir, from, toDir, to);
   int saved = errno;
   close(fd);
-  if (statted != 0) return errno = saved, -1;  // a placeholder that cannot be told is left alone
+  errno = saved;
+  return result;
+}
+
+int rename_over_open_placeholder(int placeholder, int fromDir, const std::string& from, int toDir,
+                                 const std::string& to) {
+  struct stat mine {};
+  // A placeholder that cannot be told is left alone.
+  if (fstat(placeholder, &mine) != 0) return -1;
   // The rename replaces only the placeholder, while the name still holds it;
   // a name that holds another file by now is that file's.
   if (!still_placeholder(toDir, to, mine)) return errno = EEXIST, -1;
   if (renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0) return 0;
-  saved = errno;
+  int saved = errno;
   if (still_placeholder(toDir, to, mine)) unlinkat(toDir, to.c_str(), 0);
   errno = saved;
   return -1;

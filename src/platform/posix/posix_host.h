@@ -123,6 +123,9 @@ bool links_unsupported(int error);
 // create, so that it is never taken from another file, and the rename then
 // replaces that placeholder only; a failure removes the placeholder.
 int rename_over_placeholder(int fromDir, const std::string& from, int toDir, const std::string& to);
+// Its rename with the placeholder's descriptor still open.
+int rename_over_open_placeholder(int placeholder, int fromDir, const std::string& from, int toDir,
+                                 const std::string& to);
 // Whether `name` is still the placeholder `mine`: the same empty regular file.
 bool still_placeholder(int dir, const std::string& name, const struct stat& mine);
 // The directory `name` inside `parent`, opened with O_PATH without following
