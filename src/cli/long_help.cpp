@@ -64,7 +64,8 @@ constexpr std::string_view closing =
     "is reported by its E or W line); 1 for a command-line error, -?, a run that\n"
     "could not start, or a journal or undo that failed. With --status=strict:\n"
     "4 when a file was not transferred or its source kept, 5 when no file spec\n"
-    "matched anything. A run ended by a signal ends by that signal.\n"
+    "matched anything. 8 when memory ran out (the run ends before the next\n"
+    "file). A run ended by a signal ends by that signal.\n"
     "\nThe full manual: vornikat -?   The man page: man vornikat\n";
 
 constexpr std::string_view versionText =
