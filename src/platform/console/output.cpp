@@ -42,4 +42,15 @@ std::string fill(std::string_view pattern, std::initializer_list<std::string_vie
   return result;
 }
 
+namespace {
+
+constexpr std::string_view writeError = "vornikat: write error\n";
+constexpr std::string_view writeErrorBecause = "vornikat: write error: %s\n";
+
+}  // namespace
+
+std::string write_failure_line(std::string_view reason) {
+  return reason.empty() ? std::string(writeError) : fill(writeErrorBecause, {reason});
+}
+
 }  // namespace platform

@@ -52,4 +52,8 @@ class StringOutput : public Output {
 // text, so that user and file-system text is never read as a format.
 std::string fill(std::string_view pattern, std::initializer_list<std::string_view> args);
 
+// The line a program prints on standard error when its standard output took
+// no more text: with the host's reason, or bare when it gave none.
+std::string write_failure_line(std::string_view reason);
+
 }  // namespace platform

@@ -560,9 +560,6 @@ std::string_view PosixHost::unmapped_working_directory_message() {
 
 namespace {
 
-constexpr std::string_view writeErrorBecause = "vornikat: write error: %s\n";
-constexpr std::string_view writeError = "vornikat: write error\n";
-
 // Writes all of text to fd; false when a write fails, with its errno in
 // `error` (0 for a write that took nothing).
 bool write_all(int fd, std::string_view text, int& error) {
@@ -587,8 +584,7 @@ void PosixStdout::emit(std::string_view text) {
 }
 
 void PosixStdout::report_write_failure() {
-  std::string line = writeError_ != 0 ? fill(writeErrorBecause, {std::strerror(writeError_)})
-                                      : std::string(writeError);
+  std::string line = write_failure_line(writeError_ != 0 ? std::strerror(writeError_) : "");
   int ignored = 0;
   write_all(2, line, ignored);  // nowhere to report a broken standard error
 }
