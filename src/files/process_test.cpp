@@ -192,41 +192,62 @@ TEST(ProcessFilespec, ChoosesRenameOrMoveByTheDriveLettersAsTyped) {
   }
 }
 
-// Another process takes the chosen name between the search and the rename:
-// the modes that search for a free name pass it by and take the next one; a
-// mode with one name gives the file up.
+// Another process takes the chosen name between the search and the rename,
+// or while the interpreter starts, after the copy's own look: the modes that
+// search for a free name pass it by and take the next one; a mode with one
+// name gives the file up.
 TEST(ProcessFoundFile, PassesByANameTakenMeanwhile) {
+  const std::string copied = "        1 File(s) copied\n";
+  const std::string refused = "        0 File(s) copied\n";
   struct Case {
     const char* description;
     naming::NameMode mode;
+    bool copyOnly;
     const char* planted;
-    const char* expected;
+    std::string expected;
     const char* newHost;
   };
   const Case cases[] = {
-      {"-s takes the next number", naming::NameMode::Sequence, "/c/THIS.000",
+      {"-s takes the next number", naming::NameMode::Sequence, false, "/c/THIS.000",
        "Processed THIS.DAT to THIS.001 successfully.\n", "/c/THIS.001"},
-      {"-d takes the next letters", naming::NameMode::DateLetters, "/c/891225A.DAT",
+      {"-d takes the next letters", naming::NameMode::DateLetters, false, "/c/891225A.DAT",
        "Processed THIS.DAT to 891225B.DAT successfully.\n", "/c/891225B.DAT"},
-      {"-j has no other name", naming::NameMode::Julian, "/c/THIS.358",
+      {"-j has no other name", naming::NameMode::Julian, false, "/c/THIS.358",
        "E010:- Rename of THIS.DAT to THIS.358 failed, code 5\n", "/c/THIS.DAT"},
+      {"-s -c copies to the next number", naming::NameMode::Sequence, true, "/c/THIS.000",
+       "File exists - THIS.000\n" + refused + copied +
+           "Processed THIS.DAT to THIS.001 successfully.\n",
+       "/c/THIS.001"},
+      {"-d -c copies to the next letters", naming::NameMode::DateLetters, true, "/c/891225A.DAT",
+       "File exists - 891225A.DAT\n" + refused + copied +
+           "Processed THIS.DAT to 891225B.DAT successfully.\n",
+       "/c/891225B.DAT"},
+      {"-j -c has no other name", naming::NameMode::Julian, true, "/c/THIS.358",
+       "File exists - THIS.358\n" + refused + "E009:- Copy of THIS.DAT to THIS.358 failed.\n",
+       "/c/THIS.DAT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
     SpecFixture f;
     f.namer.mode = c.mode;
+    f.options.copyOnly = c.copyOnly;
     f.plan.date = naming::date_fields_from({1989, 12, 25, 359});
     naming::build_date_part("ymd", f.plan);
     f.host.add_file("/c/THIS.DAT", "x");
     bool planted = false;
+    // A copy's name is taken as the interpreter starts, after the copy's own look.
+    const char* moment = c.copyOnly ? "run" : "rename";
     f.host.beforeCall = [&](const std::string& operation, const std::string&) {
-      if (operation != "rename" || planted) return;
+      if (operation != moment || planted) return;
       planted = true;
       f.host.add_file(c.planted, "theirs");
     };
     EXPECT_EQ(f.run({"THIS.DAT"}), c.expected);
     EXPECT_EQ(f.host.content(c.planted), "theirs");
     EXPECT_EQ(f.host.content(c.newHost), "x");
+    if (c.copyOnly) {
+      EXPECT_EQ(f.host.content("/c/THIS.DAT"), "x");
+    }
   }
 }
 
