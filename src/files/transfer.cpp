@@ -11,7 +11,7 @@ namespace files {
 namespace {
 
 constexpr std::string_view renameFailed = "E010:- Rename of %s to %s failed, code %d\n";
-constexpr std::string_view missingAfterTransfer = "E011:- %s of %s to %s failed.\n";
+constexpr std::string_view missingAfterTransfer = "E011:- Rename of %s to %s failed.\n";
 constexpr std::string_view deleteFailed = "W012:- Delete of %s failed, code %d\n";
 // After the line saying why the copy cannot stand in for the source: no
 // delete was tried, so none failed.
@@ -104,7 +104,10 @@ int copy_step(FileJob& job, const std::string& source, const std::string& destin
 
 // A rename that the host refuses as "not same device" (a mount inside the
 // drive, at any level of it) leaves `crossed` set and prints nothing: the
-// caller moves the file by a copy.
+// caller moves the file by a copy. A rename counts only when the file is at
+// its destination afterwards, as the services look at it through the folder
+// it went into: a folder another process moves right after the rename still
+// holds the file, and a source gone proves nothing.
 int rename_step(FileJob& job, const std::string& source, const std::string& destination,
                 bool& crossed) {
   int status = job.dos.rename(source, destination);
@@ -112,22 +115,10 @@ int rename_step(FileJob& job, const std::string& source, const std::string& dest
       platform::taken(job.dos, source))
     return nameTakenMeanwhile;
   crossed = status == platform::dos_error::notSameDevice;
-  if (status != 0 && !crossed)
+  if (status == platform::dos_error::notAtNewName)
+    job.out.write(platform::fill(missingAfterTransfer, {source, destination}));
+  else if (status != 0 && !crossed)
     job.out.write(platform::fill(renameFailed, {source, destination, std::to_string(status)}));
-  return status;
-}
-
-// A rename that the host carried out moved the file even where the
-// destination can no longer be reached by its name (its folder was moved, or
-// swapped for a link, meanwhile): only a source still in place shows that the
-// rename failed.
-int verify_step(FileJob& job, const std::string& source, const std::string& destination) {
-  int status = job.dos.exists(destination);
-  if (status != 0 && platform::absent(job.dos, source)) status = 0;
-  if (status != 0) {
-    std::string_view method = job.options.copyOnly ? "Copy" : "Rename";
-    job.out.write(platform::fill(missingAfterTransfer, {method, source, destination}));
-  }
   return status;
 }
 
@@ -261,7 +252,6 @@ TransferMethod method_of(const FileJob& job, bool sameDrive) {
     transfer.method = TransferMethod::Move;
     return move_by_copy(job, transfer);
   }
-  if (status == 0) status = verify_step(job, source, destination);
   return status == 0 ? TransferEnd::Done : TransferEnd::NotMade;
 }
 

@@ -321,5 +321,45 @@ TEST(TransferFile, ARenameIntoAFolderSwappedAwayAfterwardsIsNoFailure) {
   EXPECT_FALSE(f.host.has("/c/THIS.DAT"));
 }
 
+// The host reports the rename done, but the file is not at its new name in
+// the folder it went into: the source's absence proves nothing, and the run
+// does not say the file was processed.
+TEST(TransferFile, ARenameWhoseFileIsNotAtItsNewNameFails) {
+  struct Case {
+    const char* description;
+    std::function<void(TransferFixture&, const std::string& operation, bool& renamed)> meddle;
+  };
+  const Case cases[] = {
+      {"the host reports it done, and the file is at neither name",
+       [](TransferFixture& f, const std::string& operation, bool& renamed) {
+         if (operation != "rename" || renamed) return;
+         renamed = true;
+         f.host.pretendNext.insert(platform::FakeOp::Rename);
+         f.host.erase("/c/THIS.DAT");
+       }},
+      {"another process takes the file from its new name at once",
+       [](TransferFixture& f, const std::string& operation, bool& renamed) {
+         if (operation == "rename") {
+           renamed = true;
+         } else if (renamed && f.host.has("/c/SUB/THIS.000")) {
+           f.host.erase("/c/SUB/THIS.000");
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    TransferFixture f;
+    f.start();
+    bool renamed = false;
+    f.host.beforeCall = [&](const std::string& operation, const std::string&) {
+      c.meddle(f, operation, renamed);
+    };
+    transfer_file(f.job, "THIS.DAT", "SUB\\THIS.000", true);
+    EXPECT_TRUE(renamed);
+    EXPECT_EQ(f.text(), "E011:- Rename of THIS.DAT to SUB\\THIS.000 failed.\n");
+    EXPECT_FALSE(f.host.has("/c/SUB/THIS.000"));
+  }
+}
+
 }  // namespace
 }  // namespace files

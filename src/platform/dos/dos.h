@@ -105,6 +105,10 @@ class DosServices {
   virtual std::optional<std::string> search_failure() { return std::nullopt; }
   // 0 when the path names an existing entry, -1 when it does not (or cannot).
   virtual int exists(std::string_view path) = 0;
+  // 0 once the entry is at its new name: where the platform can tell, seen
+  // through the folder it was renamed into, which another process may move
+  // right afterwards. dos_error::notAtNewName when the host reported the
+  // rename done but the entry is not there.
   virtual int rename(std::string_view from, std::string_view to) = 0;
   virtual int remove(std::string_view path) = 0;
   // remove() of a file only while it is still the one described (its file

@@ -19,5 +19,8 @@ inline constexpr int diskFull = 39;
 inline constexpr int fileExists = 80;
 inline constexpr int invalidParameter = 87;
 inline constexpr int unknown = -1;
+// No DOS code: a rename the host reported done whose entry is not at its
+// new name afterwards.
+inline constexpr int notAtNewName = -3;
 
 }  // namespace platform::dos_error

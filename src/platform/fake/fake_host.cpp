@@ -251,6 +251,10 @@ int FakeHost::list_entries(HostDir dir, std::vector<HostEntry>& entries) {
 
 int FakeHost::stat_path(FakeOp op, const std::string& p, HostStat& result) {
   if (begin(op, p) == 1) return -1;
+  return facts_of(p, result);
+}
+
+int FakeHost::facts_of(const std::string& p, HostStat& result) const {
   auto it = nodes_.find(p);
   if (it == nodes_.end()) return -1;
   result.kind = it->second.kind;
@@ -268,8 +272,11 @@ int FakeHost::stat_directory(HostDir dir, HostStat& result) {
   return stat_path(FakeOp::Stat, d.empty() ? "(gone)" : d, result);
 }
 
+// What a test does at the start of the call may move the directory: the
+// entry is looked for where the directory is then, as a descriptor finds it.
 int FakeHost::stat(HostDir dir, const std::string& name, HostStat& result) {
-  return stat_path(FakeOp::Stat, folded(entry_path(dir, name)), result);
+  if (begin(FakeOp::Stat, folded(entry_path(dir, name))) == 1) return -1;
+  return facts_of(folded(entry_path(dir, name)), result);
 }
 
 void FakeHost::set_owner(const std::string& path, std::uint32_t owner, std::uint32_t permissions) {

@@ -155,6 +155,7 @@ class FakeHost : public Host {
   std::string path_of(HostDir dir) const;
   std::string entry_path(HostDir dir, const std::string& name) const;
   int stat_path(FakeOp op, const std::string& path, HostStat& result);
+  int facts_of(const std::string& path, HostStat& result) const;
   int sync_path(const std::string& path);
   // Logs the call and tells whether it is to fail (1), pretend (2) or run (0).
   int begin(FakeOp op, const std::string& path, const std::string& second = "");

@@ -157,7 +157,9 @@ struct HostDos::State {
                     std::string& dosName, std::string& hostName);
   bool link_names_same_file_from(const Target& destination, const std::string& text,
                                  const HostStat& named);
-  bool keeps_what_it_names(HostDir fromDir, const std::string& hostName, const Target& destination);
+  bool keeps_what_it_names(HostDir fromDir, const std::string& hostName, const HostStat& named,
+                           const Target& destination);
+  bool holds_renamed(HostDir dir, const std::string& hostName, const HostStat& renamed);
   // The folders (device and identity) already looked at for files left aside.
   std::set<std::pair<std::uint64_t, std::uint64_t>> sweptForAsides;
 };
@@ -374,13 +376,23 @@ bool HostDos::State::link_names_same_file_from(const Target& destination, const 
 // itself only while it names the same file from there. An absolute text
 // names it from anywhere.
 bool HostDos::State::keeps_what_it_names(HostDir fromDir, const std::string& hostName,
-                                         const Target& destination) {
-  HostStat named;
-  if (files.stat(fromDir, hostName, named) != 0 || !named.link) return true;
+                                         const HostStat& named, const Target& destination) {
+  if (!named.link) return true;
   std::optional<std::string> text = files.link_target(fromDir, hostName);
   if (!text) return false;
   if (text->starts_with('/')) return true;
   return link_names_same_file_from(destination, *text, named);
+}
+
+// Whether the entry that was renamed is at its new name, looked at through
+// the descriptor of the folder it went into: another process may move that
+// folder away right after the rename, and a look by its name would then miss
+// a file that did arrive (or find another folder's file).
+bool HostDos::State::holds_renamed(HostDir dir, const std::string& hostName,
+                                   const HostStat& renamed) {
+  HostStat there;
+  return files.stat(dir, hostName, there) == 0 && there.kind == renamed.kind &&
+         there.device == renamed.device && there.identity == renamed.identity;
 }
 
 int HostDos::rename(std::string_view from, std::string_view to) {
@@ -406,13 +418,21 @@ int HostDos::rename(std::string_view from, std::string_view to) {
   if (fromDir == noHostDir || toDir == noHostDir) return dos_error::pathNotFound;
   // A link that would name something else from there is moved as its file
   // is moved across drives: by a copy of the file's bytes.
-  if (!inPlace && !s.keeps_what_it_names(fromDir, oldHost, destination))
+  HostStat renamed;
+  if (int error = s.files.stat(fromDir, oldHost, renamed)) return error;
+  if (!inPlace && !s.keeps_what_it_names(fromDir, oldHost, renamed, destination))
     return dos_error::notSameDevice;
   if (int error = s.files.rename_no_replace(fromDir, oldHost, toDir, newName)) {
     // Someone else may have taken the name since the table was read: the
     // table learns it, so that the caller can tell and pass the name by.
     s.cache.recheck(destination.dirId, newName);
     return error == dos_error::fileExists ? dos_error::accessDenied : error;
+  }
+  if (!s.holds_renamed(toDir, newName, renamed)) {
+    // Done, says the host, yet the entry is not there: both tables look again.
+    s.cache.recheck(source.dirId, oldHost);
+    s.cache.recheck(destination.dirId, newName);
+    return dos_error::notAtNewName;
   }
   if (inPlace) {
     s.cache.index(source.dirId).rename_in_place(oldName, newName);

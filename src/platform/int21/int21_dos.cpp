@@ -144,7 +144,10 @@ int Int21Dos::rename(std::string_view from, std::string_view to) {
   std::string source, destination;
   if (!admit(from, int21::PathUse::Name, source) || !admit(to, int21::PathUse::Name, destination))
     return -1;
-  return after_call(int21::rename(source.c_str(), destination.c_str()));
+  if (int error = after_call(int21::rename(source.c_str(), destination.c_str()))) return error;
+  // DOS gives no handle of a directory to look through; one program alone
+  // changes its drives, so the new name is looked at by its path.
+  return exists(to) == 0 ? 0 : dos_error::notAtNewName;
 }
 
 int Int21Dos::remove(std::string_view path) {
