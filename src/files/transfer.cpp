@@ -24,6 +24,10 @@ constexpr std::string_view ownerNotKeptNote =
 constexpr std::string_view permissionsNotKeptNote =
     "The file system of %s gives copies permissions of its own: moved files there have those "
     "(told once per run).\n";
+// The move's own comparison, as the source is set aside, found the copy's
+// bytes changed: the copy stays, as someone else wrote it.
+constexpr std::string_view copyBytesDiffer =
+    "%s was copied to %s, but the bytes differ: the source is kept.\n";
 constexpr std::string_view copyRemoved = "The copy %s is removed again.\n";
 constexpr std::string_view sourceLeftAside =
     "%s is no longer the file that was copied to %s, and another file took its name "
@@ -176,7 +180,12 @@ int remove_source(FileJob& job, const std::string& source, const std::string& de
       return 0;
     case platform::SourceRemoval::NotTheCopied:
       job.out.write(platform::fill(sourceReplaced, {source, destination}));
-      break;
+      job.out.write(platform::fill(deleteNotTried, {source}));
+      return -1;
+    case platform::SourceRemoval::CopyDiffers:
+      job.out.write(platform::fill(copyBytesDiffer, {source, destination}));
+      job.out.write(platform::fill(deleteNotTried, {source}));
+      return -1;
     case platform::SourceRemoval::LeftAside:
       job.out.write(platform::fill(sourceLeftAside, {source, destination, keptAt}));
       break;

@@ -321,6 +321,49 @@ TEST(TransferFile, ARenameIntoAFolderSwappedAwayAfterwardsIsNoFailure) {
   EXPECT_FALSE(f.host.has("/c/THIS.DAT"));
 }
 
+// What stands at either name changes after the move's check of the copy's
+// facts, before its source is set aside and compared byte for byte: the
+// source stays, and the lines say which of the two changed and that no
+// delete was tried.
+TEST(TransferFile, AMoveSaysWhichFileChangedBeforeItsSourceWent) {
+  const std::string copied = "        1 File(s) copied\n";
+  const std::string kept = "W012:- THIS.DAT is kept; no delete was tried\n";
+  struct Case {
+    const char* description;
+    const char* path;  // rewritten under its identity, with content of the same size
+    std::string expected;
+    const char* atSource;
+    const char* atCopy;
+  };
+  const Case cases[] = {
+      {"the copy's bytes changed", "/d/THIS.000",
+       copied + "THIS.DAT was copied to D:THIS.000, but the bytes differ: the source is kept.\n" +
+           kept,
+       payload, "PAYLOAD"},
+      {"the source's bytes changed", "/c/THIS.DAT",
+       copied +
+           "THIS.DAT is no longer the file that was copied to D:THIS.000: the source is kept.\n" +
+           kept,
+       "PAYLOAD", payload},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    TransferFixture f;
+    f.start();
+    bool changed = false;
+    f.host.beforeCall = [&](const std::string& operation, const std::string& path) {
+      if (changed || operation != "rename" || path != "/c/THIS.DAT") return;
+      changed = true;
+      f.host.rewrite_file(c.path, "PAYLOAD");
+    };
+    transfer_file(f.job, "THIS.DAT", "D:THIS.000", false);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(f.text(), c.expected);
+    EXPECT_EQ(f.host.content("/c/THIS.DAT"), c.atSource);
+    EXPECT_EQ(f.host.content("/d/THIS.000"), c.atCopy);
+  }
+}
+
 // The host reports the rename done, but the file is not at its new name in
 // the folder it went into: the source's absence proves nothing, and the run
 // does not say the file was processed.

@@ -455,9 +455,8 @@ TEST(VerifyContent, KeepsTheSourceWhenTheCopyDiffers) {
        {"THIS.DAT", "-s", "-p:D:"},
        true,
        std::string(copiedLine) +
-           "THIS.DAT is no longer the file that was copied to D:\\THIS.000: the source is "
-           "kept.\n"
-           "W012:- Delete of THIS.DAT failed, code 2\n",
+           "THIS.DAT was copied to D:\\THIS.000, but the bytes differ: the source is kept.\n"
+           "W012:- THIS.DAT is kept; no delete was tried\n",
        true,
        {"THIS.000"},
        4},

@@ -81,6 +81,7 @@ enum class SourceRemoval {
   NotTheCopied,  // the file at the source's name is not the copy's: it stays there
   Failed,        // the source could not be moved aside or removed: it stays
   LeftAside,     // not the copy's, and its name was taken meanwhile: kept under another
+  CopyDiffers,   // the source is the file found, but the copy no longer holds its bytes
 };
 
 // The DOS services the program needs: drives, paths, 8.3 names, the name

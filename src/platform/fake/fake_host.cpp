@@ -69,6 +69,7 @@ void FakeHost::rewrite_file(const std::string& path, const std::string& content)
   auto it = nodes_.find(clean(path));
   if (it == nodes_.end() || it->second.kind != EntryKind::File) return;
   it->second.content = content;
+  it->second.modified = ++clock_;
   touch(it->first);
 }
 
@@ -264,6 +265,7 @@ int FakeHost::facts_of(const std::string& p, HostStat& result) const {
   result.size = static_cast<std::int64_t>(it->second.content.size());
   result.owner = it->second.owner;
   result.permissions = it->second.permissions;
+  result.modifiedTime = it->second.modified;
   return 0;
 }
 
@@ -364,7 +366,9 @@ int FakeHost::copy_file_no_replace(HostDir fromDir, const std::string& from, Hos
   if (it->second.kind != EntryKind::File) return EISDIR;
   if (nodes_.count(t)) return EEXIST;
   if (!is_directory(parent_of(t))) return ENOENT;
-  put(t, Node{EntryKind::File, it->second.content, true, 0, 0});
+  Node copy{EntryKind::File, it->second.content, true, 0, 0};
+  copy.modified = it->second.modified;
+  put(t, copy);
   return 0;
 }
 

@@ -40,7 +40,8 @@ class FakeHost : public Host {
   void add_other(const std::string& path);  // a fifo or device: never seen by DOS
   void set_writable(const std::string& path, bool writable);
   // New content for an existing file under its old identity, as a network
-  // file system shows a file another client put in its place.
+  // file system shows a file another client put in its place; its
+  // modification time moves on.
   void rewrite_file(const std::string& path, const std::string& content);
   void erase(const std::string& path);  // removes an entry (and what is below it), unlogged
   bool has(const std::string& path) const;
@@ -140,6 +141,8 @@ class FakeHost : public Host {
     std::uint64_t identity = 0;
     std::uint32_t owner = 0;
     std::uint32_t permissions = 0644;
+    // 0 until rewrite_file gives new content; a copy keeps its source's.
+    std::int64_t modified = 0;
   };
   // An open directory: its path, which follows a rename of the directory,
   // and its identity, so that one removed or replaced is not taken for the

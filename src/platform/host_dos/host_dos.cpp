@@ -515,9 +515,11 @@ SourceRemoval HostDos::remove_copied_source(std::string_view source, std::string
   bool same = aside_holds_copy(dir, aside, copy, found);
   int removed = same ? s.files.remove_file(dir, aside) : 0;
   if (same && removed == 0) return SourceRemoval::Removed;
+  bool copyChanged = !same && found && aside_is_found(s.files, dir, aside, *found);
   SourceRemoval kept = s.put_back(target.dirId, dir, aside, hostName, keptAt);
-  code = same ? removed : dos_error::fileNotFound;
-  return same && kept == SourceRemoval::NotTheCopied ? SourceRemoval::Failed : kept;
+  code = same ? removed : copyChanged ? 0 : dos_error::fileNotFound;
+  if (kept != SourceRemoval::NotTheCopied) return kept;
+  return same ? SourceRemoval::Failed : copyChanged ? SourceRemoval::CopyDiffers : kept;
 }
 
 // Within the service that set the file aside, so that `dir` is still open.

@@ -502,6 +502,21 @@ TEST(DosCopiedSource, NeverRemovesAFileThatTookTheSourcesPlace) {
   }
 }
 
+// The copy's bytes change (its size kept) before the source is set aside and
+// compared with it: the source, still the file found, goes back under its
+// name, and the answer tells that the copy is what changed.
+TEST(DosCopiedSource, TellsACopyThatChangedFromASourceThatChanged) {
+  CopiedSourceFixture f;
+  ASSERT_TRUE(f.file_facts_ok);
+  f.before_first("rename", "/c/A.DAT", [&] { f.host.rewrite_file("/d/A.000", "ORIGINAL"); });
+  EXPECT_EQ(f.remove(), SourceRemoval::CopyDiffers);
+  EXPECT_EQ(f.code, 0);
+  EXPECT_EQ(f.host.content("/c/A.DAT"), "original");
+  EXPECT_EQ(f.host.content("/d/A.000"), "ORIGINAL");
+  EXPECT_EQ(f.hidden_names(), Names{});
+  EXPECT_EQ(f.dos.exists("A.DAT"), 0);
+}
+
 // Replaced, and its name taken again before it could be put back: the file
 // stays under its private name, which the caller is told.
 TEST(DosCopiedSource, KeepsAsideAReplacementWhoseNameWasTakenMeanwhile) {

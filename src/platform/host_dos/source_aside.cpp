@@ -33,6 +33,14 @@ bool aside_is_copy(FileSystem& files, HostDir dir, const std::string& aside, Hos
   return files.same_contents(dir, aside, copyDir, copyName) == 0;
 }
 
+bool aside_is_found(FileSystem& files, HostDir dir, const std::string& aside,
+                    const FileFacts& found) {
+  HostStat st;
+  return files.stat(dir, aside, st) == 0 && st.kind == EntryKind::File &&
+         st.device == found.device && st.identity == found.identity && st.size == found.size &&
+         st.modifiedTime == found.modifiedTime;
+}
+
 std::vector<std::string> put_back_stale_asides(FileSystem& files, HostSystem& system, HostDir dir) {
   std::vector<HostEntry> entries;
   std::vector<std::string> restored;

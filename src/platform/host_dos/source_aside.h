@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/dos.h"
 #include "platform/host/file_system.h"
 #include "platform/host/host_system.h"
 
@@ -22,6 +23,12 @@ std::string aside_name(const std::string& processTag, const std::string& hostNam
 // size it had when found (when that is known: -1 otherwise).
 bool aside_is_copy(FileSystem& files, HostDir dir, const std::string& aside, HostDir copyDir,
                    const std::string& copyName, std::int64_t foundSize);
+
+// Whether the file moved aside is still the source as it was found (its file
+// system, identity, size and modification time; the move aside itself
+// changes its status time): then a copy whose bytes differ is what changed.
+bool aside_is_found(FileSystem& files, HostDir dir, const std::string& aside,
+                    const FileFacts& found);
 
 // Puts back the files that processes of this machine left aside when they
 // were killed: each under its own name, when that is free. The names put
