@@ -387,12 +387,17 @@ bool HostDos::State::keeps_what_it_names(HostDir fromDir, const std::string& hos
 // Whether the entry that was renamed is at its new name, looked at through
 // the descriptor of the folder it went into: another process may move that
 // folder away right after the rename, and a look by its name would then miss
-// a file that did arrive (or find another folder's file).
+// a file that did arrive (or find another folder's file). A FUSE file system
+// that numbers its entries by path (sshfs, unionfs-fuse) gives a file renamed
+// by a link and an unlink another number: its size and time still tell it.
 bool HostDos::State::holds_renamed(HostDir dir, const std::string& hostName,
                                    const HostStat& renamed) {
   HostStat there;
-  return files.stat(dir, hostName, there) == 0 && there.kind == renamed.kind &&
-         there.device == renamed.device && there.identity == renamed.identity;
+  if (files.stat(dir, hostName, there) != 0 || there.kind != renamed.kind ||
+      there.device != renamed.device)
+    return false;
+  return there.identity == renamed.identity ||
+         (there.size == renamed.size && there.modifiedTime == renamed.modifiedTime);
 }
 
 int HostDos::rename(std::string_view from, std::string_view to) {
