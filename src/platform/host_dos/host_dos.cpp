@@ -522,9 +522,12 @@ SourceRemoval HostDos::remove_copied_source(std::string_view source, std::string
   if (same && removed == 0) return SourceRemoval::Removed;
   bool copyChanged = !same && found && aside_is_found(s.files, dir, aside, *found);
   SourceRemoval kept = s.put_back(target.dirId, dir, aside, hostName, keptAt);
-  code = same ? removed : copyChanged ? 0 : dos_error::fileNotFound;
+  code = same ? removed : dos_error::fileNotFound;
   if (kept != SourceRemoval::NotTheCopied) return kept;
-  return same ? SourceRemoval::Failed : copyChanged ? SourceRemoval::CopyDiffers : kept;
+  if (same) return SourceRemoval::Failed;
+  if (!copyChanged) return kept;
+  code = 0;
+  return SourceRemoval::CopyDiffers;
 }
 
 // Within the service that set the file aside, so that `dir` is still open.
