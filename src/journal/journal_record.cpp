@@ -197,10 +197,9 @@ std::string object(const std::vector<Field>& fields) {
 }
 
 constexpr std::pair<RecordKind, std::string_view> kindNames[] = {
-    {RecordKind::Begin, "begin"},
-    {RecordKind::End, "end"},
-    {RecordKind::UndoBegin, "undo-begin"},
-    {RecordKind::UndoEnd, "undo-end"},
+    {RecordKind::Begin, "begin"},          {RecordKind::End, "end"},
+    {RecordKind::UndoBegin, "undo-begin"}, {RecordKind::UndoEnd, "undo-end"},
+    {RecordKind::Folder, "folder"},
 };
 constexpr std::pair<Outcome, std::string_view> outcomeNames[] = {
     {Outcome::Done, "done"},
@@ -288,6 +287,9 @@ bool read_fields(FieldReader& in, Record& r) {
       return read_end(in, r);
     case RecordKind::UndoBegin:
       return read_transfer(in, r);
+    case RecordKind::Folder:
+      return in.text("to", r.to) && in.text("dos_to", r.dosTo) && in.whole("device", r.device) &&
+             in.whole("identity", r.identity);
     case RecordKind::UndoEnd:
       if (!in.text("outcome", outcome)) return false;
       if (outcome == "done") return true;
@@ -345,6 +347,13 @@ std::string encode(const Record& r) {
   if (r.kind == RecordKind::End || r.kind == RecordKind::UndoEnd)
     fields.push_back({"outcome", outcome});
   if (r.kind == RecordKind::UndoEnd) return object(fields);
+  if (r.kind == RecordKind::Folder) {
+    fields.push_back({"to", json_string(r.to)});
+    fields.push_back({"dos_to", json_string(r.dosTo)});
+    fields.push_back({"device", number(r.device)});
+    fields.push_back({"identity", number(r.identity)});
+    return object(fields);
+  }
   fields.push_back({"method", method});
   fields.push_back({"from", json_string(r.from)});
   fields.push_back({"to", json_string(r.to)});

@@ -18,6 +18,7 @@ enum class RecordKind {
   End,        // that transfer after its last check
   UndoBegin,  // the reversal of an End record about to start
   UndoEnd,    // that reversal after its last check
+  Folder,     // a folder the run made, once it is there (`to`, `dosTo`, device, identity)
 };
 
 // How a transfer or a reversal ended.

@@ -162,4 +162,18 @@ void JournalWatcher::finished(const files::Transfer& transfer, files::TransferEn
   write(encode(record));
 }
 
+void JournalWatcher::made_folder(files::FileJob&, const std::string& folder) {
+  platform::FileFacts made;
+  if (dos_.file_facts(folder, made) != 0 || made.isFile) return;
+  Record record;
+  record.kind = RecordKind::Folder;
+  record.run = run_;
+  record.sequence = ++sequence_;
+  record.to = host_path_of(dos_, folder);
+  record.dosTo = folder;
+  record.device = made.device;
+  record.identity = made.identity;
+  write(encode(record));
+}
+
 }  // namespace journal

@@ -46,6 +46,8 @@ class JournalWatcher : public files::TransferWatcher {
                   const std::string& sourcePath) override;
   bool starting(const files::Transfer& transfer) override;
   void finished(const files::Transfer& transfer, files::TransferEnd end) override;
+  // A Folder record, so that the undo can remove the folder again.
+  void made_folder(files::FileJob& job, const std::string& folder) override;
   bool failed() const { return failed_; }
   // Each copy's and move's End record then says that its bytes were compared.
   void record_content_verified() { contentVerified_ = true; }

@@ -68,6 +68,14 @@ constexpr std::string_view copyBackFailed =
 constexpr std::string_view leftAside =
     "Left alone: a file that took the name %s meanwhile could not be put back, it is now %s "
     "(line %s).\n";
+constexpr std::string_view folderRemoved = "Removed the folder %s\n";
+constexpr std::string_view folderNotEmpty = "Kept the folder %s: it is not empty (line %s).\n";
+constexpr std::string_view folderGone =
+    "Left alone: the folder %s is not there any more (line %s).\n";
+constexpr std::string_view folderReplaced =
+    "Left alone: %s is not the folder the run made, it was replaced since (line %s).\n";
+constexpr std::string_view folderNotRemoved =
+    "Left alone: the folder %s could not be removed (line %s).\n";
 constexpr std::string_view onlyCopy =
     "Left alone: %s may be the only copy left: %s is gone or differs (line %s).\n";
 
@@ -223,6 +231,7 @@ struct Index {
   std::deque<Transfer> ends;       // in journal order
   std::map<Key, Spot> openBegins;  // Begins without an End
   std::map<Key, Spot> openUndos;   // UndoBegins without an UndoEnd
+  std::map<Key, Spot> folders;     // the folders runs made
   std::vector<Key> takenBack;      // sorted once the pass is done
   std::vector<std::uint64_t> noRecords;
   bool endsCut = false;  // the last line has no newline
@@ -261,6 +270,7 @@ void Index::add(const Record& r, const Spot& spot) {
   if (r.kind == RecordKind::End && openBegins.erase(key)) ends.push_back(transfer_of(r, key, spot));
   if (r.kind == RecordKind::UndoBegin) openUndos.try_emplace(key, spot);
   if (r.kind == RecordKind::UndoEnd) openUndos.erase(key);
+  if (r.kind == RecordKind::Folder) folders.try_emplace(key, spot);
   if (r.kind == RecordKind::UndoEnd && r.outcome == Outcome::Done)
     takenBack.push_back({run_number(r.undoesRun), r.undoes});
 }
@@ -305,6 +315,8 @@ class Undoing {
   void report_unreadable(const Index& index);
   void report_stopped(const Index& index);
   void take_back_all(Index& index);
+  // After the files: the folders the runs made, deepest first.
+  void remove_folders(const Index& index);
   bool anything_left_alone() const { return leftAlone_; }
   bool anything_tried() const { return tried_; }
 
@@ -318,6 +330,7 @@ class Undoing {
   std::optional<Record> read_back(const Spot& spot, RecordKind kind, const std::string& run,
                                   std::uint64_t sequence);
   void take_back(const Record& end, std::uint64_t line);
+  void remove_folder(const Record& made, std::uint64_t line);
   bool reachable(const std::string& path, platform::DrivePlaceProblem problem, std::uint64_t line);
   bool unchanged(const Record& end, const Places& at, std::uint64_t line);
   bool one_file(const Places& at);
@@ -401,6 +414,63 @@ void Undoing::take_back_all(Index& index) {
     }
     take_back(*end, it->number);
   }
+}
+
+std::size_t depth_of(const std::string& path) {
+  return static_cast<std::size_t>(std::count(path.begin(), path.end(), '/'));
+}
+
+void Undoing::remove_folders(const Index& index) {
+  std::vector<std::pair<Record, std::uint64_t>> made;
+  for (const auto& [key, spot] : in_journal_order(index.folders)) {
+    if (index.taken_back(key)) continue;
+    std::optional<Record> r =
+        read_back(spot, RecordKind::Folder, index.runs[key.first], key.second);
+    if (!r) {
+      leave(unreadableLine, {line_text(spot.number)});
+      continue;
+    }
+    made.emplace_back(std::move(*r), spot.number);
+  }
+  // Deepest first; of one depth, the one made last first.
+  std::stable_sort(made.rbegin(), made.rend(), [](const auto& a, const auto& b) {
+    return depth_of(a.first.to) < depth_of(b.first.to);
+  });
+  for (const auto& [record, line] : made) {
+    if (stopped_) return;
+    remove_folder(record, line);
+  }
+}
+
+// Only the folder the record names, found from its drive's root, and only
+// while it is the one the run made and holds nothing.
+void Undoing::remove_folder(const Record& made, std::uint64_t line) {
+  tried_ = true;
+  platform::DrivePlaceProblem problem;
+  platform::HostPlace at = files_.drive_place(made.to, problem);
+  if (!reachable(made.to, problem, line)) return;
+  std::string n = line_text(line);
+  switch (files_.remove_folder_if_same(at, made.device, made.identity)) {
+    case platform::FolderRemoval::Removed:
+      break;
+    case platform::FolderRemoval::NotEmpty:
+      return out_.write(platform::fill(folderNotEmpty, {shown(made.to), n}));
+    case platform::FolderRemoval::Gone:
+      return leave(folderGone, {shown(made.to), n});
+    case platform::FolderRemoval::NotTheFolder:
+      return leave(folderReplaced, {shown(made.to), n});
+    case platform::FolderRemoval::Failed:
+      return leave(folderNotRemoved, {shown(made.to), n});
+  }
+  out_.write(platform::fill(folderRemoved, {shown(made.to)}));
+  Record done;
+  done.kind = RecordKind::UndoEnd;
+  done.run = run_;
+  done.sequence = ++sequence_;
+  done.undoesRun = made.run;
+  done.undoes = made.sequence;
+  done.outcome = Outcome::Done;
+  journal(done);
 }
 
 Record Undoing::reversal(RecordKind kind, const Record& end) {
@@ -616,6 +686,7 @@ int undo(platform::HostFiles& files, platform::Output& out, const std::string& p
   undoing.report_unreadable(index);
   undoing.report_stopped(index);
   undoing.take_back_all(index);
+  undoing.remove_folders(index);
   if (!undoing.anything_tried() && !undoing.anything_left_alone())
     out.write(platform::fill(nothingLeft, {path}));
   return undoing.anything_left_alone() ? failureStatus : 0;

@@ -545,6 +545,24 @@ int HostDos::run_interpreter(std::string_view commandText) {
   return status == 0 ? 0 : -1;
 }
 
+int HostDos::make_directory(std::string_view path) {
+  State& s = begin_service();
+  Target target;
+  if (s.resolve(path, target, Lookup::Indexed, TargetDirectory::OpenAndIndex) != 0)
+    return dos_error::pathNotFound;
+  std::string dosName;
+  if (s.resolver.entry_of(target, dosName)) return dos_error::fileExists;
+  HostDir dir = s.cache.handle(target.dirId);
+  if (dosName.empty() || dir == noHostDir) return dos_error::pathNotFound;
+  if (int error = s.files.make_directory(dir, dosName)) {
+    s.cache.recheck(target.dirId, dosName);
+    return error;
+  }
+  s.cache.index(target.dirId).add(dosName, EntryKind::Directory);
+  s.cache.note_own_change(target.dirId);
+  return 0;
+}
+
 int HostDos::flush_to_storage(std::string_view path) {
   DosLocation where;
   // Only a file: a directory that took the name would have received the copy

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dos/dos_errors.h"
+
 namespace platform {
 
 namespace {
@@ -187,6 +189,23 @@ CheckedStep HostFiles::rename_if_same(const HostPlace& from, const HostPlace& to
   HostStat moved;
   if (facts(to, moved) == 0 && same_file(moved, expected)) return CheckedStep::Done;
   return rename(to, from) == 0 ? CheckedStep::NotTheFile : CheckedStep::LeftAside;
+}
+
+FolderRemoval HostFiles::remove_folder_if_same(const HostPlace& at, std::uint64_t device,
+                                               std::uint64_t identity) {
+  if (!at.opened()) return FolderRemoval::Failed;
+  HostDir folder = host_.open_directory(at.dir(), at.name());
+  if (folder == noHostDir) return taken(at) ? FolderRemoval::NotTheFolder : FolderRemoval::Gone;
+  HostStat found;
+  int status = host_.stat_directory(folder, found);
+  host_.close_directory(folder);
+  if (status != 0 || found.device != device || found.identity != identity)
+    return FolderRemoval::NotTheFolder;
+  // Only an empty folder is removed, so whatever took its place meanwhile
+  // loses nothing it holds.
+  int error = host_.remove_directory(at.dir(), at.name());
+  if (error == 0) return FolderRemoval::Removed;
+  return error == dos_error::directoryNotEmpty ? FolderRemoval::NotEmpty : FolderRemoval::Failed;
 }
 
 }  // namespace platform

@@ -50,6 +50,15 @@ enum class CheckedStep {
   LeftAside,   // another file was set aside and could not be put back
 };
 
+// How the removal of a folder a run made ended.
+enum class FolderRemoval {
+  Removed,
+  NotEmpty,      // it holds something: it stays
+  Gone,          // nothing holds the name
+  NotTheFolder,  // another entry holds the name (another folder, a link, a file): it stays
+  Failed,        // the host refused: nothing changed
+};
+
 // The same file by device, identity, size and modification time.
 bool same_file(const HostStat& first, const HostStat& second);
 
@@ -96,6 +105,11 @@ class HostFiles {
   // Renames, and checks that the file renamed is the expected one; renames it
   // back when it is not.
   CheckedStep rename_if_same(const HostPlace& from, const HostPlace& to, const HostStat& expected);
+  // Removes the folder at the place only while it is the one described (its
+  // file system and identity, the folder opened inside the place's open
+  // directory, never through a link) and empty.
+  FolderRemoval remove_folder_if_same(const HostPlace& at, std::uint64_t device,
+                                      std::uint64_t identity);
 
  private:
   FileSystem& host_;
