@@ -433,8 +433,9 @@ void Undoing::remove_folders(const Index& index) {
     made.emplace_back(std::move(*r), spot.number);
   }
   // Deepest first; of one depth, the one made last first.
-  std::stable_sort(made.rbegin(), made.rend(), [](const auto& a, const auto& b) {
-    return depth_of(a.first.to) < depth_of(b.first.to);
+  std::reverse(made.begin(), made.end());
+  std::stable_sort(made.begin(), made.end(), [](const auto& a, const auto& b) {
+    return depth_of(a.first.to) > depth_of(b.first.to);
   });
   for (const auto& [record, line] : made) {
     if (stopped_) return;
