@@ -260,11 +260,9 @@ int PreviewHost::make_directory(platform::HostDir parent, const std::string& nam
   const Opened* at = opened(parent);
   platform::HostStat taken, folder;
   if (!at || folder_stat(*at, folder) != 0) return dos_error::pathNotFound;
+  // Any entry takes the name, also one the view does not show (a link to a
+  // folder, a dangling link, a fifo), as the host's mkdir refuses it.
   if (stat_entry(*at, name, taken) == 0) return dos_error::fileExists;
-  // A real entry the view does not show (a link to a folder, a fifo) takes the name too.
-  if (!at->made && real_.stat(at->real, name, taken) == 0 &&
-      !hidden(platform::host_join(at->path, name), taken))
-    return dos_error::fileExists;
   platform::HostStat made = folder;
   made.kind = EntryKind::Directory;
   made.link = false;

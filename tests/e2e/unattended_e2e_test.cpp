@@ -654,6 +654,16 @@ TEST(MakeFolders, MakesTheMissingFoldersOfThePath) {
        {},
        {"outside"},
        true},
+      {"the preview refuses a dangling link as the run does",
+       {"*.LOG", "-s", "-p:GONE", "--mkdir", "--preview"},
+       [](const Tree& t) { t.symlink("c/GONE", t.path("outside/GONE")); },
+       "Folder GONE cannot be created: an entry the program does not see (a link, or a host "
+       "name) holds its name\n" +
+           failed("GONE\\"),
+       "c",
+       {},
+       {"outside"},
+       true},
       {"the preview says what it would make and makes nothing",
        {"*.LOG", "-s", "-p:NEW\\SUB", "--mkdir", "--preview"},
        none,
