@@ -197,9 +197,9 @@ std::string object(const std::vector<Field>& fields) {
 }
 
 constexpr std::pair<RecordKind, std::string_view> kindNames[] = {
-    {RecordKind::Begin, "begin"},          {RecordKind::End, "end"},
-    {RecordKind::UndoBegin, "undo-begin"}, {RecordKind::UndoEnd, "undo-end"},
-    {RecordKind::Folder, "folder"},
+    {RecordKind::Begin, "begin"},      {RecordKind::Copied, "copied"},
+    {RecordKind::End, "end"},          {RecordKind::UndoBegin, "undo-begin"},
+    {RecordKind::UndoEnd, "undo-end"}, {RecordKind::Folder, "folder"},
 };
 constexpr std::pair<Outcome, std::string_view> outcomeNames[] = {
     {Outcome::Done, "done"},
@@ -261,15 +261,19 @@ bool read_transfer(FieldReader& in, Record& r) {
          in.text("to", r.to);
 }
 
+bool read_facts(FieldReader& in, Record& r) {
+  r.factsKnown = in.whole("size", r.size) && in.whole("modified", r.modified) &&
+                 in.whole("device", r.device) && in.whole("identity", r.identity);
+  return r.factsKnown;
+}
+
 bool read_end(FieldReader& in, Record& r) {
   std::string outcome;
   if (!in.text("outcome", outcome) || !read_transfer(in, r)) return false;
   auto o = value_of(outcomeNames, outcome);
   if (!o || *o == Outcome::Failed) return false;
   r.outcome = *o;
-  return r.outcome == Outcome::NotMade ||
-         (in.whole("size", r.size) && in.whole("modified", r.modified) &&
-          in.whole("device", r.device) && in.whole("identity", r.identity));
+  return r.outcome == Outcome::NotMade || read_facts(in, r);
 }
 
 bool read_fields(FieldReader& in, Record& r) {
@@ -280,7 +284,14 @@ bool read_fields(FieldReader& in, Record& r) {
   std::string outcome;
   switch (r.kind) {
     case RecordKind::Begin:
-      return read_transfer(in, r) && in.text("dos_from", r.dosFrom) && in.text("dos_to", r.dosTo);
+      // The source's facts are there when the run could read them (and
+      // from builds that wrote them).
+      if (!read_transfer(in, r) || !in.text("dos_from", r.dosFrom) || !in.text("dos_to", r.dosTo))
+        return false;
+      read_facts(in, r);
+      return true;
+    case RecordKind::Copied:
+      return read_transfer(in, r) && read_facts(in, r);
     case RecordKind::End:
       if (std::string verified; in.text("verified", verified))
         r.contentVerified = verified == "content";
@@ -361,7 +372,10 @@ std::string encode(const Record& r) {
     fields.push_back({"dos_from", json_string(r.dosFrom)});
     fields.push_back({"dos_to", json_string(r.dosTo)});
   }
-  if (r.kind == RecordKind::End && r.outcome != Outcome::NotMade) {
+  bool facts = r.kind == RecordKind::End     ? r.outcome != Outcome::NotMade
+               : r.kind == RecordKind::Begin ? r.factsKnown
+                                             : r.kind == RecordKind::Copied;
+  if (facts) {
     fields.push_back({"size", number(r.size)});
     fields.push_back({"modified", std::to_string(r.modified)});
     fields.push_back({"device", number(r.device)});

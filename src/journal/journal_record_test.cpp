@@ -82,12 +82,28 @@ TEST(JournalRecord, ReadsBackEachKindOfRecord) {
             R"({"record":"folder","run":"0123abcd","sequence":3,"to":"/d/ARC/Y2027",)"
             R"("dos_to":"D:\\ARC\\Y2027","device":9,"identity":43})"
             "\n");
-  for (const Record& r : {end, undone, begin_with("/c/A.DAT"), folder}) {
+  // A Begin with the source's facts, and a move's Copied record with the copy's.
+  Record begun = begin_with("/c/A.DAT");
+  begun.factsKnown = true;
+  begun.size = 5;
+  begun.modified = 1798803852659246264;
+  begun.device = 65024;
+  begun.identity = 10985528;
+  Record copied = end;
+  copied.kind = RecordKind::Copied;
+  copied.factsKnown = true;
+  for (const Record& r : {end, undone, begin_with("/c/A.DAT"), begun, copied, folder}) {
     std::string line = encode(r);
     auto read = decode(line.substr(0, line.size() - 1));
     ASSERT_TRUE(read) << line;
     EXPECT_EQ(encode(*read), line);
+    EXPECT_EQ(read->factsKnown, r.factsKnown || r.kind == RecordKind::End) << line;
   }
+  EXPECT_EQ(encode(copied),
+            R"({"record":"copied","run":"0123abcd","sequence":18446744073709551615,)"
+            R"("method":"move","from":"/c/A.DAT","to":"/d/A.000","size":18446744073709551615,)"
+            R"("modified":-5,"device":9,"identity":42})"
+            "\n");
   EXPECT_TRUE(is_header(header_line().substr(0, header_line().size() - 1)));
 }
 
