@@ -37,6 +37,23 @@ void journal_one(platform::FakeHost& host, const std::string& method, const std:
   host.add_file(journalPath, header_line() + encode(begin) + encode(end));
 }
 
+// Appends the UndoBegin of an undo stopped while it took back that transfer.
+void append_stopped_undo(platform::FakeHost& host, const std::string& method,
+                         const std::string& from, const std::string& to) {
+  Record stopped;
+  stopped.kind = RecordKind::UndoBegin;
+  stopped.run = "beef";
+  stopped.sequence = 1;
+  stopped.undoesRun = "feed";
+  stopped.undoes = 1;
+  stopped.method = method;
+  stopped.from = from;
+  stopped.to = to;
+  std::string text = host.content(journalPath) + encode(stopped);
+  host.erase(journalPath);
+  host.add_file(journalPath, text);
+}
+
 int run_undo(platform::FakeHost& host, std::string& said) {
   platform::HostFiles files(host, host);
   platform::StringOutput out;
@@ -127,18 +144,7 @@ TEST(Undo, NamesTheHiddenNameOfAStoppedReversal) {
   platform::FakeHost host;
   host.add_file("/c/A.000", "a");
   journal_one(host, "rename", "/c/A.DAT", "/c/A.000");
-  Record stopped;
-  stopped.kind = RecordKind::UndoBegin;
-  stopped.run = "beef";
-  stopped.sequence = 1;
-  stopped.undoesRun = "feed";
-  stopped.undoes = 1;
-  stopped.method = "rename";
-  stopped.from = "/c/A.DAT";
-  stopped.to = "/c/A.000";
-  std::string text = host.content(journalPath) + encode(stopped);
-  host.erase(journalPath);
-  host.add_file(journalPath, text);
+  append_stopped_undo(host, "rename", "/c/A.DAT", "/c/A.000");
   std::string said;
   EXPECT_EQ(run_undo(host, said), 1);
   EXPECT_EQ(said,
@@ -210,18 +216,7 @@ TEST(Undo, PutsBackWhatAKilledUndoLeftAside) {
     ASSERT_EQ(host.rename_no_replace(d, "A.000", d, aside), 0);
     host.close_directory(d);
     if (c.nameTaken) host.add_file("/d/A.000", "saved by someone");
-    Record stopped;
-    stopped.kind = RecordKind::UndoBegin;
-    stopped.run = "beef";
-    stopped.sequence = 1;
-    stopped.undoesRun = "feed";
-    stopped.undoes = 1;
-    stopped.method = "copy";
-    stopped.from = "/c/A.DAT";
-    stopped.to = "/d/A.000";
-    std::string text = host.content(journalPath) + encode(stopped);
-    host.erase(journalPath);
-    host.add_file(journalPath, text);
+    append_stopped_undo(host, "copy", "/c/A.DAT", "/d/A.000");
     std::string said;
     run_undo(host, said);
     EXPECT_EQ(said, stoppedLine + c.said);
