@@ -447,7 +447,7 @@ e2eSuites=CommandLine.*:FileSpec.*:NamingEndToEnd.*:TransferEndToEnd.*:Interpret
 e2eSuites+=:Shells/Snippet.*:SnippetInBash.*:HostileNames.*:FaultDuringRun.*:Load.*:KillAtAnyMoment.*
 e2eSuites+=:LongOptionsEndToEnd.*:PreviewEndToEnd.*:JournalEndToEnd.*
 e2eSuites+=:StrictStatus.*:ErrorsApart.*:Once.*:EndOfSwitches.*:FreeTemplate.*:VerifyContent.*
-e2eSuites+=:RunDate.*:Progress.*:LongOptionsForARun.*
+e2eSuites+=:RunDate.*:Progress.*:LongOptionsForARun.*:MakeFolders.*
 echo "Running the end-to-end tables against vornikat.exe under Wine"
 tablesFailed=0
 # Wine renames slowly in crowded directories: the large runs use 1,000 files.

@@ -30,7 +30,11 @@ _vornikat_complete() {
   local word=${line##*[[:blank:]]}
   case $word in
     --journal=* | --undo=*) candidates=$(compgen -f -- "${word#*=}" | sed "s|^|${word%%=*}=|") ;;
-    --*) candidates='--preview --journal= --undo= --help --version' ;;
+    --date=*) candidates=$(printf -- '--date=%s\n' today yesterday modified) ;;
+    --*)
+      candidates='--preview --journal= --undo= --status=strict --errors=stderr --once --free
+        --mkdir --verify=content --progress --date= --utc --help --version'
+      ;;
     -d:* | /d:*)
       candidates=$(printf -- "${word:0:3}%s\n" y m d ym my yd dy md dm ymd ydm myd mdy dym dmy) ;;
     -p:* | /p:*) candidates=$(_vornikat_drives | sed "s|^|${word:0:3}|") ;;

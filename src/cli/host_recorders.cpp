@@ -8,6 +8,7 @@
 #include "cli/progress.h"
 #include "cli/strict_status.h"
 #include "files/free_watcher.h"
+#include "files/mkdir_watcher.h"
 #include "files/once_watcher.h"
 #include "files/verify_watcher.h"
 #include "journal/journal_writer.h"
@@ -39,8 +40,10 @@ files::FreeWatcher::TakenNow HostRecorders::taken_now(platform::DosServices& dos
 
 // The run, each transfer told to `watcher`, and through the watchers of
 // --progress, --verify=content (never in a preview: its copies are not on
-// disk), --once and --free. The progress sits next to `watcher`, so that it
-// sees every found file and every transfer the others carry out.
+// disk), --once, --mkdir and --free. The progress sits next to `watcher`, so
+// that it sees every found file and every transfer the others carry out; the
+// folders are made once the journal and --once have passed a found file by,
+// before --free chooses its name.
 int HostRecorders::watched(CommandLine& line, platform::DosServices& dos, platform::Output& out,
                            files::TransferWatcher* watcher) {
   const LongOptions& options = line.longOptions;
@@ -53,6 +56,8 @@ int HostRecorders::watched(CommandLine& line, platform::DosServices& dos, platfo
   if (options.verifyContent && !options.preview) watcher = &verify.emplace(watcher);
   std::optional<files::OnceWatcher> once;
   if (options.once) watcher = &once.emplace(dos, watcher);
+  std::optional<files::MkdirWatcher> folders;
+  if (options.makeFolders) watcher = &folders.emplace(watcher);
   std::optional<files::FreeWatcher> free;
   if (options.free) watcher = &free.emplace(watcher, taken_now(dos));
   return process(line, dos, out, watcher);

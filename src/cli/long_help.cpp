@@ -43,6 +43,7 @@ constexpr HelpLine optionLines[] = {
     {"--errors=stderr", "print the A, E and W messages on standard error"},
     {"--once", "never take again a file this run made"},
     {"--free", "give a template's S or L the next free value"},
+    {"--mkdir", "make the missing folders of -p; the undo removes them"},
     {"--verify=content", "compare every copy with its source byte for byte"},
     {"--progress", "show files done, bytes and rate on a terminal"},
     {"--date=WHEN", "today, yesterday, modified (each file's) or YYYY-MM-DD"},

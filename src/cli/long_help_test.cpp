@@ -39,7 +39,7 @@ TEST(LongHelp, ListsEveryLongOptionTheProgramReads) {
   std::string help = long_help();
   std::vector<std::string_view> listed = long_help_options();
   for (const char* word : {"--preview", "--journal=FILE", "--undo=FILE", "--help", "--version",
-                           "--status=strict", "--errors=stderr", "--once", "--free",
+                           "--status=strict", "--errors=stderr", "--once", "--free", "--mkdir",
                            "--verify=content", "--progress", "--date=WHEN", "--utc", "--"})
     EXPECT_NE(std::find(listed.begin(), listed.end(), word), listed.end()) << word;
   for (std::string_view name : listed) {

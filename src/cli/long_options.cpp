@@ -10,8 +10,8 @@ constexpr int refusedStatus = 1;
 constexpr std::string_view undoStandsAlone =
     "--undo takes a journal back and stands alone: no filenames, --preview or --journal";
 constexpr std::string_view undoWithRunOptions =
-    "--undo takes a journal back and stands alone: no --once, --free, --verify, --progress, "
-    "--date, --utc or --status=strict";
+    "--undo takes a journal back and stands alone: no --once, --free, --mkdir, --verify, "
+    "--progress, --date, --utc or --status=strict";
 constexpr std::string_view endOfSwitches = "--";
 constexpr std::string_view errorsApart = "--errors=stderr";
 constexpr std::string_view strictStatusWord = "--status=strict";
@@ -25,6 +25,7 @@ bool* flag_of(std::string_view argument, LongOptions& options) {
   if (argument == errorsApart) return &options.errorsApart;
   if (argument == "--once") return &options.once;
   if (argument == "--free") return &options.free;
+  if (argument == "--mkdir") return &options.makeFolders;
   if (argument == "--verify=content") return &options.verifyContent;
   if (argument == "--progress") return &options.progress;
   if (argument == "--utc") return &options.utc;
@@ -41,7 +42,7 @@ std::optional<std::string> value_of(std::string_view argument, std::string_view 
 }  // namespace
 
 bool need_recorders(const LongOptions& o) {
-  return o.preview || o.journal || o.undo || o.strictStatus || o.once || o.free ||
+  return o.preview || o.journal || o.undo || o.strictStatus || o.once || o.free || o.makeFolders ||
          o.verifyContent || o.progress || o.date || o.utc;
 }
 
@@ -80,8 +81,8 @@ LongOutcome read_long_option(std::string_view argument, LongOptions& options) {
 std::string_view long_options_conflict(const LongOptions& options, bool anyFileSpec) {
   if (options.undo && (anyFileSpec || options.preview || options.journal)) return undoStandsAlone;
   if (options.preview && options.journal) return previewKeepsNoJournal;
-  bool runOptions = options.once || options.free || options.verifyContent || options.progress ||
-                    options.date || options.utc || options.strictStatus;
+  bool runOptions = options.once || options.free || options.makeFolders || options.verifyContent ||
+                    options.progress || options.date || options.utc || options.strictStatus;
   if (options.undo && runOptions) return undoWithRunOptions;
   return {};
 }
@@ -92,6 +93,7 @@ int refuse_recorded_options(const LongOptions& options, platform::Output& out) {
                              : options.preview       ? "--preview"
                              : options.once          ? "--once"
                              : options.free          ? "--free"
+                             : options.makeFolders   ? "--mkdir"
                              : options.verifyContent ? "--verify=content"
                              : options.progress      ? "--progress"
                              : options.date          ? "--date"

@@ -19,6 +19,7 @@ struct LongOptions {
   bool errorsApart = false;             // --errors=stderr: messages on standard error
   bool once = false;                    // --once: the walk passes over what the run made
   bool free = false;                    // --free: a template's S or L takes a free value
+  bool makeFolders = false;             // --mkdir: the missing folders of -p are made
   bool verifyContent = false;           // --verify=content: copies compared byte for byte
   bool progress = false;                // --progress: a line of progress on a terminal
   std::optional<naming::RunDate> date;  // --date=: the date the names follow
@@ -39,7 +40,7 @@ bool is_long_option(std::string_view argument);
 bool long_option_takes_next(std::string_view argument);
 // Reads one long option by its whole word: --help, --version, --preview,
 // --journal=FILE, --undo=FILE (FILE not empty), --status=strict,
-// --errors=stderr, --once, --free, --verify=content, --progress,
+// --errors=stderr, --once, --free, --mkdir, --verify=content, --progress,
 // --date=today|yesterday|modified|YYYY-MM-DD, --utc, and "--", which ends
 // the switches. Anything
 // else is Illegal.

@@ -24,6 +24,9 @@ class ChainedWatcher : public TransferWatcher {
   bool takes_over(FileJob& job, const SourceFile& file, const std::string& sourcePath) override {
     return inner_ && inner_->takes_over(job, file, sourcePath);
   }
+  void made_folder(FileJob& job, const std::string& folder) override {
+    if (inner_) inner_->made_folder(job, folder);
+  }
 
  private:
   TransferWatcher* inner_;

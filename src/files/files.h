@@ -83,6 +83,8 @@ class TransferWatcher {
   // Whether the watcher deals with a found file itself, before it is named:
   // passes over it, or names and transfers it in its own way.
   virtual bool takes_over(FileJob&, const SourceFile&, const std::string&) { return false; }
+  // Told of each folder the run made (a DOS path), once it is there.
+  virtual void made_folder(FileJob&, const std::string&) {}
 };
 
 // What the file handling reads and changes.

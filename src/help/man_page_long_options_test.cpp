@@ -15,8 +15,8 @@ TEST(GeneratedManPage, DocumentsEachLongOption) {
   ASSERT_FALSE(page.empty()) << "cannot read " << manPagePath;
   for (const char* option : {"\\-\\-help", "\\-\\-version", "\\-\\-preview", "\\-\\-journal= file",
                              "\\-\\-undo= file", "\\-\\-status=strict", "\\-\\-errors=stderr",
-                             "\\-\\-once", "\\-\\-free", "\\-\\-verify=content", "\\-\\-progress",
-                             "\\-\\-date= when", "\\-\\-utc", "E018:", "E019:"}) {
+                             "\\-\\-once", "\\-\\-free", "\\-\\-mkdir", "\\-\\-verify=content",
+                             "\\-\\-progress", "\\-\\-date= when", "\\-\\-utc", "E018:", "E019:"}) {
     EXPECT_NE(page.find(option), std::string::npos) << option;
   }
   EXPECT_LT(page.find(".fi\n"), page.find(".SH LONG OPTIONS\n"));

@@ -197,10 +197,9 @@ std::string object(const std::vector<Field>& fields) {
 }
 
 constexpr std::pair<RecordKind, std::string_view> kindNames[] = {
-    {RecordKind::Begin, "begin"},
-    {RecordKind::End, "end"},
-    {RecordKind::UndoBegin, "undo-begin"},
-    {RecordKind::UndoEnd, "undo-end"},
+    {RecordKind::Begin, "begin"},      {RecordKind::Copied, "copied"},
+    {RecordKind::End, "end"},          {RecordKind::UndoBegin, "undo-begin"},
+    {RecordKind::UndoEnd, "undo-end"}, {RecordKind::Folder, "folder"},
 };
 constexpr std::pair<Outcome, std::string_view> outcomeNames[] = {
     {Outcome::Done, "done"},
@@ -262,15 +261,19 @@ bool read_transfer(FieldReader& in, Record& r) {
          in.text("to", r.to);
 }
 
+bool read_facts(FieldReader& in, Record& r) {
+  r.factsKnown = in.whole("size", r.size) && in.whole("modified", r.modified) &&
+                 in.whole("device", r.device) && in.whole("identity", r.identity);
+  return r.factsKnown;
+}
+
 bool read_end(FieldReader& in, Record& r) {
   std::string outcome;
   if (!in.text("outcome", outcome) || !read_transfer(in, r)) return false;
   auto o = value_of(outcomeNames, outcome);
   if (!o || *o == Outcome::Failed) return false;
   r.outcome = *o;
-  return r.outcome == Outcome::NotMade ||
-         (in.whole("size", r.size) && in.whole("modified", r.modified) &&
-          in.whole("device", r.device) && in.whole("identity", r.identity));
+  return r.outcome == Outcome::NotMade || read_facts(in, r);
 }
 
 bool read_fields(FieldReader& in, Record& r) {
@@ -281,13 +284,23 @@ bool read_fields(FieldReader& in, Record& r) {
   std::string outcome;
   switch (r.kind) {
     case RecordKind::Begin:
-      return read_transfer(in, r) && in.text("dos_from", r.dosFrom) && in.text("dos_to", r.dosTo);
+      // The source's facts are there when the run could read them (and
+      // from builds that wrote them).
+      if (!read_transfer(in, r) || !in.text("dos_from", r.dosFrom) || !in.text("dos_to", r.dosTo))
+        return false;
+      read_facts(in, r);
+      return true;
+    case RecordKind::Copied:
+      return read_transfer(in, r) && read_facts(in, r);
     case RecordKind::End:
       if (std::string verified; in.text("verified", verified))
         r.contentVerified = verified == "content";
       return read_end(in, r);
     case RecordKind::UndoBegin:
       return read_transfer(in, r);
+    case RecordKind::Folder:
+      return in.text("to", r.to) && in.text("dos_to", r.dosTo) && in.whole("device", r.device) &&
+             in.whole("identity", r.identity);
     case RecordKind::UndoEnd:
       if (!in.text("outcome", outcome)) return false;
       if (outcome == "done") return true;
@@ -345,6 +358,13 @@ std::string encode(const Record& r) {
   if (r.kind == RecordKind::End || r.kind == RecordKind::UndoEnd)
     fields.push_back({"outcome", outcome});
   if (r.kind == RecordKind::UndoEnd) return object(fields);
+  if (r.kind == RecordKind::Folder) {
+    fields.push_back({"to", json_string(r.to)});
+    fields.push_back({"dos_to", json_string(r.dosTo)});
+    fields.push_back({"device", number(r.device)});
+    fields.push_back({"identity", number(r.identity)});
+    return object(fields);
+  }
   fields.push_back({"method", method});
   fields.push_back({"from", json_string(r.from)});
   fields.push_back({"to", json_string(r.to)});
@@ -352,7 +372,10 @@ std::string encode(const Record& r) {
     fields.push_back({"dos_from", json_string(r.dosFrom)});
     fields.push_back({"dos_to", json_string(r.dosTo)});
   }
-  if (r.kind == RecordKind::End && r.outcome != Outcome::NotMade) {
+  bool facts = r.kind == RecordKind::End     ? r.outcome != Outcome::NotMade
+               : r.kind == RecordKind::Begin ? r.factsKnown
+                                             : r.kind == RecordKind::Copied;
+  if (facts) {
     fields.push_back({"size", number(r.size)});
     fields.push_back({"modified", std::to_string(r.modified)});
     fields.push_back({"device", number(r.device)});

@@ -15,9 +15,11 @@ namespace journal {
 
 enum class RecordKind {
   Begin,      // a transfer about to start
+  Copied,     // a move's copy made and checked, before its source goes
   End,        // that transfer after its last check
   UndoBegin,  // the reversal of an End record about to start
   UndoEnd,    // that reversal after its last check
+  Folder,     // a folder the run made, once it is there (`to`, `dosTo`, device, identity)
 };
 
 // How a transfer or a reversal ended.
@@ -42,7 +44,10 @@ struct Record {
   std::string to;
   std::string dosFrom;  // the DOS paths, as the run named them (Begin only)
   std::string dosTo;
-  // The file at `to` after a transfer (End, when a file was made).
+  // The file at `to` after a transfer (End, when a file was made), the copy
+  // a move made (Copied), or the source a transfer starts from (Begin, when
+  // `factsKnown`).
+  bool factsKnown = false;
   std::uint64_t size = 0;
   std::int64_t modified = 0;
   std::uint64_t device = 0;

@@ -70,12 +70,40 @@ TEST(JournalRecord, ReadsBackEachKindOfRecord) {
   undone.undoesRun = "0123abcd";
   undone.undoes = 7;
   undone.outcome = Outcome::Failed;
-  for (const Record& r : {end, undone, begin_with("/c/A.DAT")}) {
+  Record folder;
+  folder.kind = RecordKind::Folder;
+  folder.run = "0123abcd";
+  folder.sequence = 3;
+  folder.to = "/d/ARC/Y2027";
+  folder.dosTo = "D:\\ARC\\Y2027";
+  folder.device = 9;
+  folder.identity = 43;
+  EXPECT_EQ(encode(folder),
+            R"({"record":"folder","run":"0123abcd","sequence":3,"to":"/d/ARC/Y2027",)"
+            R"("dos_to":"D:\\ARC\\Y2027","device":9,"identity":43})"
+            "\n");
+  // A Begin with the source's facts, and a move's Copied record with the copy's.
+  Record begun = begin_with("/c/A.DAT");
+  begun.factsKnown = true;
+  begun.size = 5;
+  begun.modified = 1798803852659246264;
+  begun.device = 65024;
+  begun.identity = 10985528;
+  Record copied = end;
+  copied.kind = RecordKind::Copied;
+  copied.factsKnown = true;
+  for (const Record& r : {end, undone, begin_with("/c/A.DAT"), begun, copied, folder}) {
     std::string line = encode(r);
     auto read = decode(line.substr(0, line.size() - 1));
     ASSERT_TRUE(read) << line;
     EXPECT_EQ(encode(*read), line);
+    EXPECT_EQ(read->factsKnown, r.factsKnown || r.kind == RecordKind::End) << line;
   }
+  EXPECT_EQ(encode(copied),
+            R"({"record":"copied","run":"0123abcd","sequence":18446744073709551615,)"
+            R"("method":"move","from":"/c/A.DAT","to":"/d/A.000","size":18446744073709551615,)"
+            R"("modified":-5,"device":9,"identity":42})"
+            "\n");
   EXPECT_TRUE(is_header(header_line().substr(0, header_line().size() - 1)));
 }
 
@@ -100,6 +128,10 @@ TEST(JournalRecord, RefusesWhatIsNoRecord) {
       R"({"record":"undo-end","run":"r","sequence":1,"undoes_run":"q","undoes":3,"outcome":"done")",
       R"({"record":"begin","run":"r","sequence":1,"method":"rename","from":"\udc41","to":"b","dos_from":"A","dos_to":"B"})",
       R"({"record":"begin","run":"r","sequence":1,"method":"rename","from":"\q","to":"b","dos_from":"A","dos_to":"B"})",
+      R"({"record":"folder","run":"r","sequence":1,"to":"/c/NEW","device":1,"identity":3})",
+      R"({"record":"folder","run":"r","sequence":1,"to":"/c/NEW","dos_to":"NEW","identity":3})",
+      R"({"record":"folder","run":"r","sequence":1,"to":"/c/NEW","dos_to":"NEW","device":1,"identity":"3"})",
+      R"({"record":"folder","sequence":1,"to":"/c/NEW","dos_to":"NEW","device":1,"identity":3})",
   };
   for (const char* line : lines) EXPECT_FALSE(decode(line)) << line;
   EXPECT_FALSE(is_header(R"({"journal":"other","version":1})"));

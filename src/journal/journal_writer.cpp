@@ -61,6 +61,14 @@ std::string_view unusable(platform::HostFiles& files, const platform::HostPlace&
 
 }  // namespace
 
+void take_facts(Record& record, const platform::FileFacts& facts) {
+  record.factsKnown = true;
+  record.size = static_cast<std::uint64_t>(facts.size);
+  record.modified = facts.modifiedTime;
+  record.device = facts.device;
+  record.identity = facts.identity;
+}
+
 std::string new_run_id() {
   std::random_device random;
   std::uint64_t bits = (std::uint64_t{random()} << 32) ^ random();
@@ -131,8 +139,31 @@ bool JournalWatcher::starting(const files::Transfer& transfer) {
   record.to = host_path_of(dos_, transfer.destination);
   record.dosFrom = transfer.source;
   record.dosTo = transfer.destination;
+  // The source's facts: should the run be killed once a rename is made, the
+  // undo finds the file at its new name by them.
+  platform::FileFacts source;
+  if (dos_.file_facts(transfer.source, source) == 0 && source.isFile) take_facts(record, source);
   begun_ = record;
   return write(encode(record));
+}
+
+// A move's copy, made and checked: recorded before its source goes, so that
+// a run killed from here on leaves a journal naming the copy, by which the
+// undo takes the move back. A copy that cannot be recorded goes again (only
+// while it is still that copy) and the source stays.
+int JournalWatcher::check_copy(files::FileJob&, const std::string&, const std::string& copy) {
+  if (begun_.method == "copy") return 0;
+  Record record = begun_;
+  record.kind = RecordKind::Copied;
+  record.method = "move";
+  record.factsKnown = false;
+  platform::FileFacts made;
+  // A copy gone already is found so by the checks that follow.
+  if (dos_.file_facts(copy, made) != 0 || !made.isFile) return 0;
+  take_facts(record, made);
+  if (write(encode(record))) return 0;
+  dos_.remove_if_still(copy, made);
+  return -1;
 }
 
 void JournalWatcher::finished(const files::Transfer& transfer, files::TransferEnd end) {
@@ -159,6 +190,20 @@ void JournalWatcher::finished(const files::Transfer& transfer, files::TransferEn
     record.device = made.device;
     record.identity = made.identity;
   }
+  write(encode(record));
+}
+
+void JournalWatcher::made_folder(files::FileJob&, const std::string& folder) {
+  platform::FileFacts made;
+  if (dos_.file_facts(folder, made) != 0 || made.isFile) return;
+  Record record;
+  record.kind = RecordKind::Folder;
+  record.run = run_;
+  record.sequence = ++sequence_;
+  record.to = host_path_of(dos_, folder);
+  record.dosTo = folder;
+  record.device = made.device;
+  record.identity = made.identity;
   write(encode(record));
 }
 

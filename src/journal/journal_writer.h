@@ -27,8 +27,10 @@ OpenJournal open_journal(platform::HostFiles& files, const std::string& path,
 // An id for one run's records that no other run shares.
 std::string new_run_id();
 
-// Appends a Begin record, on stable storage, before each transfer starts and
-// its End record after the transfer's last check. Once a record cannot be
+// Appends a Begin record, on stable storage, before each transfer starts
+// (with the source's facts), a move's Copied record once its copy is made and
+// checked (with the copy's facts), before the source goes, and the End record
+// after the transfer's last check. Once a record cannot be
 // written no further transfer is started.
 class JournalWatcher : public files::TransferWatcher {
  public:
@@ -46,6 +48,9 @@ class JournalWatcher : public files::TransferWatcher {
                   const std::string& sourcePath) override;
   bool starting(const files::Transfer& transfer) override;
   void finished(const files::Transfer& transfer, files::TransferEnd end) override;
+  // A Folder record, so that the undo can remove the folder again.
+  void made_folder(files::FileJob& job, const std::string& folder) override;
+  int check_copy(files::FileJob& job, const std::string& source, const std::string& copy) override;
   bool failed() const { return failed_; }
   // Each copy's and move's End record then says that its bytes were compared.
   void record_content_verified() { contentVerified_ = true; }
@@ -64,6 +69,9 @@ class JournalWatcher : public files::TransferWatcher {
   std::uint64_t sequence_ = 0;
   Record begun_;
 };
+
+// A file's facts into a record.
+void take_facts(Record& record, const platform::FileFacts& facts);
 
 // The method's name in a record.
 std::string_view method_name(files::TransferMethod method);

@@ -44,8 +44,8 @@ constexpr std::string_view cutLine =
 constexpr std::string_view interrupted =
     "Left alone: the run was stopped during the %s of %s to %s (line %s); check both names.\n";
 constexpr std::string_view interruptedUndo =
-    "Left alone: an undo was stopped while it took back line %s; check %s and %s, and %s beside "
-    "it.\n";
+    "Left alone: an undo was stopped while it took back line %s; check %s and %s (a file it had "
+    "set aside beside them goes back under its name once its process is gone).\n";
 constexpr std::string_view nothingLeft = "Nothing left to take back in %s.\n";
 constexpr std::string_view renamedBack = "Renamed %s back to %s\n";
 constexpr std::string_view copyDeleted = "Deleted the copy %s\n";
@@ -68,10 +68,16 @@ constexpr std::string_view copyBackFailed =
 constexpr std::string_view leftAside =
     "Left alone: a file that took the name %s meanwhile could not be put back, it is now %s "
     "(line %s).\n";
+constexpr std::string_view folderRemoved = "Removed the folder %s\n";
+constexpr std::string_view folderNotEmpty = "Kept the folder %s: it is not empty (line %s).\n";
+constexpr std::string_view folderGone =
+    "Left alone: the folder %s is not there any more (line %s).\n";
+constexpr std::string_view folderReplaced =
+    "Left alone: %s is not the folder the run made, it was replaced since (line %s).\n";
+constexpr std::string_view folderNotRemoved =
+    "Left alone: the folder %s could not be removed (line %s).\n";
 constexpr std::string_view onlyCopy =
     "Left alone: %s may be the only copy left: %s is gone or differs (line %s).\n";
-
-constexpr std::string_view asidePrefix = ".vornikat-undo-";
 
 std::string line_text(std::uint64_t number) { return std::to_string(number); }
 
@@ -222,7 +228,9 @@ struct Index {
   std::unordered_map<std::string, std::uint32_t> runNumbers;
   std::deque<Transfer> ends;       // in journal order
   std::map<Key, Spot> openBegins;  // Begins without an End
+  std::map<Key, Spot> copies;      // the Copied record of each open Begin
   std::map<Key, Spot> openUndos;   // UndoBegins without an UndoEnd
+  std::map<Key, Spot> folders;     // the folders runs made
   std::vector<Key> takenBack;      // sorted once the pass is done
   std::vector<std::uint64_t> noRecords;
   bool endsCut = false;  // the last line has no newline
@@ -258,9 +266,12 @@ Transfer transfer_of(const Record& end, const Key& key, const Spot& spot) {
 void Index::add(const Record& r, const Spot& spot) {
   Key key{run_number(r.run), r.sequence};
   if (r.kind == RecordKind::Begin) openBegins.try_emplace(key, spot);
+  if (r.kind == RecordKind::Copied && openBegins.count(key)) copies[key] = spot;
   if (r.kind == RecordKind::End && openBegins.erase(key)) ends.push_back(transfer_of(r, key, spot));
+  if (r.kind == RecordKind::End) copies.erase(key);
   if (r.kind == RecordKind::UndoBegin) openUndos.try_emplace(key, spot);
   if (r.kind == RecordKind::UndoEnd) openUndos.erase(key);
+  if (r.kind == RecordKind::Folder) folders.try_emplace(key, spot);
   if (r.kind == RecordKind::UndoEnd && r.outcome == Outcome::Done)
     takenBack.push_back({run_number(r.undoesRun), r.undoes});
 }
@@ -305,6 +316,8 @@ class Undoing {
   void report_unreadable(const Index& index);
   void report_stopped(const Index& index);
   void take_back_all(Index& index);
+  // After the files: the folders the runs made, deepest first.
+  void remove_folders(const Index& index);
   bool anything_left_alone() const { return leftAlone_; }
   bool anything_tried() const { return tried_; }
 
@@ -318,6 +331,9 @@ class Undoing {
   std::optional<Record> read_back(const Spot& spot, RecordKind kind, const std::string& run,
                                   std::uint64_t sequence);
   void take_back(const Record& end, std::uint64_t line);
+  void remove_folder(const Record& made, std::uint64_t line);
+  void take_back_stopped(const Index& index, const Key& key, const Spot& spot);
+  std::optional<Record> as_finished(const Record& begin, const std::optional<Record>& copied);
   bool reachable(const std::string& path, platform::DrivePlaceProblem problem, std::uint64_t line);
   bool unchanged(const Record& end, const Places& at, std::uint64_t line);
   bool one_file(const Places& at);
@@ -327,7 +343,6 @@ class Undoing {
   bool move_back(const Record& end, const Places& at, const std::string& n);
   bool journal(const Record& record);
   Record reversal(RecordKind kind, const Record& end);
-  std::string aside_name() const { return std::string(asidePrefix) + run_; }
   void leave(std::string_view pattern, std::initializer_list<std::string_view> args) {
     out_.write(platform::fill(pattern, args));
     leftAlone_ = true;
@@ -364,14 +379,6 @@ std::optional<Record> Undoing::read_back(const Spot& spot, RecordKind kind, cons
 }
 
 void Undoing::report_stopped(const Index& index) {
-  for (const auto& [key, spot] : in_journal_order(index.openBegins)) {
-    std::optional<Record> r = read_back(spot, RecordKind::Begin, index.runs[key.first], key.second);
-    if (!r) {
-      leave(unreadableLine, {line_text(spot.number)});
-      continue;
-    }
-    leave(interrupted, {r->method, shown(r->from), shown(r->to), line_text(spot.number)});
-  }
   for (const auto& [key, spot] : in_journal_order(index.openUndos)) {
     std::optional<Record> r =
         read_back(spot, RecordKind::UndoBegin, index.runs[key.first], key.second);
@@ -383,24 +390,147 @@ void Undoing::report_stopped(const Index& index) {
     std::uint64_t undone = undoes == index.runNumbers.end()
                                ? spot.number
                                : index.end_line({undoes->second, r->undoes}, spot.number);
-    std::string aside = std::string(asidePrefix) + r->run;
-    leave(interruptedUndo, {line_text(undone), shown(r->to), shown(r->from), shown(aside)});
+    leave(interruptedUndo, {line_text(undone), shown(r->to), shown(r->from)});
   }
 }
 
 void Undoing::take_back_all(Index& index) {
   std::sort(index.ends.begin(), index.ends.end(),
             [](const Transfer& a, const Transfer& b) { return a.offset < b.offset; });
-  for (auto it = index.ends.rbegin(); it != index.ends.rend() && !stopped_; ++it) {
-    if (!it->made || !it->counted || index.taken_back(it->key())) continue;
-    std::optional<Record> end =
-        read_back(it->spot(), RecordKind::End, index.runs[it->run], it->sequence);
-    if (!end) {
-      leave(unreadableLine, {line_text(it->number)});
+  // The transfers a run was stopped in, each placed by its last record: they
+  // are taken back in turn with the completed ones, last first.
+  std::vector<std::pair<Key, Spot>> stopped = in_journal_order(index.openBegins);
+  auto last_offset = [&](const std::pair<Key, Spot>& open) {
+    auto copy = index.copies.find(open.first);
+    return copy == index.copies.end() ? open.second.offset : copy->second.offset;
+  };
+  std::stable_sort(stopped.begin(), stopped.end(),
+                   [&](const auto& a, const auto& b) { return last_offset(a) < last_offset(b); });
+  auto end = index.ends.rbegin();
+  auto open = stopped.rbegin();
+  while (!stopped_ && (end != index.ends.rend() || open != stopped.rend())) {
+    if (open != stopped.rend() && (end == index.ends.rend() || last_offset(*open) > end->offset)) {
+      take_back_stopped(index, open->first, open->second);
+      ++open;
       continue;
     }
-    take_back(*end, it->number);
+    const Transfer& it = *end++;
+    if (!it.made || !it.counted || index.taken_back(it.key())) continue;
+    std::optional<Record> record =
+        read_back(it.spot(), RecordKind::End, index.runs[it.run], it.sequence);
+    if (!record) {
+      leave(unreadableLine, {line_text(it.number)});
+      continue;
+    }
+    take_back(*record, it.number);
   }
+}
+
+std::size_t depth_of(const std::string& path) {
+  return static_cast<std::size_t>(std::count(path.begin(), path.end(), '/'));
+}
+
+void Undoing::remove_folders(const Index& index) {
+  std::vector<std::pair<Record, std::uint64_t>> made;
+  for (const auto& [key, spot] : in_journal_order(index.folders)) {
+    if (index.taken_back(key)) continue;
+    std::optional<Record> r =
+        read_back(spot, RecordKind::Folder, index.runs[key.first], key.second);
+    if (!r) {
+      leave(unreadableLine, {line_text(spot.number)});
+      continue;
+    }
+    made.emplace_back(std::move(*r), spot.number);
+  }
+  // Deepest first; of one depth, the one made last first.
+  std::reverse(made.begin(), made.end());
+  std::stable_sort(made.begin(), made.end(), [](const auto& a, const auto& b) {
+    return depth_of(a.first.to) > depth_of(b.first.to);
+  });
+  for (const auto& [record, line] : made) {
+    if (stopped_) return;
+    remove_folder(record, line);
+  }
+}
+
+// Only the folder the record names, found from its drive's root, and only
+// while it is the one the run made and holds nothing.
+void Undoing::remove_folder(const Record& made, std::uint64_t line) {
+  tried_ = true;
+  platform::DrivePlaceProblem problem;
+  platform::HostPlace at = files_.drive_place(made.to, problem);
+  if (!reachable(made.to, problem, line)) return;
+  std::string n = line_text(line);
+  switch (files_.remove_folder_if_same(at, made.device, made.identity)) {
+    case platform::FolderRemoval::Removed:
+      break;
+    case platform::FolderRemoval::NotEmpty:
+      return out_.write(platform::fill(folderNotEmpty, {shown(made.to), n}));
+    case platform::FolderRemoval::Gone:
+      return leave(folderGone, {shown(made.to), n});
+    case platform::FolderRemoval::NotTheFolder:
+      return leave(folderReplaced, {shown(made.to), n});
+    case platform::FolderRemoval::Failed:
+      return leave(folderNotRemoved, {shown(made.to), n});
+  }
+  out_.write(platform::fill(folderRemoved, {shown(made.to)}));
+  Record done;
+  done.kind = RecordKind::UndoEnd;
+  done.run = run_;
+  done.sequence = ++sequence_;
+  done.undoesRun = made.run;
+  done.undoes = made.sequence;
+  done.outcome = Outcome::Done;
+  journal(done);
+}
+
+// A transfer its run was stopped in is taken back when the journal names the
+// file at its new name by its identity: the copy of a move (its Copied
+// record), or the file a rename moved (the source's facts in its Begin).
+// Otherwise it is left alone, with both its names.
+void Undoing::take_back_stopped(const Index& index, const Key& key, const Spot& spot) {
+  if (index.taken_back(key)) return;
+  const std::string& run = index.runs[key.first];
+  std::optional<Record> begin = read_back(spot, RecordKind::Begin, run, key.second);
+  if (!begin) return leave(unreadableLine, {line_text(spot.number)});
+  std::optional<Record> copied;
+  if (auto copy = index.copies.find(key); copy != index.copies.end()) {
+    copied = read_back(copy->second, RecordKind::Copied, run, key.second);
+    if (!copied) return leave(unreadableLine, {line_text(copy->second.number)});
+  }
+  std::optional<Record> end = as_finished(*begin, copied);
+  if (!end)
+    return leave(interrupted,
+                 {begin->method, shown(begin->from), shown(begin->to), line_text(spot.number)});
+  take_back(*end, spot.number);
+}
+
+// The transfer as it stands on disk, as its End would have said, when the
+// file at the new name is the one the journal names: a move whose source is
+// gone is done, one whose source is there kept it.
+std::optional<Record> Undoing::as_finished(const Record& begin,
+                                           const std::optional<Record>& copied) {
+  const Record& named = copied ? *copied : begin;
+  if (!named.factsKnown || (!copied && begin.method != "rename")) return std::nullopt;
+  platform::DrivePlaceProblem fromProblem, toProblem;
+  Places at{files_.drive_place(begin.from, fromProblem), files_.drive_place(begin.to, toProblem)};
+  if (fromProblem != platform::DrivePlaceProblem::None ||
+      toProblem != platform::DrivePlaceProblem::None)
+    return std::nullopt;
+  files_.put_back_stale_asides(at.from);
+  files_.put_back_stale_asides(at.to);
+  platform::HostStat now;
+  Record end = named;
+  end.kind = RecordKind::End;
+  end.method = copied ? "move" : "rename";
+  end.outcome = Outcome::Done;
+  if (files_.facts(at.to, now) != 0 || !platform::same_file(now, made_file(end)))
+    return std::nullopt;
+  if (files_.taken(at.from)) {
+    if (!copied) return std::nullopt;
+    end.outcome = Outcome::SourceKept;
+  }
+  return end;
 }
 
 Record Undoing::reversal(RecordKind kind, const Record& end) {
@@ -427,9 +557,11 @@ void Undoing::take_back(const Record& end, std::uint64_t line) {
   tried_ = true;
   platform::DrivePlaceProblem fromProblem, toProblem;
   Places at{files_.drive_place(end.from, fromProblem), files_.drive_place(end.to, toProblem)};
-  if (!reachable(end.from, fromProblem, line) || !reachable(end.to, toProblem, line) ||
-      !unchanged(end, at, line))
-    return;
+  if (!reachable(end.from, fromProblem, line) || !reachable(end.to, toProblem, line)) return;
+  // What a killed run or undo of this machine left aside there goes back first.
+  files_.put_back_stale_asides(at.from);
+  files_.put_back_stale_asides(at.to);
+  if (!unchanged(end, at, line)) return;
   if (!takes_back_a_copy(end) && files_.taken(at.from))
     return leave(nameTaken, {shown(end.to), shown(end.from), line_text(line)});
   // A copy goes only while its source still holds the same bytes: else it
@@ -505,15 +637,15 @@ bool Undoing::rename_back(const Record& end, const Places& at, const std::string
 
 // Only the file the run made goes, checked under a name of the undo's own.
 bool Undoing::remove_made(const Record& end, const platform::HostPlace& at, const std::string& n) {
-  switch (files_.remove_if_same(at, made_file(end), aside_name())) {
+  std::string keptAs;
+  switch (files_.remove_if_same(at, made_file(end), &keptAs)) {
     case platform::CheckedStep::Done:
       return true;
     case platform::CheckedStep::NotTheFile:
       leave(changedSince, {shown(end.to), n});
       return false;
     case platform::CheckedStep::LeftAside:
-      leave(leftAside,
-            {shown(end.to), shown(end.to.substr(0, end.to.rfind('/') + 1) + aside_name()), n});
+      leave(leftAside, {shown(end.to), shown(end.to.substr(0, end.to.rfind('/') + 1) + keptAs), n});
       return false;
     case platform::CheckedStep::Failed:
       break;
@@ -533,7 +665,7 @@ bool Undoing::move_back(const Record& end, const Places& at, const std::string& 
   platform::HostStat copied;
   bool copySeen = files_.facts(at.from, copied) == 0;
   if (files_.same_contents(at.to, at.from) != 0) {
-    if (copySeen) files_.remove_if_same(at.from, copied, aside_name());
+    if (copySeen) files_.remove_if_same(at.from, copied);
     leave(stepFailed, {"comparison", shown(end.to), shown(end.from), n});
     return false;
   }
@@ -542,7 +674,7 @@ bool Undoing::move_back(const Record& end, const Places& at, const std::string& 
     return false;
   }
   if (!remove_made(end, at.to, n)) {
-    if (copySeen) files_.remove_if_same(at.from, copied, aside_name());
+    if (copySeen) files_.remove_if_same(at.from, copied);
     return false;
   }
   out_.write(platform::fill(movedBack, {shown(end.to), shown(end.from)}));
@@ -616,6 +748,7 @@ int undo(platform::HostFiles& files, platform::Output& out, const std::string& p
   undoing.report_unreadable(index);
   undoing.report_stopped(index);
   undoing.take_back_all(index);
+  undoing.remove_folders(index);
   if (!undoing.anything_tried() && !undoing.anything_left_alone())
     out.write(platform::fill(nothingLeft, {path}));
   return undoing.anything_left_alone() ? failureStatus : 0;

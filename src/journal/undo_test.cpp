@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "journal/journal_record.h"
 #include "platform/fake/fake_host.h"
@@ -32,6 +35,23 @@ void journal_one(platform::FakeHost& host, const std::string& method, const std:
   end.device = made.device;
   end.identity = made.identity;
   host.add_file(journalPath, header_line() + encode(begin) + encode(end));
+}
+
+// Appends the UndoBegin of an undo stopped while it took back that transfer.
+void append_stopped_undo(platform::FakeHost& host, const std::string& method,
+                         const std::string& from, const std::string& to) {
+  Record stopped;
+  stopped.kind = RecordKind::UndoBegin;
+  stopped.run = "beef";
+  stopped.sequence = 1;
+  stopped.undoesRun = "feed";
+  stopped.undoes = 1;
+  stopped.method = method;
+  stopped.from = from;
+  stopped.to = to;
+  std::string text = host.content(journalPath) + encode(stopped);
+  host.erase(journalPath);
+  host.add_file(journalPath, text);
 }
 
 int run_undo(platform::FakeHost& host, std::string& said) {
@@ -124,25 +144,225 @@ TEST(Undo, NamesTheHiddenNameOfAStoppedReversal) {
   platform::FakeHost host;
   host.add_file("/c/A.000", "a");
   journal_one(host, "rename", "/c/A.DAT", "/c/A.000");
-  Record stopped;
-  stopped.kind = RecordKind::UndoBegin;
-  stopped.run = "beef";
-  stopped.sequence = 1;
-  stopped.undoesRun = "feed";
-  stopped.undoes = 1;
-  stopped.method = "rename";
-  stopped.from = "/c/A.DAT";
-  stopped.to = "/c/A.000";
-  std::string text = host.content(journalPath) + encode(stopped);
-  host.erase(journalPath);
-  host.add_file(journalPath, text);
+  append_stopped_undo(host, "rename", "/c/A.DAT", "/c/A.000");
   std::string said;
   EXPECT_EQ(run_undo(host, said), 1);
   EXPECT_EQ(said,
             "Left alone: an undo was stopped while it took back line 3; check /c/A.000 and "
-            "/c/A.DAT, and .vornikat-undo-beef beside it.\n"
+            "/c/A.DAT (a file it had set aside beside them goes back under its name once its "
+            "process is gone).\n"
             "Renamed /c/A.000 back to /c/A.DAT\n");
   EXPECT_TRUE(host.has("/c/A.DAT"));
+}
+
+// The undo sets the file it deletes aside under the same private name a
+// move gives its source, tagged with this machine and process, so that the
+// sweep of a later run or undo finds it should this undo be killed there.
+TEST(Undo, SetsAsideUnderTheTaggedNameOfAMovesSource) {
+  platform::FakeHost host;
+  host.map_drive('D', "/d");
+  host.add_file("/c/A.DAT", "made by the run");
+  host.add_file("/d/A.000", "made by the run");
+  journal_one(host, "copy", "/c/A.DAT", "/d/A.000");
+  std::string said;
+  EXPECT_EQ(run_undo(host, said), 0) << said;
+  EXPECT_EQ(said, "Deleted the copy /d/A.000\n");
+  auto removed =
+      std::find(host.calls.begin(), host.calls.end(), "remove /d/.vornikat-aside-here-100.A.000");
+  EXPECT_NE(removed, host.calls.end());
+  EXPECT_EQ(host.names_in("/d"), std::vector<std::string>{});
+}
+
+// An undo killed between setting the copy aside and deleting it left the
+// file under the private name of its process: the next undo puts it back
+// when that process is gone on this machine and the name is free (never
+// over a file that took the name, never another machine's), and then takes
+// the copy back.
+TEST(Undo, PutsBackWhatAKilledUndoLeftAside) {
+  struct Case {
+    const char* description;
+    const char* tag;   // of the killed undo
+    bool nameTaken;    // another file was saved at the copy's name since
+    std::string said;  // after the line about the stopped reversal
+    std::vector<std::string> inD;
+  };
+  const std::string stoppedLine =
+      "Left alone: an undo was stopped while it took back line 3; check /d/A.000 and /c/A.DAT (a "
+      "file it had set aside beside them goes back under its name once its process is gone).\n";
+  const Case cases[] = {
+      {"this machine's dead process", "here-7", false, "Deleted the copy /d/A.000\n", {}},
+      {"the name taken since",
+       "here-7",
+       true,
+       "Left alone: /d/A.000 is not the file the run made, it changed since (line 3).\n",
+       {".vornikat-aside-here-7.A.000", "A.000"}},
+      {"another machine's process",
+       "far-7",
+       false,
+       "Left alone: /d/A.000 is not there any more (line 3).\n",
+       {".vornikat-aside-far-7.A.000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    platform::FakeHost host;
+    host.map_drive('D', "/d");
+    host.goneProcesses = {"here-7"};  // as the host tells: never another machine's
+    host.add_file("/c/A.DAT", "made by the run");
+    host.add_file("/d/A.000", "made by the run");
+    journal_one(host, "copy", "/c/A.DAT", "/d/A.000");
+    // As the killed undo left it: its UndoBegin written, the copy set aside.
+    const std::string aside = std::string(".vornikat-aside-") + c.tag + ".A.000";
+    platform::HostDir d = host.open_root("/d");
+    ASSERT_EQ(host.rename_no_replace(d, "A.000", d, aside), 0);
+    host.close_directory(d);
+    if (c.nameTaken) host.add_file("/d/A.000", "saved by someone");
+    append_stopped_undo(host, "copy", "/c/A.DAT", "/d/A.000");
+    std::string said;
+    run_undo(host, said);
+    EXPECT_EQ(said, stoppedLine + c.said);
+    EXPECT_EQ(host.names_in("/d"), c.inD);
+    EXPECT_EQ(host.content("/c/A.DAT"), "made by the run");
+    if (c.nameTaken) {
+      EXPECT_EQ(host.content("/d/A.000"), "saved by someone");
+    }
+  }
+}
+
+// A run killed in the middle of a transfer leaves its Begin (with the
+// source's facts) and, for a move whose copy was made and checked, the
+// Copied record naming the copy, but no End. The undo takes the transfer back
+// when the file at the new name is the one those records name by identity,
+// and otherwise leaves it alone, naming both names.
+TEST(Undo, TakesBackATransferItsRunWasKilledInWhenTheJournalNamesTheFile) {
+  struct Case {
+    const char* description;
+    const char* method;
+    const char* to;
+    bool copiedRecord;                                  // the move's copy was recorded
+    std::function<void(platform::FakeHost&)> killedAt;  // what the killed run left
+    std::string said;
+    std::vector<std::string> inC;
+    std::vector<std::string> inD;
+  };
+  auto rename_in = [](platform::FakeHost& host, const char* dir, const char* from, const char* to) {
+    platform::HostDir d = host.open_root(dir);
+    ASSERT_EQ(host.rename_no_replace(d, from, d, to), 0);
+    host.close_directory(d);
+  };
+  const std::string stopped =
+      "Left alone: the run was stopped during the move of /c/A.DAT to /d/A.000 (line 2); check "
+      "both names.\n";
+  const Case cases[] = {
+      {"a rename made",
+       "rename",
+       "/c/A.000",
+       false,
+       [&](platform::FakeHost& h) { rename_in(h, "/c", "A.DAT", "A.000"); },
+       "Renamed /c/A.000 back to /c/A.DAT\n",
+       {"A.DAT"},
+       {}},
+      {"a rename not made yet",
+       "rename",
+       "/c/A.000",
+       false,
+       [](platform::FakeHost&) {},
+       "Left alone: the run was stopped during the rename of /c/A.DAT to /c/A.000 (line 2); "
+       "check both names.\n",
+       {"A.DAT"},
+       {}},
+      {"a move whose source went",
+       "move",
+       "/d/A.000",
+       true,
+       [](platform::FakeHost& h) { h.erase("/c/A.DAT"); },
+       "Moved /d/A.000 back to /c/A.DAT\n",
+       {"A.DAT"},
+       {}},
+      {"a move whose source was set aside",
+       "move",
+       "/d/A.000",
+       true,
+       [&](platform::FakeHost& h) { rename_in(h, "/c", "A.DAT", ".vornikat-aside-here-7.A.DAT"); },
+       "Deleted the copy /d/A.000\n",
+       {"A.DAT"},
+       {}},
+      {"a move whose source is still there",
+       "move",
+       "/d/A.000",
+       true,
+       [](platform::FakeHost&) {},
+       "Deleted the copy /d/A.000\n",
+       {"A.DAT"},
+       {}},
+      {"a move whose copy was not recorded",
+       "move",
+       "/d/A.000",
+       false,
+       [](platform::FakeHost& h) { h.erase("/c/A.DAT"); },
+       stopped,
+       {},
+       {"A.000"}},
+      {"a move whose copy was replaced since",
+       "move",
+       "/d/A.000",
+       true,
+       [](platform::FakeHost& h) {
+         h.erase("/c/A.DAT");
+         h.erase("/d/A.000");
+         h.add_file("/d/A.000", "the run's bytes");
+       },
+       stopped,
+       {},
+       {"A.000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    platform::FakeHost host;
+    host.map_drive('D', "/d");
+    host.goneProcesses = {"here-7"};
+    host.add_file("/c/A.DAT", "the run's bytes");
+    host.add_directory("/d");
+    platform::HostFiles files(host, host);
+    platform::HostStat source;
+    ASSERT_EQ(files.facts(files.place("/c/A.DAT"), source), 0);
+    Record begin;
+    begin.run = "feed";
+    begin.sequence = 1;
+    begin.method = c.method;
+    begin.from = "/c/A.DAT";
+    begin.to = c.to;
+    begin.dosFrom = "A.DAT";
+    begin.dosTo = "X";
+    begin.factsKnown = true;
+    begin.size = static_cast<std::uint64_t>(source.size);
+    begin.modified = source.modifiedTime;
+    begin.device = source.device;
+    begin.identity = source.identity;
+    std::string text = header_line() + encode(begin);
+    if (std::string(c.method) == "move") {
+      host.add_file(c.to, "the run's bytes");
+      platform::HostStat copy;
+      ASSERT_EQ(files.facts(files.place(c.to), copy), 0);
+      Record copied = begin;
+      copied.kind = RecordKind::Copied;
+      copied.size = static_cast<std::uint64_t>(copy.size);
+      copied.modified = copy.modifiedTime;
+      copied.device = copy.device;
+      copied.identity = copy.identity;
+      if (c.copiedRecord) text += encode(copied);
+    }
+    host.add_file(journalPath, text);
+    c.killedAt(host);
+    std::string said;
+    EXPECT_EQ(run_undo(host, said), c.said.starts_with("Left alone") ? 1 : 0);
+    EXPECT_EQ(said, c.said);
+    std::vector<std::string> inC = host.names_in("/c");
+    EXPECT_EQ(inC, c.inC);
+    EXPECT_EQ(host.names_in("/d"), c.inD);
+    if (host.has("/c/A.DAT")) {
+      EXPECT_EQ(host.content("/c/A.DAT"), "the run's bytes");
+    }
+  }
 }
 
 // The End a run writes for `begin`, with the facts of the file it made.

@@ -79,11 +79,19 @@ std::string PreviewHost::path_in(platform::HostDir dir, const std::string& name)
   return at ? platform::host_join(at->path, name) : std::string();
 }
 
-platform::HostDir PreviewHost::add_opened(std::string path, platform::HostDir real) {
-  if (real == platform::noHostDir) return platform::noHostDir;
+platform::HostDir PreviewHost::add_opened(std::string path, platform::HostDir real, bool made) {
+  if (real == platform::noHostDir && !made) return platform::noHostDir;
   platform::HostDir dir = nextHandle_++;
-  opened_[dir] = Opened{std::move(path), real};
+  opened_[dir] = Opened{std::move(path), real, made};
   return dir;
+}
+
+int PreviewHost::folder_stat(const Opened& dir, platform::HostStat& result) const {
+  if (!dir.made) return real_.stat_directory(dir.real, result);
+  auto it = placed_.find(dir.path);
+  if (it == placed_.end() || it->second.stat.kind != EntryKind::Directory) return -1;
+  result = it->second.stat;
+  return 0;
 }
 
 // A root's path is kept as given, but for a trailing '/', so that the paths
@@ -94,25 +102,29 @@ platform::HostDir PreviewHost::open_root(const std::string& path) {
   return add_opened(kept, real_.open_root(path));
 }
 
-// Only a real directory is opened: the overlay places files alone.
+// A real directory, or a folder the overlay made; never a file it placed.
 platform::HostDir PreviewHost::open_directory(platform::HostDir parent, const std::string& name) {
   const Opened* above = opened(parent);
   if (!above) return platform::noHostDir;
   std::string path = platform::host_join(above->path, name);
-  if (placed_.count(path) || hiddenPaths_.count(path)) return platform::noHostDir;
+  if (auto it = placed_.find(path); it != placed_.end()) {
+    bool folder = it->second.stat.kind == EntryKind::Directory && !it->second.linkText;
+    return folder ? add_opened(path, platform::noHostDir, true) : platform::noHostDir;
+  }
+  if (hiddenPaths_.count(path) || above->made) return platform::noHostDir;
   return add_opened(path, real_.open_directory(above->real, name));
 }
 
 void PreviewHost::close_directory(platform::HostDir dir) {
   auto it = opened_.find(dir);
   if (it == opened_.end()) return;
-  real_.close_directory(it->second.real);
+  if (!it->second.made) real_.close_directory(it->second.real);
   opened_.erase(it);
 }
 
 int PreviewHost::stat_directory(platform::HostDir dir, platform::HostStat& result) {
   const Opened* at = opened(dir);
-  if (!at || real_.stat_directory(at->real, result) != 0) return -1;
+  if (!at || folder_stat(*at, result) != 0) return -1;
   if (auto it = directoryStamps_.find(at->path); it != directoryStamps_.end())
     result.changeStamp = std::max(result.changeStamp, it->second);
   return 0;
@@ -157,7 +169,7 @@ int PreviewHost::stat_entry(const Opened& dir, const std::string& name,
     return 0;
   }
   platform::HostStat real;
-  if (real_.stat(dir.real, name, real) != 0 || hidden(path, real)) return -1;
+  if (dir.made || real_.stat(dir.real, name, real) != 0 || hidden(path, real)) return -1;
   real = as_link(dir, name, real);
   if (auto it = directoryStamps_.find(path); it != directoryStamps_.end())
     real.changeStamp = std::max(real.changeStamp, it->second);
@@ -177,13 +189,15 @@ std::optional<std::string> PreviewHost::link_target(platform::HostDir dir,
   std::string path = platform::host_join(at->path, name);
   if (auto it = placed_.find(path); it != placed_.end()) return it->second.linkText;
   platform::HostStat real;
-  if (real_.stat(at->real, name, real) != 0 || hidden(path, real)) return std::nullopt;
+  if (at->made || real_.stat(at->real, name, real) != 0 || hidden(path, real)) return std::nullopt;
   return real_.link_target(at->real, name);
 }
 
 int PreviewHost::list_entries(platform::HostDir dir, std::vector<platform::HostEntry>& entries) {
   const Opened* at = opened(dir);
-  if (!at || real_.list_entries(at->real, entries) != 0) return -1;
+  if (!at) return -1;
+  entries.clear();
+  if (!at->made && real_.list_entries(at->real, entries) != 0) return -1;
   std::erase_if(entries, [&](const platform::HostEntry& entry) {
     std::string path = platform::host_join(at->path, entry.name);
     return hiddenPaths_.count(path) || placed_.count(path);
@@ -212,7 +226,7 @@ int PreviewHost::rename_no_replace(platform::HostDir fromDir, const std::string&
   // A link is renamed as itself, also one whose target has gone.
   if (file.kind != EntryKind::File && !file.link) return dos_error::accessDenied;
   if (stat_entry(*target, to, taken) == 0) return dos_error::fileExists;
-  if (real_.stat_directory(target->real, folder) != 0) return dos_error::pathNotFound;
+  if (folder_stat(*target, folder) != 0) return dos_error::pathNotFound;
   if (folder.device != file.device) return dos_error::notSameDevice;
   std::string fromPath = platform::host_join(source->path, from);
   std::string toPath = platform::host_join(target->path, to);
@@ -242,6 +256,40 @@ int PreviewHost::remove_file(platform::HostDir dir, const std::string& name) {
   return 0;
 }
 
+int PreviewHost::make_directory(platform::HostDir parent, const std::string& name) {
+  const Opened* at = opened(parent);
+  platform::HostStat taken, folder;
+  if (!at || folder_stat(*at, folder) != 0) return dos_error::pathNotFound;
+  // Any entry takes the name, also one the view does not show (a link to a
+  // folder, a dangling link, a fifo), as the host's mkdir refuses it.
+  if (stat_entry(*at, name, taken) == 0) return dos_error::fileExists;
+  platform::HostStat made = folder;
+  made.kind = EntryKind::Directory;
+  made.link = false;
+  made.identity = nextCopyIdentity_++;
+  made.changeStamp = system_.now_stamp();
+  std::optional<std::uint32_t> user = system_.user_identity();
+  if (user) made.owner = *user;
+  made.ownedByProcess = true;
+  made.writable = true;
+  std::string path = platform::host_join(at->path, name);
+  placed_[path] = Placed{made, 0, std::nullopt};
+  changed(path);
+  return 0;
+}
+
+int PreviewHost::remove_directory(platform::HostDir parent, const std::string& name) {
+  std::string path = path_in(parent, name);
+  auto it = placed_.find(path);
+  if (it == placed_.end() || it->second.stat.kind != EntryKind::Directory)
+    return dos_error::accessDenied;
+  for (const auto& [placedPath, placed] : placed_)
+    if (directory_of(placedPath) == path) return dos_error::directoryNotEmpty;
+  placed_.erase(it);
+  changed(path);
+  return 0;
+}
+
 int PreviewHost::sync(platform::HostDir dir, const std::string& name) {
   platform::HostStat st;
   return stat(dir, name, st);
@@ -259,7 +307,7 @@ int PreviewHost::copy_file_no_replace(platform::HostDir fromDir, const std::stri
   platform::HostStat file, taken, folder;
   if (!source || stat_entry(*source, from, file) != 0) return ENOENT;
   if (file.kind != EntryKind::File) return EISDIR;
-  if (!target || real_.stat_directory(target->real, folder) != 0) return ENOENT;
+  if (!target || folder_stat(*target, folder) != 0) return ENOENT;
   if (stat_entry(*target, to, taken) == 0) return EEXIST;
   // A copy keeps the source's mode and times, as the interpreter's does, and
   // its owner where the process may give a file away.

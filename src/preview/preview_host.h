@@ -49,6 +49,11 @@ class PreviewHost : public platform::FileSystem {
   int rename_no_replace(platform::HostDir fromDir, const std::string& from, platform::HostDir toDir,
                         const std::string& to) override;
   int remove_file(platform::HostDir dir, const std::string& name) override;
+  // A folder made here stands in the overlay: it opens, lists what is put in
+  // it and takes files, as the real one would after a real run.
+  int make_directory(platform::HostDir parent, const std::string& name) override;
+  // Only a folder the overlay made, while it holds nothing.
+  int remove_directory(platform::HostDir parent, const std::string& name) override;
   int sync(platform::HostDir dir, const std::string& name) override;
   int sync_directory(platform::HostDir dir) override;
   int sync_file_system(platform::HostDir dir, const std::string& name) override {
@@ -88,15 +93,20 @@ class PreviewHost : public platform::FileSystem {
   };
   void hide(const std::string& path, const platform::HostStat& real);
   // A directory opened through the overlay: its path as the overlay keys
-  // changes by, and the real host's handle of it.
+  // changes by, and the real host's handle of it (none for a folder the
+  // overlay made).
   struct Opened {
     std::string path;
     platform::HostDir real = platform::noHostDir;
+    bool made = false;
   };
+  // The directory itself: the real one's facts, or those the overlay gave
+  // the folder it made.
+  int folder_stat(const Opened& dir, platform::HostStat& result) const;
   const Opened* opened(platform::HostDir dir) const;
   // The path of a name in an opened directory, or empty for no such directory.
   std::string path_in(platform::HostDir dir, const std::string& name) const;
-  platform::HostDir add_opened(std::string path, platform::HostDir real);
+  platform::HostDir add_opened(std::string path, platform::HostDir real, bool made = false);
   // The entry at a path as the overlay shows it, read through the real
   // directory holding it.
   int stat_entry(const Opened& dir, const std::string& name, platform::HostStat& result);

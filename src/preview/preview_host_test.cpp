@@ -53,6 +53,43 @@ TEST(PreviewHost, ShowsEveryChangeAndMakesNone) {
   EXPECT_EQ(real.open_directories(), 0u);
 }
 
+// A folder the overlay made stands in the view as the real one would after a
+// real run: found, listed, taking renames and copies; the real host gains
+// nothing, and a folder that holds anything is not removed.
+TEST(PreviewHost, AFolderItMakesTakesFilesAndMakesNoneOnTheHost) {
+  platform::FakeHost real;
+  real.add_file("/c/A.DAT", "a");
+  real.add_file("/c/B.DAT", "b");
+  real.add_file("/c/TAKEN", "t");
+  {
+    PreviewHost overlay(real, real);
+    platform::StringOutput out;
+    platform::HostDos dos(overlay, real, real, out);
+    EXPECT_EQ(dos.make_directory("NEW"), 0);
+    EXPECT_EQ(dos.make_directory("NEW\\SUB"), 0);
+    EXPECT_EQ(dos.make_directory("NEW"), platform::dos_error::fileExists);
+    EXPECT_EQ(dos.make_directory("TAKEN"), platform::dos_error::fileExists);
+    EXPECT_EQ(dos.rename("A.DAT", "NEW\\SUB\\A.000"), 0);
+    EXPECT_EQ(dos.copy_file("B.DAT", "NEW\\B.001").outcome, platform::CopyOutcome::Copied);
+    EXPECT_EQ(dos_names(dos, "NEW\\SUB\\*.*"), std::vector<std::string>({"A.000"}));
+    EXPECT_EQ(dos_names(dos, "NEW\\*.*"), std::vector<std::string>({"B.001"}));
+    platform::FileFacts folder;
+    ASSERT_EQ(dos.file_facts("NEW\\SUB", folder), 0);
+    EXPECT_FALSE(folder.isFile);
+
+    platform::HostDir root = overlay.open_root("/c");
+    platform::HostDir made = overlay.open_directory(root, "NEW");
+    ASSERT_NE(made, platform::noHostDir);
+    EXPECT_EQ(overlay.remove_directory(made, "SUB"), platform::dos_error::directoryNotEmpty);
+    EXPECT_EQ(overlay.remove_file(made, "B.001"), 0);
+    EXPECT_EQ(overlay.remove_directory(root, "TAKEN"), platform::dos_error::accessDenied);
+    overlay.close_directory(made);
+    overlay.close_directory(root);
+  }
+  EXPECT_EQ(real.names_in("/c"), std::vector<std::string>({"A.DAT", "B.DAT", "TAKEN"}));
+  EXPECT_EQ(real.open_directories(), 0u);
+}
+
 // The interpreter's copy gives the file to the process's user unless the
 // process may give it away (root) or owns it already: a move whose copy
 // cannot keep the owner keeps its source, in the preview as in the run.

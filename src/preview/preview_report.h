@@ -15,6 +15,8 @@ class PreviewReport : public files::TransferWatcher {
   bool starting(const files::Transfer&) override { return true; }
   void finished(const files::Transfer& transfer, files::TransferEnd end) override;
   bool tells_each_transfer() const override { return true; }
+  // "Would create folder D:\LOGS\2027", in place of the -v line.
+  void made_folder(files::FileJob& job, const std::string& folder) override;
 
  private:
   platform::Output& out_;

@@ -75,6 +75,9 @@ for shell in bash zsh; do
   done
   expect "$shell" "vornikat --pre" 1 "^${prompt}vornikat --preview @$"
   expect "$shell" "vornikat --jo" 1 "^${prompt}vornikat --journal=@$"
+  expect "$shell" "vornikat --mk" 1 "^${prompt}vornikat --mkdir @$"
+  expect "$shell" "vornikat --veri" 1 "^${prompt}vornikat --verify=content @$"
+  expect "$shell" "vornikat --date=y" 1 "^${prompt}vornikat --date=yesterday @$"
   expect "$shell" "vornikat /s -d:m" 2 "mdy .*myd|myd .*mdy"
   expect "$shell" "vornikat -s -p:" 2 "C: .*D:"
   expect "$shell" "vornikat rep" 1 "^${prompt}vornikat REPORT\.TXT @$"

@@ -102,8 +102,11 @@ int wait_status(pid_t pid) {
   return -1;
 }
 
-// Reads both pipes until both close or the deadline passes; returns false on timeout.
-bool drain(int outFd, int errFd, RunResult& result, std::chrono::milliseconds timeout) {
+// Reads both pipes until both close or the deadline passes, or `killWhen`
+// holds; returns false on timeout or when it held.
+bool drain(int outFd, int errFd, RunResult& result, std::chrono::milliseconds timeout,
+           const std::function<bool()>& killWhen) {
+  constexpr int askEvery = 2;  // milliseconds
   auto deadline = std::chrono::steady_clock::now() + timeout;
   pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
@@ -112,8 +115,11 @@ bool drain(int outFd, int errFd, RunResult& result, std::chrono::milliseconds ti
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
-    int ready = poll(fds, 2, static_cast<int>(left.count()));
+    if (killWhen && killWhen()) return false;
+    int wait = static_cast<int>(left.count());
+    int ready = poll(fds, 2, killWhen ? std::min(wait, askEvery) : wait);
     if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0 && killWhen) continue;
     if (ready == 0) return false;
     if (ready < 0) return true;
     for (int i = 0; i < 2; ++i) {
@@ -486,8 +492,8 @@ RunResult Tree::run(const RunSpec& spec) const {
   if (!started) {
     ADD_FAILURE() << "could not start " << argv.front();
   } else {
-    result.timedOut =
-        !drain(out.read, err.read, result, wine ? spec.timeout * wineSlowdown : spec.timeout);
+    result.timedOut = !drain(out.read, err.read, result,
+                             wine ? spec.timeout * wineSlowdown : spec.timeout, spec.killWhen);
     if (result.timedOut) kill(-pid, SIGKILL);
     result.status = wait_status(pid);
   }

@@ -37,6 +37,7 @@
 // VORNIKAT_REQUIRE_POSIX_HOST("why"), which skips it with that reason there.
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -59,13 +60,17 @@ struct RunSpec {
   std::string fakeDateAt = fakeDateText;  // the date fakeDate sets, as faketime reads it
   std::string binary = VORNIKAT_BINARY;
   std::chrono::milliseconds timeout{30000};
+  // Asked every few milliseconds while the program runs: once it holds, the
+  // program is killed (SIGKILL) as on a timeout, at a point the test chose
+  // by what the program has done rather than by how long it took.
+  std::function<bool()> killWhen{};
 };
 
 struct RunResult {
   std::string out;
   std::string err;
-  int status = -1;  // exit status, or 128 + signal number
-  bool timedOut = false;
+  int status = -1;        // exit status, or 128 + signal number
+  bool timedOut = false;  // killed: at the timeout, or once killWhen held
 };
 
 // The faketime program's path, or empty when it is not installed.

@@ -5,14 +5,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harness.h"
@@ -126,17 +132,20 @@ TEST(JournalEndToEnd, UndoTakesEachMethodBackToTheOriginalTree) {
 
     auto records = lines_of(read_file(tree.path(journalName)));
     EXPECT_EQ(records.front(), journal::header_line().substr(0, records.front().size()));
-    std::size_t transfers = 0;
+    std::size_t transfers = 0, copies = 0;
     for (std::size_t i = 1; i < records.size(); ++i) {
       auto record = journal::decode(records[i]);
       ASSERT_TRUE(record) << records[i];
+      // A move's copy is recorded before its source goes.
+      if (record->kind == journal::RecordKind::Copied) ++copies;
       if (record->kind == journal::RecordKind::End) {
         ++transfers;
         EXPECT_EQ(record->outcome, journal::Outcome::Done);
         EXPECT_TRUE(fs::exists(record->to)) << record->to;
       }
     }
-    EXPECT_EQ(records.size(), 1 + 2 * transfers);
+    EXPECT_EQ(copies, std::string(c.reversal) == "Moved " ? transfers : 0);
+    EXPECT_EQ(records.size(), 1 + 2 * transfers + copies);
 
     RunResult back = undo(tree);
     EXPECT_EQ(back.status, 0) << back.out;
@@ -192,52 +201,145 @@ TEST(JournalEndToEnd, StoresNamesWhateverBytesTheyHold) {
   }
 }
 
-// Killed in the middle of moving 600 files; the last record names the file
-// in hand, which the undo reports and leaves, taking every other one back.
+// The last whole record of a journal, if any.
+std::optional<journal::Record> last_record(const std::string& path) {
+  std::string text = read_file(path);
+  if (text.empty() || text.back() != '\n') return std::nullopt;
+  text.pop_back();
+  return journal::decode(std::string_view(text).substr(text.rfind('\n') + 1));
+}
+
+// Killed in the middle of moving 600 files, at a point the run's own journal
+// and files tell rather than at a time, so that a loaded machine kills it at
+// the same step: once the journal shows twenty moves done, and the moment
+// the file in hand has left its old name (set aside, or removed, its End not
+// written yet). Whatever step the file in hand was at, the undo takes every
+// move back, that one too once the journal names its copy (a move's Copied
+// record is written before its source is touched); a file in hand whose copy
+// the journal does not name yet is still at its old name, and is reported
+// and left there.
 TEST(JournalEndToEnd, AKilledRunIsTakenBackButTheFileInHand) {
   VORNIKAT_REQUIRE_POSIX_HOST("kills the program with SIGKILL");
+  constexpr std::size_t twentyMoves = 1 + 3 * 20;
+  struct Case {
+    const char* description;
+    std::function<bool(const std::string& journal)> killWhen;
+  };
+  const Case cases[] = {
+      {"twenty moves done",
+       [](const std::string& journal) {
+         return lines_of(read_file(journal)).size() > twentyMoves;
+       }},
+      {"the file in hand gone from its old name",
+       [](const std::string& journal) {
+         auto last = last_record(journal);
+         return last && last->sequence > 20 && last->kind != journal::RecordKind::End &&
+                !fs::exists(last->from);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    for (int i = 0; i < 600; ++i) tree.file("c/F" + std::to_string(i) + ".DAT", std::to_string(i));
+    tree.directory("d/OUT");
+    auto before = timed_files(tree);
+    const std::string journalPath = tree.path(journalName);
+    RunResult run = tree.run({.args = {"*.DAT", "-s", "-p:D:\\OUT", "--journal=" + journalPath},
+                              .killWhen = [&] { return c.killWhen(journalPath); }});
+    ASSERT_TRUE(run.timedOut) << "the run ended before it could be killed";
+
+    auto records = lines_of(read_file(journalPath));
+    ASSERT_GT(records.size(), twentyMoves);
+    auto last = journal::decode(records.back());
+    ASSERT_TRUE(last) << records.back();
+    std::string inHand;
+    if (last->kind == journal::RecordKind::Begin) {
+      EXPECT_TRUE(fs::exists(last->from)) << "a source left its name before the journal named "
+                                             "its copy: "
+                                          << records.back();
+      inHand = last->to;
+    }
+
+    RunResult back = undo(tree);
+    for (const auto& line : lines_of(back.out)) {
+      if (line.rfind("Moved ", 0) == 0 || line == "Deleted the copy " + last->to) continue;
+      EXPECT_EQ(line.rfind("Left alone: the run was stopped during the move of " + last->from, 0),
+                0u)
+          << line;
+    }
+    EXPECT_EQ(back.status, inHand.empty() ? 0 : 1) << back.out;
+    // A file in hand not yet named by the journal is at its old name, and
+    // perhaps also copied to its new one. A copy killed in its middle leaves
+    // its dot-named temporary file, which no DOS view shows.
+    auto after = timed_files(tree);
+    std::erase_if(after, [](const auto& entry) {
+      return fs::path(entry.first).filename().string().rfind(".vornikat-copy-", 0) == 0;
+    });
+    if (!inHand.empty()) {
+      std::string relative = fs::path(inHand).lexically_relative(tree.root()).string();
+      if (after.count(relative)) {
+        EXPECT_EQ(after[relative].substr(0, after[relative].find(" @")), read_file(last->from));
+        after.erase(relative);
+      }
+    }
+    EXPECT_EQ(differences(after, before), "") << records.back() << "\n" << back.out;
+  }
+}
+
+// The tag a process of this machine gives its private names: the host name
+// (letters and digits, others as '_', at most 32) and the process id.
+std::string process_tag_of(pid_t process) {
+  char name[256] = {};
+  std::string machine;
+  if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') std::strcpy(name, "localhost");
+  for (const char* c = name; *c && machine.size() < 32; ++c)
+    machine.push_back(std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_');
+  return machine + "-" + std::to_string(static_cast<long>(process));
+}
+
+// The id of a process of this machine that has ended.
+pid_t a_dead_process() {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+// An undo killed between setting the copy it deletes aside and deleting it
+// leaves the file under the private name of its process: the next undo puts
+// it back under its name, and then takes the copy back.
+TEST(JournalEndToEnd, TheNextUndoPutsBackWhatAKilledUndoSetAside) {
+  VORNIKAT_REQUIRE_POSIX_HOST(posixOnly);
   Tree tree;
-  for (int i = 0; i < 600; ++i) tree.file("c/F" + std::to_string(i) + ".DAT", std::to_string(i));
+  tree.file("c/A.DAT", "alpha");
   tree.directory("d/OUT");
   auto before = timed_files(tree);
-  RunResult run =
-      tree.run({.args = {"*.DAT", "-s", "-p:D:\\OUT", "--journal=" + tree.path(journalName)},
-                .timeout = std::chrono::milliseconds(400)});
-  ASSERT_TRUE(run.timedOut) << "the run ended before it could be killed";
-
+  ASSERT_EQ(journaled(tree, {"A.DAT", "-s", "-c", "-p:D:\\OUT"}).status, 0);
+  // As the killed undo left it: its UndoBegin written, the copy set aside.
   auto records = lines_of(read_file(tree.path(journalName)));
-  ASSERT_GT(records.size(), 3u);
-  auto last = journal::decode(records.back());
-  ASSERT_TRUE(last) << records.back();
-  std::string inHand;
-  if (last->kind == journal::RecordKind::Begin) {
-    EXPECT_TRUE(fs::exists(last->from) || fs::exists(last->to));
-    inHand = last->to;
-  }
+  auto end = journal::decode(records.back());
+  ASSERT_TRUE(end && end->kind == journal::RecordKind::End) << records.back();
+  journal::Record stopped;
+  stopped.kind = journal::RecordKind::UndoBegin;
+  stopped.run = "beef";
+  stopped.sequence = 1;
+  stopped.undoesRun = end->run;
+  stopped.undoes = end->sequence;
+  stopped.method = end->method;
+  stopped.from = end->from;
+  stopped.to = end->to;
+  write_journal(tree.path(journalName),
+                read_file(tree.path(journalName)) + journal::encode(stopped));
+  const std::string aside = "d/OUT/.vornikat-aside-" + process_tag_of(a_dead_process()) + ".A.000";
+  fs::rename(tree.path("d/OUT/A.000"), tree.path(aside));
 
   RunResult back = undo(tree);
-  auto said = lines_of(back.out);
-  for (const auto& line : said) {
-    if (line.rfind("Moved ", 0) == 0) continue;
-    EXPECT_EQ(line.rfind("Left alone: the run was stopped during the move of " + last->from, 0), 0u)
-        << line;
-  }
-  EXPECT_EQ(back.status, inHand.empty() ? 0 : 1);
-  // The file in hand is at its old name, and perhaps also copied to its new
-  // one. A copy killed in its middle leaves its dot-named temporary file,
-  // which no DOS view shows.
-  auto after = timed_files(tree);
-  std::erase_if(after, [](const auto& entry) {
-    return fs::path(entry.first).filename().string().rfind(".vornikat-copy-", 0) == 0;
-  });
-  if (!inHand.empty()) {
-    std::string relative = fs::path(inHand).lexically_relative(tree.root()).string();
-    if (after.count(relative)) {
-      EXPECT_EQ(after[relative].substr(0, after[relative].find(" @")), read_file(last->from));
-      after.erase(relative);
-    }
-  }
-  EXPECT_EQ(differences(after, before), "") << back.out;
+  EXPECT_EQ(back.out, "Left alone: an undo was stopped while it took back line 3; check " +
+                          tree.path("d/OUT/A.000") + " and " + tree.path("c/A.DAT") +
+                          " (a file it had set aside beside them goes back under its name once "
+                          "its process is gone).\nDeleted the copy " +
+                          tree.path("d/OUT/A.000") + "\n");
+  EXPECT_EQ(differences(timed_files(tree), before), "");
 }
 
 TEST(JournalEndToEnd, UndoLeavesAloneWhatChangedSinceAndNeverReplaces) {
@@ -318,10 +420,12 @@ TEST(JournalEndToEnd, BadJournalsGetAClearMessageAndTouchNothing) {
        [](const std::string&) { return std::string(); },
        "%s is not a journal (its first line is no journal header): nothing was changed.",
        {"c/A.000", "c/B.001"}},
+      // B's Begin names the file by its facts, and B.001 is still that file:
+      // the rename is taken back as one its run was stopped in.
       {"the last record cut off in its middle",
        [](const std::string& j) { return j.substr(0, j.size() - 20); },
        "Line 5 of the journal is cut off: whatever it was about is left alone.",
-       {"c/B.001"}},
+       {}},
       {"a line in the middle that is no record",
        [](const std::string& j) {
          std::size_t third = j.find('\n', j.find('\n', j.find('\n') + 1) + 1);
@@ -444,9 +548,12 @@ TEST(JournalEndToEnd, ARenameAcrossFileSystemsIsPreviewedJournalledAndUndoneAsAM
   EXPECT_EQ(journalled.status, 0) << journalled.out;
   EXPECT_TRUE(moved);
   auto records = lines_of(journalText);
-  ASSERT_EQ(records.size(), 3u) << journalText;
-  auto end = journal::decode(records[2]);
-  ASSERT_TRUE(end) << records[2];
+  ASSERT_EQ(records.size(), 4u) << journalText;
+  auto copied = journal::decode(records[2]);
+  ASSERT_TRUE(copied) << records[2];
+  EXPECT_EQ(copied->kind, journal::RecordKind::Copied);
+  auto end = journal::decode(records[3]);
+  ASSERT_TRUE(end) << records[3];
   EXPECT_EQ(end->kind, journal::RecordKind::End);
   EXPECT_EQ(end->method, "move");
   EXPECT_EQ(end->outcome, journal::Outcome::Done);
@@ -530,10 +637,11 @@ TEST(JournalEndToEnd, AFolderSwappedForALinkKeepsTheUndoInsideTheDrive) {
     const char* description;
     const char* destination;
     const char* newName;
+    const char* endLine;  // a move's copy is recorded on the line before
   };
   const Case cases[] = {
-      {"a rename into another folder", "-p:C:\\OUT", "c/OUT/A.000"},
-      {"a move to another drive", "-p:D:\\OUT", "d/OUT/A.000"},
+      {"a rename into another folder", "-p:C:\\OUT", "c/OUT/A.000", "3"},
+      {"a move to another drive", "-p:D:\\OUT", "d/OUT/A.000", "4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
@@ -553,7 +661,8 @@ TEST(JournalEndToEnd, AFolderSwappedForALinkKeepsTheUndoInsideTheDrive) {
     RunResult back = undo(tree);
     EXPECT_EQ(back.status, 1);
     EXPECT_EQ(back.out, "Left alone: the folder of " + tree.path("c/IN/A.DAT") +
-                            " is missing or reached only through a link (line 3).\n");
+                            " is missing or reached only through a link (line " + c.endLine +
+                            ").\n");
     EXPECT_EQ(differences(timed_files(tree), before), "");
     EXPECT_TRUE(fs::is_empty(tree.path("outside")));
   }
@@ -567,10 +676,11 @@ TEST(JournalEndToEnd, AJournalAmongTheWalkedFilesStaysAndUndoesTheRun) {
     const char* description;
     std::vector<std::string> args;
     std::vector<std::string> inC;  // what the run leaves in drive C
+    std::size_t records;           // a move's copy is recorded too
   };
   const Case cases[] = {
-      {"renames", {"*.LOG", "-s"}, {"A.000", "B.001", "RUN.LOG"}},
-      {"moves", {"*.LOG", "-s", "-p:D:\\OUT"}, {"RUN.LOG"}},
+      {"renames", {"*.LOG", "-s"}, {"A.000", "B.001", "RUN.LOG"}, 5},
+      {"moves", {"*.LOG", "-s", "-p:D:\\OUT"}, {"RUN.LOG"}, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
@@ -588,7 +698,7 @@ TEST(JournalEndToEnd, AJournalAmongTheWalkedFilesStaysAndUndoesTheRun) {
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(tree.list("c"), c.inC);
     auto records = lines_of(read_file(journalPath));
-    EXPECT_EQ(records.size(), 5u);
+    EXPECT_EQ(records.size(), c.records);
     RunResult back = tree.run({.args = {"--undo=" + journalPath}});
     EXPECT_EQ(back.status, 0) << back.out;
     EXPECT_EQ(lines_of(back.out).size(), 2u) << back.out;

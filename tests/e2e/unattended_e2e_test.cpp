@@ -1,13 +1,16 @@
 // The long options for runs nobody watches: an exit status that tells
 // (--status=strict), the messages on standard error (--errors=stderr), a run
 // that never takes its own output again (--once) and the end of the switches
-// (--), each run through the built program on a real tree.
+// (--), folders made on demand (--mkdir), each run through the built program
+// on a real tree.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <set>
@@ -228,12 +231,12 @@ TEST(Once, WithoutItTheWalkTakesItsOwnCopies) {
 
 TEST(LongOptionsForARun, StandNotBesideTheUndo) {
   Tree tree;
-  for (const char* option : {"--once", "--free", "--verify=content", "--progress", "--date=today",
-                             "--utc", "--status=strict"}) {
+  for (const char* option : {"--once", "--free", "--mkdir", "--verify=content", "--progress",
+                             "--date=today", "--utc", "--status=strict"}) {
     SCOPED_TRACE(option);
     RunResult r = tree.run({.args = {"--undo=/nonexistent/journal", option}});
     EXPECT_EQ(r.out, expected_banner("--undo takes a journal back and stands alone: no --once, "
-                                     "--free, --verify, --progress, --date, --utc or "
+                                     "--free, --mkdir, --verify, --progress, --date, --utc or "
                                      "--status=strict"));
     EXPECT_EQ(r.status, 1);
   }
@@ -535,6 +538,287 @@ TEST(VerifyContent, SaysSoInTheJournal) {
     ASSERT_NE(end, std::string::npos);
     EXPECT_EQ(journal.find("\"verified\":\"content\"}", end) != std::string::npos, c.verified);
     EXPECT_NE(journal.find("\"outcome\":\"done\"", end), std::string::npos);
+  }
+}
+
+// Two logs sent with -s to a -p path of which some folders are missing. What
+// stands in the way (a file, a link, a name DOS would cut) is made by
+// `plant` before the run; `outside` is a folder off the drives that must stay
+// empty.
+TEST(MakeFolders, MakesTheMissingFoldersOfThePath) {
+  struct Case {
+    const char* description;
+    std::vector<std::string> args;
+    std::function<void(const Tree&)> plant;
+    std::string out;
+    std::string landed;  // where the two files are afterwards ("c" when they stayed)
+    Names made;          // folders that must be there afterwards, relative to the tree
+    Names absent;        // and those that must not
+    bool posixOnly = false;
+  };
+  const auto none = [](const Tree&) {};
+  const std::string notMade =
+      "E010:- Rename of A.LOG to %1A.000 failed, code 3\n"
+      "E010:- Rename of B.LOG to %1B.001 failed, code 3\n";
+  auto failed = [&](const std::string& dir) {
+    std::string out = notMade;
+    for (std::size_t at; (at = out.find("%1")) != std::string::npos;) out.replace(at, 2, dir);
+    return out;
+  };
+  const Case cases[] = {
+      {"nested missing folders: each level made and said once",
+       {"*.LOG", "-s", "-p:NEW\\SUB", "--mkdir", "-v"},
+       none,
+       "Created folder NEW\nCreated folder NEW\\SUB\n"
+       "Processed A.LOG to NEW\\SUB\\A.000 successfully.\n"
+       "Processed B.LOG to NEW\\SUB\\B.001 successfully.\n",
+       "c/NEW/SUB",
+       {"c/NEW/SUB"},
+       {}},
+      {"without -v nothing is said",
+       {"*.LOG", "-s", "-p:NEW\\SUB", "--mkdir"},
+       none,
+       "",
+       "c/NEW/SUB",
+       {"c/NEW/SUB"},
+       {}},
+      {"without --mkdir every file fails as before",
+       {"*.LOG", "-s", "-p:NEW\\SUB", "-v"},
+       none,
+       failed("NEW\\SUB\\"),
+       "c",
+       {},
+       {"c/NEW"}},
+      {"only the missing part is made",
+       {"*.LOG", "-s", "-p:OLD/NEW/", "--mkdir", "-v"},
+       [](const Tree& t) { t.directory("c/OLD"); },
+       "Created folder OLD\\NEW\n"
+       "Processed A.LOG to OLD/NEW/A.000 successfully.\n"
+       "Processed B.LOG to OLD/NEW/B.001 successfully.\n",
+       "c/OLD/NEW",
+       {"c/OLD/NEW"},
+       {}},
+      {"another drive: made there, then each file moved in",
+       {"*.LOG", "-s", "-p:D:\\ARC\\Y2027", "--mkdir", "-v"},
+       none,
+       "Created folder D:\\ARC\nCreated folder D:\\ARC\\Y2027\n" +
+           with_host_copy_output(std::string(copiedLine) +
+                                 "Processed A.LOG to D:\\ARC\\Y2027\\A.000 successfully.\n" +
+                                 copiedLine +
+                                 "Processed B.LOG to D:\\ARC\\Y2027\\B.001 successfully.\n"),
+       "d/ARC/Y2027",
+       {"d/ARC/Y2027"},
+       {}},
+      {"a file holds a folder's name",
+       {"*.LOG", "-s", "-p:FILE\\SUB", "--mkdir", "-v"},
+       [](const Tree& t) { t.file("c/FILE", "x"); },
+       "Folder FILE cannot be created: a file holds its name\n" + failed("FILE\\SUB\\"),
+       "c",
+       {},
+       {"c/FILE/SUB"}},
+      {"a name DOS would cut is not made under the cut name",
+       {"*.LOG", "-s", "-p:LONGFOLDER\\SUB", "--mkdir", "-v"},
+       none,
+       "Folder LONGFOLDER cannot be created: it is no DOS 8.3 name\n" + failed("LONGFOLDER\\SUB\\"),
+       "c",
+       {},
+       {"c/LONGFOLD", "c/LONGFOLDER"}},
+      {"a character no DOS name holds",
+       {"*.LOG", "-s", "-p:A+B", "--mkdir", "-v"},
+       none,
+       "Folder A+B cannot be created: it is no DOS 8.3 name\n" + failed("A+B\\"),
+       "c",
+       {},
+       {"c/A+B"}},
+      {"a planted link to a folder off the drive: nothing made through it",
+       {"*.LOG", "-s", "-p:LINK\\SUB", "--mkdir", "-v"},
+       [](const Tree& t) {
+         t.directory("outside");
+         t.symlink("c/LINK", t.path("outside"));
+       },
+       "Folder LINK cannot be created: an entry the program does not see (a link, or a host "
+       "name) holds its name\n" +
+           failed("LINK\\SUB\\"),
+       "c",
+       {},
+       {"outside/SUB"},
+       true},
+      {"a dangling link holds the name too",
+       {"*.LOG", "-s", "-p:GONE", "--mkdir", "-v"},
+       [](const Tree& t) { t.symlink("c/GONE", t.path("outside/GONE")); },
+       "Folder GONE cannot be created: an entry the program does not see (a link, or a host "
+       "name) holds its name\n" +
+           failed("GONE\\"),
+       "c",
+       {},
+       {"outside"},
+       true},
+      {"the preview refuses a dangling link as the run does",
+       {"*.LOG", "-s", "-p:GONE", "--mkdir", "--preview"},
+       [](const Tree& t) { t.symlink("c/GONE", t.path("outside/GONE")); },
+       "Folder GONE cannot be created: an entry the program does not see (a link, or a host "
+       "name) holds its name\n" +
+           failed("GONE\\"),
+       "c",
+       {},
+       {"outside"},
+       true},
+      {"the preview says what it would make and makes nothing",
+       {"*.LOG", "-s", "-p:NEW\\SUB", "--mkdir", "--preview"},
+       none,
+       "Would create folder NEW\nWould create folder NEW\\SUB\n"
+       "Would rename A.LOG to NEW\\SUB\\A.000\nWould rename B.LOG to NEW\\SUB\\B.001\n",
+       "c",
+       {},
+       {"c/NEW"}},
+      {"the preview of a copy to another drive",
+       {"*.LOG", "-s", "-c", "-p:D:\\ARC", "--mkdir", "--preview", "-v"},
+       none,
+       "Would create folder D:\\ARC\n"
+       "Would copy A.LOG to D:\\ARC\\A.000\nWould copy B.LOG to D:\\ARC\\B.001\n",
+       "c",
+       {},
+       {"d/ARC"}},
+      {"nothing matches: no folder is made",
+       {"*.XYZ", "-s", "-p:NEW", "--mkdir", "-v"},
+       none,
+       "W005:- No files matching '*.XYZ'\n",
+       "c",
+       {},
+       {"c/NEW"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    if (c.posixOnly && windows_target()) continue;
+    Tree tree;
+    tree.file("c/A.LOG", "a");
+    tree.file("c/B.LOG", "b");
+    c.plant(tree);
+    RunResult r = tree.run({.args = c.args});
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, 0);
+    for (const std::string& folder : c.made) EXPECT_TRUE(tree.exists(folder)) << folder;
+    for (const std::string& folder : c.absent) EXPECT_FALSE(tree.exists(folder)) << folder;
+    Names names = tree.list(c.landed);
+    bool moved = c.landed != "c";
+    for (const char* name : {"A.000", "B.001"})
+      EXPECT_EQ(std::count(names.begin(), names.end(), name), moved ? 1 : 0) << name;
+    if (!moved) {
+      EXPECT_TRUE(tree.exists("c/A.LOG"));
+      EXPECT_TRUE(tree.exists("c/B.LOG"));
+    }
+  }
+}
+
+// The journal records each folder a run made; the undo removes them after
+// the files, deepest first, only while empty and the folder the run made.
+TEST(MakeFolders, TheUndoRemovesTheFoldersTheRunMade) {
+  VORNIKAT_REQUIRE_POSIX_HOST("the undo's lines name the POSIX tree's host paths");
+  struct Case {
+    const char* description;
+    std::function<void(const Tree&)> meanwhile;  // between the run and the undo
+    std::string out;                             // "%" stands for the tree's root
+    int status;
+    Names left;  // folders the undo leaves
+  };
+  const Case cases[] = {
+      {"both empty again: removed, deepest first",
+       [](const Tree&) {},
+       "Renamed %/c/NEW/SUB/B.001 back to %/c/B.LOG\n"
+       "Renamed %/c/NEW/SUB/A.000 back to %/c/A.LOG\n"
+       "Removed the folder %/c/NEW/SUB\nRemoved the folder %/c/NEW\n",
+       0,
+       {}},
+      {"a folder someone put a file in stays, said so",
+       [](const Tree& t) { t.file("c/NEW/MINE.TXT", "mine"); },
+       "Renamed %/c/NEW/SUB/B.001 back to %/c/B.LOG\n"
+       "Renamed %/c/NEW/SUB/A.000 back to %/c/A.LOG\n"
+       "Removed the folder %/c/NEW/SUB\n"
+       "Kept the folder %/c/NEW: it is not empty (line 2).\n",
+       0,
+       {"c/NEW", "c/NEW/MINE.TXT"}},
+      {"a folder swapped for another of the same name stays",
+       [](const Tree& t) {
+         std::filesystem::rename(t.path("c/NEW"), t.path("c/OLDNEW"));
+         t.directory("c/NEW");
+       },
+       "Left alone: the folder of %/c/NEW/SUB/B.001 is missing or reached only through a "
+       "link (line 7).\n"
+       "Left alone: the folder of %/c/NEW/SUB/A.000 is missing or reached only through a "
+       "link (line 5).\n"
+       "Left alone: the folder %/c/NEW/SUB is not there any more (line 3).\n"
+       "Left alone: %/c/NEW is not the folder the run made, it was replaced since (line 2).\n",
+       1,
+       {"c/NEW", "c/OLDNEW/SUB/A.000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    tree.file("c/A.LOG", "a");
+    tree.file("c/B.LOG", "b");
+    std::string journal = "--journal=" + tree.path("run.jnl");
+    RunResult run = tree.run({.args = {"*.LOG", "-s", "-p:NEW\\SUB", "--mkdir", journal}});
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::string records = tree.read("run.jnl");
+    EXPECT_NE(records.find("{\"record\":\"folder\",\"run\":"), std::string::npos) << records;
+    EXPECT_NE(records.find("\"to\":\"" + tree.path("c/NEW/SUB") + "\",\"dos_to\":\"NEW\\\\SUB\""),
+              std::string::npos)
+        << records;
+    c.meanwhile(tree);
+    RunResult undo = tree.run({.args = {"--undo=" + tree.path("run.jnl")}});
+    std::string out = c.out;
+    for (std::size_t at; (at = out.find('%')) != std::string::npos;)
+      out.replace(at, 1, tree.root());
+    EXPECT_EQ(undo.out, out);
+    EXPECT_EQ(undo.status, c.status);
+    for (const std::string& folder : c.left) EXPECT_TRUE(tree.exists(folder)) << folder;
+    if (c.left.empty()) {
+      EXPECT_FALSE(tree.exists("c/NEW"));
+      EXPECT_EQ(tree.list("c"), (Names{"A.LOG", "B.LOG"}));
+    }
+  }
+}
+
+// A journal is outside input: a folder record it holds that names a folder
+// off the drives, or one the run did not make, never removes anything.
+TEST(MakeFolders, TheUndoRemovesNoFolderTheRunDidNotMake) {
+  VORNIKAT_REQUIRE_POSIX_HOST("writes a journal by the POSIX tree's host paths");
+  struct Case {
+    const char* description;
+    std::string folder;  // relative to the tree
+    std::string identity;
+    std::string out;  // "%" stands for the tree's root
+  };
+  const Case cases[] = {
+      {"off the drives", "outside/EMPTY", "",
+       "Left alone: %/outside/EMPTY lies on no drive mapped now (line 2).\n"},
+      {"on a drive, but another folder", "c/EMPTY", "1",
+       "Left alone: %/c/EMPTY is not the folder the run made, it was replaced since (line 2).\n"},
+      {"a drive's root", "c", "", "Left alone: %/c lies on no drive mapped now (line 2).\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    tree.directory("outside/EMPTY");
+    tree.directory("c/EMPTY");
+    struct stat st {};
+    ASSERT_EQ(::stat(tree.path(c.folder).c_str(), &st), 0);
+    std::string identity = c.identity.empty() ? std::to_string(st.st_ino) : c.identity;
+    std::string record = "{\"record\":\"folder\",\"run\":\"feedc0de\",\"sequence\":1,\"to\":\"" +
+                         tree.path(c.folder) +
+                         "\",\"dos_to\":\"X\",\"device\":" + std::to_string(st.st_dev) +
+                         ",\"identity\":" + identity + "}\n";
+    tree.file("run.jnl", "{\"journal\":\"vornikat\",\"version\":1}\n" + record);
+    ::chmod(tree.path("run.jnl").c_str(), 0600);
+    RunResult undo = tree.run({.args = {"--undo=" + tree.path("run.jnl")}});
+    std::string out = c.out;
+    for (std::size_t at; (at = out.find('%')) != std::string::npos;)
+      out.replace(at, 1, tree.root());
+    EXPECT_EQ(undo.out, out);
+    EXPECT_EQ(undo.status, 1);
+    EXPECT_TRUE(tree.exists(c.folder));
+    EXPECT_TRUE(tree.exists("outside/EMPTY"));
+    EXPECT_TRUE(tree.exists("c/EMPTY"));
   }
 }
 

@@ -284,6 +284,31 @@ TEST(WindowsHost, RemovesAndFlushes) {
   EXPECT_TRUE(t.exists("RO.DAT"));
 }
 
+// A folder is made and removed inside an open parent; one that holds
+// anything stays, and a name taken by a file is neither made nor removed.
+TEST(WindowsHost, MakesAndRemovesFolders) {
+  WindowsTree t;
+  t.file("PLAIN.DAT", "x");
+  WindowsHost host;
+  HostDir root = host.open_root(t.root());
+  ASSERT_NE(root, noHostDir);
+  EXPECT_EQ(host.make_directory(root, "NEW"), 0);
+  EXPECT_EQ(host.make_directory(root, "NEW"), dos_error::fileExists);
+  EXPECT_EQ(host.make_directory(root, "PLAIN.DAT"), dos_error::fileExists);
+  HostDir made = host.open_directory(root, "NEW");
+  ASSERT_NE(made, noHostDir);
+  EXPECT_EQ(host.make_directory(made, "SUB"), 0);
+  EXPECT_TRUE(t.exists("NEW/SUB"));
+  EXPECT_EQ(host.remove_directory(root, "NEW"), dos_error::directoryNotEmpty);
+  EXPECT_NE(host.remove_directory(root, "PLAIN.DAT"), 0);
+  EXPECT_EQ(host.remove_directory(made, "SUB"), 0);
+  host.close_directory(made);
+  EXPECT_EQ(host.remove_directory(root, "NEW"), 0);
+  EXPECT_FALSE(t.exists("NEW"));
+  EXPECT_TRUE(t.exists("PLAIN.DAT"));
+  host.close_directory(root);
+}
+
 TEST(WindowsHost, KnowsTheDrivesAndTheWorkingDirectory) {
   WindowsHost host;
   DWORD drives = GetLogicalDrives();

@@ -129,6 +129,10 @@ class DosServices {
     code = found ? remove_if_still(source, *found) : remove(source);
     return code == 0 ? SourceRemoval::Removed : SourceRemoval::Failed;
   }
+  // Makes the folder a DOS path names, inside its existing parent folder,
+  // under its DOS name; fileExists when an entry of any kind holds the name.
+  // -1 on a platform that makes no folders for the program.
+  virtual int make_directory(std::string_view) { return -1; }
   virtual int current_drive() = 0;  // 1 for A
   virtual DosDate local_date() = 0;
   virtual std::optional<std::string> environment(std::string_view name) = 0;

@@ -18,6 +18,7 @@ inline constexpr int sharingViolation = 32;
 inline constexpr int diskFull = 39;
 inline constexpr int fileExists = 80;
 inline constexpr int invalidParameter = 87;
+inline constexpr int directoryNotEmpty = 145;
 inline constexpr int unknown = -1;
 // No DOS code: a rename the host reported done whose entry is not at its
 // new name afterwards.

@@ -159,6 +159,10 @@ const char* name_of(FakeOp op) {
       return "run";
     case FakeOp::Open:
       return "open";
+    case FakeOp::MakeDirectory:
+      return "mkdir";
+    case FakeOp::RemoveDirectory:
+      return "rmdir";
   }
   return "";
 }
@@ -332,6 +336,31 @@ int FakeHost::remove_file(HostDir dir, const std::string& name) {
   auto it = nodes_.find(p);
   if (it == nodes_.end()) return dos_error::fileNotFound;
   if (it->second.kind == EntryKind::Directory) return dos_error::accessDenied;
+  nodes_.erase(it);
+  touch(p);
+  return 0;
+}
+
+int FakeHost::make_directory(HostDir parent, const std::string& name) {
+  std::string p = entry_path(parent, name);
+  int mode = begin(FakeOp::MakeDirectory, p);
+  if (mode == 1) return failure_code(FakeOp::MakeDirectory);
+  if (mode == 2) return 0;
+  if (p.empty() || !is_directory(parent_of(p))) return dos_error::pathNotFound;
+  if (nodes_.count(folded(p))) return dos_error::fileExists;
+  put(p, Node{EntryKind::Directory, "", true, 0, 0});
+  return 0;
+}
+
+int FakeHost::remove_directory(HostDir parent, const std::string& name) {
+  std::string p = entry_path(parent, name);
+  int mode = begin(FakeOp::RemoveDirectory, p);
+  if (mode == 1) return failure_code(FakeOp::RemoveDirectory);
+  if (mode == 2) return 0;
+  auto it = nodes_.find(p);
+  if (it == nodes_.end()) return dos_error::fileNotFound;
+  if (it->second.kind != EntryKind::Directory) return dos_error::pathNotFound;
+  if (!children(p).empty()) return dos_error::directoryNotEmpty;
   nodes_.erase(it);
   touch(p);
   return 0;

@@ -25,7 +25,18 @@ namespace platform {
 // The operations a test can make fail or pretend; each is logged under its name.
 // "open" is a path of directories opened in one call (open_directory_path);
 // a single directory's open is not logged.
-enum class FakeOp { List, Stat, Rename, Remove, Sync, Copy, Run, Open };
+enum class FakeOp {
+  List,
+  Stat,
+  Rename,
+  Remove,
+  Sync,
+  Copy,
+  Run,
+  Open,
+  MakeDirectory,
+  RemoveDirectory
+};
 const char* name_of(FakeOp op);
 
 class FakeHost : public Host {
@@ -97,6 +108,8 @@ class FakeHost : public Host {
   int rename_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
                         const std::string& to) override;
   int remove_file(HostDir dir, const std::string& name) override;
+  int make_directory(HostDir parent, const std::string& name) override;
+  int remove_directory(HostDir parent, const std::string& name) override;
   int sync(HostDir dir, const std::string& name) override;
   int sync_directory(HostDir dir) override;
   int sync_file_system(HostDir dir, const std::string& name) override;

@@ -118,6 +118,13 @@ class FileSystem {
   virtual int rename_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
                                 const std::string& to) = 0;
   virtual int remove_file(HostDir dir, const std::string& name) = 0;
+  // Makes a directory `name` inside `parent`, never through a link at `name`
+  // (an entry of any kind there, a dangling link too, gives fileExists).
+  virtual int make_directory(HostDir parent, const std::string& name) = 0;
+  // Removes the empty directory `name` inside `parent`; a link there is no
+  // directory and is never followed. A directory that holds anything stays
+  // (directoryNotEmpty).
+  virtual int remove_directory(HostDir parent, const std::string& name) = 0;
   // Flushes a file, or a directory itself, to stable storage.
   virtual int sync(HostDir dir, const std::string& name) = 0;
   virtual int sync_directory(HostDir dir) = 0;

@@ -151,8 +151,6 @@ struct HostDos::State {
   void tell_copy_note(const std::string& copyPath);
   std::set<std::string> notesTold;
   void put_back_stale_once(int dirId, HostDir dir);
-  SourceRemoval put_back(int dirId, HostDir dir, const std::string& aside,
-                         const std::string& hostName, std::string& keptAt);
   int copied_source(std::string_view source, const FileFacts* found, Target& target,
                     std::string& dosName, std::string& hostName);
   bool link_names_same_file_from(const Target& destination, const std::string& text,
@@ -183,16 +181,6 @@ void HostDos::State::put_back_stale_once(int dirId, HostDir dir) {
     return;
   for (const std::string& name : put_back_stale_asides(files, system, dir))
     note_put_back(dirId, name);
-}
-
-SourceRemoval HostDos::State::put_back(int dirId, HostDir dir, const std::string& aside,
-                                       const std::string& hostName, std::string& keptAt) {
-  if (files.rename_no_replace(dir, aside, dir, hostName) == 0) {
-    note_put_back(dirId, hostName);
-    return SourceRemoval::NotTheCopied;
-  }
-  keptAt = host_join(cache.host_path(dirId), aside);
-  return SourceRemoval::LeftAside;
 }
 
 // Two names of one file: the same DOS path, or two drives mapped onto one
@@ -512,22 +500,33 @@ SourceRemoval HostDos::remove_copied_source(std::string_view source, std::string
   if (code != 0) return SourceRemoval::Failed;
   HostDir dir = s.cache.handle(target.dirId);
   s.put_back_stale_once(target.dirId, dir);
-  const std::string aside = aside_name(s.system.process_tag(), hostName);
-  if ((code = s.files.rename_no_replace(dir, hostName, dir, aside)) != 0)
-    return SourceRemoval::Failed;
-  s.cache.index(target.dirId).remove(dosName);
-  s.cache.note_own_change(target.dirId);
-  bool same = aside_holds_copy(dir, aside, copy, found);
-  int removed = same ? s.files.remove_file(dir, aside) : 0;
-  if (same && removed == 0) return SourceRemoval::Removed;
-  bool copyChanged = !same && found && aside_is_found(s.files, dir, aside, *found);
-  SourceRemoval kept = s.put_back(target.dirId, dir, aside, hostName, keptAt);
-  code = same ? removed : dos_error::fileNotFound;
-  if (kept != SourceRemoval::NotTheCopied) return kept;
-  if (same) return SourceRemoval::Failed;
-  if (!copyChanged) return kept;
-  code = 0;
-  return SourceRemoval::CopyDiffers;
+  bool copyChanged = false;
+  AsideRemoval removal =
+      remove_through_aside(s.files, s.system, dir, hostName, [&](const std::string& aside) {
+        s.cache.index(target.dirId).remove(dosName);
+        s.cache.note_own_change(target.dirId);
+        bool same = aside_holds_copy(dir, aside, copy, found);
+        copyChanged = !same && found && aside_is_found(s.files, dir, aside, *found);
+        return same;
+      });
+  code = removal.wasTheFile || removal.end == AsideEnd::NotSetAside ? removal.code
+                                                                    : dos_error::fileNotFound;
+  switch (removal.end) {
+    case AsideEnd::Removed:
+      return SourceRemoval::Removed;
+    case AsideEnd::PutBack:
+      s.note_put_back(target.dirId, hostName);
+      if (removal.wasTheFile) return SourceRemoval::Failed;
+      if (!copyChanged) return SourceRemoval::NotTheCopied;
+      code = 0;
+      return SourceRemoval::CopyDiffers;
+    case AsideEnd::LeftAside:
+      keptAt = host_join(s.cache.host_path(target.dirId), removal.aside);
+      return SourceRemoval::LeftAside;
+    case AsideEnd::NotSetAside:
+      break;
+  }
+  return SourceRemoval::Failed;
 }
 
 // Within the service that set the file aside, so that `dir` is still open.
@@ -573,6 +572,24 @@ int HostDos::run_interpreter(std::string_view commandText) {
   s.out.flush();
   int status = s.run(*this, interpreter, {"/c", std::string(commandText)});
   return status == 0 ? 0 : -1;
+}
+
+int HostDos::make_directory(std::string_view path) {
+  State& s = begin_service();
+  Target target;
+  if (s.resolve(path, target, Lookup::Indexed, TargetDirectory::OpenAndIndex) != 0)
+    return dos_error::pathNotFound;
+  std::string dosName;
+  if (s.resolver.entry_of(target, dosName)) return dos_error::fileExists;
+  HostDir dir = s.cache.handle(target.dirId);
+  if (dosName.empty() || dir == noHostDir) return dos_error::pathNotFound;
+  if (int error = s.files.make_directory(dir, dosName)) {
+    s.cache.recheck(target.dirId, dosName);
+    return error;
+  }
+  s.cache.index(target.dirId).add(dosName, EntryKind::Directory);
+  s.cache.note_own_change(target.dirId);
+  return 0;
 }
 
 int HostDos::flush_to_storage(std::string_view path) {

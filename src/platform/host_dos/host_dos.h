@@ -57,6 +57,9 @@ class HostDos : public DosServices {
   SourceRemoval remove_copied_source(std::string_view source, std::string_view copy,
                                      const FileFacts* found, std::string& keptAt,
                                      int& code) override;
+  // The parent reached from the drive's root as every service reaches it,
+  // the folder made inside its open handle.
+  int make_directory(std::string_view path) override;
   int current_drive() override;
   DosDate local_date() override;
   std::optional<std::string> environment(std::string_view name) override;

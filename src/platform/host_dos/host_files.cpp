@@ -5,6 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dos/dos_errors.h"
+#include "platform/host_dos/source_aside.h"
+
 namespace platform {
 
 namespace {
@@ -169,16 +172,34 @@ bool same_file(const HostStat& first, const HostStat& second) {
 }
 
 CheckedStep HostFiles::remove_if_same(const HostPlace& at, const HostStat& expected,
-                                      const std::string& asideName) {
-  if (!at.opened() || host_.rename_no_replace(at.dir(), at.name(), at.dir(), asideName) != 0)
-    return CheckedStep::Failed;
-  HostStat aside;
-  bool same = host_.stat(at.dir(), asideName, aside) == 0 && aside.kind == EntryKind::File &&
-              same_file(aside, expected);
-  if (same && host_.remove_file(at.dir(), asideName) == 0) return CheckedStep::Done;
-  if (host_.rename_no_replace(at.dir(), asideName, at.dir(), at.name()) != 0)
-    return CheckedStep::LeftAside;
-  return same ? CheckedStep::Failed : CheckedStep::NotTheFile;
+                                      std::string* keptAs) {
+  if (!at.opened()) return CheckedStep::Failed;
+  AsideRemoval removal =
+      remove_through_aside(host_, system_, at.dir(), at.name(), [&](const std::string& aside) {
+        HostStat st;
+        return host_.stat(at.dir(), aside, st) == 0 && st.kind == EntryKind::File &&
+               same_file(st, expected);
+      });
+  switch (removal.end) {
+    case AsideEnd::Removed:
+      return CheckedStep::Done;
+    case AsideEnd::PutBack:
+      return removal.wasTheFile ? CheckedStep::Failed : CheckedStep::NotTheFile;
+    case AsideEnd::LeftAside:
+      if (keptAs) *keptAs = removal.aside;
+      return CheckedStep::LeftAside;
+    case AsideEnd::NotSetAside:
+      break;
+  }
+  return CheckedStep::Failed;
+}
+
+void HostFiles::put_back_stale_asides(const HostPlace& at) {
+  HostStat st;
+  if (!at.opened() || host_.stat_directory(at.dir(), st) != 0 ||
+      !swept_.insert({st.device, st.identity}).second)
+    return;
+  platform::put_back_stale_asides(host_, system_, at.dir());
 }
 
 CheckedStep HostFiles::rename_if_same(const HostPlace& from, const HostPlace& to,
@@ -187,6 +208,23 @@ CheckedStep HostFiles::rename_if_same(const HostPlace& from, const HostPlace& to
   HostStat moved;
   if (facts(to, moved) == 0 && same_file(moved, expected)) return CheckedStep::Done;
   return rename(to, from) == 0 ? CheckedStep::NotTheFile : CheckedStep::LeftAside;
+}
+
+FolderRemoval HostFiles::remove_folder_if_same(const HostPlace& at, std::uint64_t device,
+                                               std::uint64_t identity) {
+  if (!at.opened()) return FolderRemoval::Failed;
+  HostDir folder = host_.open_directory(at.dir(), at.name());
+  if (folder == noHostDir) return taken(at) ? FolderRemoval::NotTheFolder : FolderRemoval::Gone;
+  HostStat found;
+  int status = host_.stat_directory(folder, found);
+  host_.close_directory(folder);
+  if (status != 0 || found.device != device || found.identity != identity)
+    return FolderRemoval::NotTheFolder;
+  // Only an empty folder is removed, so whatever took its place meanwhile
+  // loses nothing it holds.
+  int error = host_.remove_directory(at.dir(), at.name());
+  if (error == 0) return FolderRemoval::Removed;
+  return error == dos_error::directoryNotEmpty ? FolderRemoval::NotEmpty : FolderRemoval::Failed;
 }
 
 }  // namespace platform

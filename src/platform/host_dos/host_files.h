@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -50,6 +51,15 @@ enum class CheckedStep {
   LeftAside,   // another file was set aside and could not be put back
 };
 
+// How the removal of a folder a run made ended.
+enum class FolderRemoval {
+  Removed,
+  NotEmpty,      // it holds something: it stays
+  Gone,          // nothing holds the name
+  NotTheFolder,  // another entry holds the name (another folder, a link, a file): it stays
+  Failed,        // the host refused: nothing changed
+};
+
 // The same file by device, identity, size and modification time.
 bool same_file(const HostStat& first, const HostStat& second);
 
@@ -87,19 +97,31 @@ class HostFiles {
   // The file and the directory holding it.
   int flush_to_storage(const HostPlace& at);
   int remove(const HostPlace& at);
-  // Removes the file at the place only if it is the expected one: renames it
-  // to `asideName` in the same open directory (no other step can put a file
-  // under that name and have it taken), checks the file so named, and then
-  // removes it, or puts it back.
+  // Removes the file at the place only if it is the expected one (same
+  // device, identity, size and time): sets it aside under this process's
+  // private name in the same open directory (see source_aside.h), checks the
+  // file so named, and then removes it, or puts it back. On LeftAside,
+  // `keptAs` (when given) is told the private name.
   CheckedStep remove_if_same(const HostPlace& at, const HostStat& expected,
-                             const std::string& asideName);
+                             std::string* keptAs = nullptr);
+  // Puts back, once per directory in the life of this object, what killed
+  // processes of this machine left aside in the place's directory (a run's
+  // moved source, an undo's file in hand), each under its name when free.
+  void put_back_stale_asides(const HostPlace& at);
   // Renames, and checks that the file renamed is the expected one; renames it
   // back when it is not.
   CheckedStep rename_if_same(const HostPlace& from, const HostPlace& to, const HostStat& expected);
+  // Removes the folder at the place only while it is the one described (its
+  // file system and identity, the folder opened inside the place's open
+  // directory, never through a link) and empty.
+  FolderRemoval remove_folder_if_same(const HostPlace& at, std::uint64_t device,
+                                      std::uint64_t identity);
 
  private:
   FileSystem& host_;
   HostSystem& system_;
+  // The directories (device and identity) already swept.
+  std::set<std::pair<std::uint64_t, std::uint64_t>> swept_;
 };
 
 }  // namespace platform

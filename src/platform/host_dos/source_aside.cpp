@@ -25,6 +25,23 @@ std::string aside_name(const std::string& processTag, const std::string& hostNam
   return std::string(asidePrefix) + processTag + "." + hostName;
 }
 
+AsideRemoval remove_through_aside(FileSystem& files, HostSystem& system, HostDir dir,
+                                  const std::string& hostName,
+                                  const std::function<bool(const std::string& aside)>& isTheFile) {
+  AsideRemoval result;
+  result.aside = aside_name(system.process_tag(), hostName);
+  if ((result.code = files.rename_no_replace(dir, hostName, dir, result.aside)) != 0) return result;
+  result.wasTheFile = isTheFile(result.aside);
+  result.code = result.wasTheFile ? files.remove_file(dir, result.aside) : 0;
+  if (result.wasTheFile && result.code == 0) {
+    result.end = AsideEnd::Removed;
+    return result;
+  }
+  int putBack = files.rename_no_replace(dir, result.aside, dir, hostName);
+  result.end = putBack == 0 ? AsideEnd::PutBack : AsideEnd::LeftAside;
+  return result;
+}
+
 bool aside_is_copy(FileSystem& files, HostDir dir, const std::string& aside, HostDir copyDir,
                    const std::string& copyName, std::int64_t foundSize) {
   HostStat st;

@@ -390,6 +390,22 @@ int PosixHost::remove_file(HostDir dir, const std::string& name) {
   return unlinkat(dir, name.c_str(), 0) == 0 ? 0 : dos_error_of_errno(errno);
 }
 
+// mkdirat never follows a link at the name: any entry there gives EEXIST.
+int PosixHost::make_directory(HostDir parent, const std::string& name) {
+  if (!single_name(name)) return dos_error::invalidParameter;
+  constexpr mode_t folderMode = 0777;  // narrowed by the umask, as mkdir(1) does
+  return mkdirat(parent, name.c_str(), folderMode) == 0 ? 0 : dos_error_of_errno(errno);
+}
+
+// unlinkat with AT_REMOVEDIR removes an empty directory alone; at a link it
+// fails with ENOTDIR, never following it.
+int PosixHost::remove_directory(HostDir parent, const std::string& name) {
+  if (!single_name(name)) return dos_error::invalidParameter;
+  if (unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0) return 0;
+  return errno == ENOTEMPTY || errno == EEXIST ? dos_error::directoryNotEmpty
+                                               : dos_error_of_errno(errno);
+}
+
 int PosixHost::sync(HostDir dir, const std::string& name) {
   int fd = open_file_at(dir, name);
   if (fd < 0) return dos_error_of_errno(errno);

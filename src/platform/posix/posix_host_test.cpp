@@ -259,6 +259,41 @@ TEST(PosixHost, RemovesSyncsAndStampsDirectories) {
   EXPECT_GE(host.now_stamp() + host.change_tick(), after.changeStamp);
 }
 
+// A folder is made and removed inside its open parent, never through a link
+// at the name: a link to a folder elsewhere is neither made into nor removed
+// through, and a folder that holds anything stays.
+TEST(PosixHost, MakesAndRemovesFoldersNeverThroughALink) {
+  TempTree t;
+  t.dir("elsewhere");
+  t.link(t.path("elsewhere"), "todir");
+  t.link(t.path("missing"), "dangling");
+  t.file("plain", "x");
+  PosixHost host("");
+  HostDir root = host.open_root(t.root());
+  EXPECT_EQ(host.make_directory(root, "NEW"), 0);
+  EXPECT_EQ(host.make_directory(root, "NEW"), dos_error::fileExists);
+  EXPECT_EQ(host.make_directory(root, "todir"), dos_error::fileExists);
+  EXPECT_EQ(host.make_directory(root, "dangling"), dos_error::fileExists);
+  EXPECT_EQ(host.make_directory(root, "plain"), dos_error::fileExists);
+  EXPECT_EQ(host.make_directory(root, "a/b"), dos_error::invalidParameter);
+  HostDir made = host.open_directory(root, "NEW");
+  ASSERT_NE(made, noHostDir);
+  EXPECT_EQ(host.make_directory(made, "SUB"), 0);
+  host.close_directory(made);
+  EXPECT_EQ(host.remove_directory(root, "NEW"), dos_error::directoryNotEmpty);
+  EXPECT_NE(host.remove_directory(root, "todir"), 0);
+  EXPECT_NE(host.remove_directory(root, "plain"), 0);
+  made = host.open_directory(root, "NEW");
+  EXPECT_EQ(host.remove_directory(made, "SUB"), 0);
+  host.close_directory(made);
+  EXPECT_EQ(host.remove_directory(root, "NEW"), 0);
+  EXPECT_EQ(host.remove_directory(root, "NEW"), dos_error::fileNotFound);
+  host.close_directory(root);
+  EXPECT_TRUE(t.has("elsewhere"));
+  EXPECT_TRUE(t.has("todir"));
+  EXPECT_TRUE(t.has("plain"));
+}
+
 TEST(PosixHost, LocalDateHonoursTz) {
   PosixHost host("");
   const char* old = std::getenv("TZ");

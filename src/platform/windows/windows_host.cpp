@@ -240,6 +240,23 @@ int WindowsHost::remove_file(HostDir dir, const std::string& name) {
   return path.empty() ? dos_error::pathNotFound : remove_file(path);
 }
 
+// CreateDirectoryA never replaces or goes through an entry at the name.
+int WindowsHost::make_directory(HostDir parent, const std::string& name) {
+  std::string path = entry_path(parent, name);
+  if (path.empty()) return dos_error::pathNotFound;
+  return CreateDirectoryA(windows_path(path).c_str(), nullptr) ? 0 : dos_error_of(GetLastError());
+}
+
+// RemoveDirectoryA removes an empty directory; at a directory link or
+// junction it removes the link itself, never what it leads to.
+int WindowsHost::remove_directory(HostDir parent, const std::string& name) {
+  std::string path = entry_path(parent, name);
+  if (path.empty()) return dos_error::pathNotFound;
+  if (RemoveDirectoryA(windows_path(path).c_str())) return 0;
+  DWORD error = GetLastError();
+  return error == ERROR_DIR_NOT_EMPTY ? dos_error::directoryNotEmpty : dos_error_of(error);
+}
+
 int WindowsHost::sync(HostDir dir, const std::string& name) {
   std::string path = entry_path(dir, name);
   return path.empty() ? dos_error::pathNotFound : sync(path);

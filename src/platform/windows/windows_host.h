@@ -41,6 +41,8 @@ class WindowsHost : public Host {
   int rename_no_replace(HostDir fromDir, const std::string& from, HostDir toDir,
                         const std::string& to) override;
   int remove_file(HostDir dir, const std::string& name) override;
+  int make_directory(HostDir parent, const std::string& name) override;
+  int remove_directory(HostDir parent, const std::string& name) override;
   int sync(HostDir dir, const std::string& name) override;
   int sync_directory(HostDir dir) override;
   int sync_file_system(HostDir dir, const std::string& name) override;
