@@ -22,14 +22,17 @@ namespace {
 constexpr const char* temporaryPrefix = ".vornikat-copy-";
 
 // The process that holds a hidden temporary copy in `folder`, once one shows.
+// The temporary is named `.vornikat-copy-<machine>-<pid>-<n>`; a machine's
+// name in it holds no dash.
 pid_t copying_process(const std::string& folder) {
   DIR* dir = opendir(folder.c_str());
   if (!dir) return 0;
   pid_t found = 0;
   while (struct dirent* entry = readdir(dir)) {
     std::string name = entry->d_name;
-    if (name.rfind(temporaryPrefix, 0) == 0)
-      found = static_cast<pid_t>(std::atol(name.c_str() + std::string(temporaryPrefix).size()));
+    if (name.rfind(temporaryPrefix, 0) != 0) continue;
+    std::size_t dash = name.find('-', std::string(temporaryPrefix).size());
+    if (dash != std::string::npos) found = static_cast<pid_t>(std::atol(name.c_str() + dash + 1));
   }
   closedir(dir);
   return found;
