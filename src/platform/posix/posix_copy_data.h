@@ -2,12 +2,20 @@
 
 #include <sys/types.h>
 
+#include <string>
+#include <string_view>
+
 namespace platform {
 
 // Copies the first `size` bytes of `in` to `out` extent by extent: only the
-// source's data is copied, its holes stay holes, and `out` ends `size` long.
+// source's data is copied, its holes stay holes, and `out` ends `size` long
+// (its length is set only when a hole ends the source).
 // A source that shrinks meanwhile ends the copy early. 0 or an errno value.
 int copy_data_extents(int in, int out, off_t size);
+
+// The file system type that /proc/self/mountinfo text gives the mount of
+// `device` ("fuse.smbnetfs"), or empty when no line names it.
+std::string mounted_type(std::string_view mountinfo, dev_t device);
 
 // Whether the file system `device` keeps the permission bits it is given: false
 // once a copy's fchmod(2) succeeded and the copy shows other bits (FAT-like
