@@ -3,7 +3,8 @@
 # stays on /tmp: bindfs, unionfs-fuse, exFAT (exfat-fuse), NTFS (ntfs-3g),
 # sshfs over an SSH server on the loopback, mergerfs, fuse-overlayfs, ext4
 # through fuse2fs, the kernel's overlayfs, and SMB (smbnetfs) from a Samba
-# server in a network namespace of its own. On each: moves both ways, renames,
+# server in a network namespace of its own; ciopfs where it is installed (Debian
+# 12 has none). On each: moves both ways, renames,
 # copies, two runs at once into one folder, and a source replaced by another
 # client during its move; on sshfs and SMB that race runs 20 times. Every check
 # compares the files' bytes before and after: nothing lost, nothing
@@ -36,15 +37,15 @@ cleanup() {
     timeout 20 fusermount -u "${mounts[i]}" 2>/dev/null || timeout 20 umount -l "${mounts[i]}" || true
   done
   for loop in "${loops[@]}"; do timeout 20 losetup -d "$loop" || true; done
-  [[ -n "$sshdPid" ]] && kill "$sshdPid" 2>/dev/null
+  [[ -z "$sshdPid" ]] || kill "$sshdPid" 2>/dev/null || true
   if [[ -n "$smbdPid" ]]; then
-    kill "$smbdPid" 2>/dev/null
+    kill "$smbdPid" 2>/dev/null || true
     for _ in $(seq 100); do
       [[ "$(cut -d' ' -f3 "/proc/$smbdPid/stat" 2>/dev/null)" =~ ^[^Z]$ ]] || break
       sleep 0.1
     done
-    kill -9 "$smbdPid" 2>/dev/null
-    wait "$smbdPid" 2>/dev/null
+    kill -9 "$smbdPid" 2>/dev/null || true
+    wait "$smbdPid" 2>/dev/null || true
   fi
   rm -rf --one-file-system "$work"
 }
@@ -220,6 +221,17 @@ mount_one() { # sets $mnt (the drive's folder) and $back (the same folder as ano
         "$work/m/overlayfs"
       back=$mnt
       ;;
+    ciopfs)
+      # Debian 12 has no ciopfs: tried where one is installed. Its folder holds
+      # the names in lower case, so the other client goes through the mount.
+      if ! command -v ciopfs >/dev/null; then
+        echo "--- ciopfs: no ciopfs program here (Debian 12 has none), not tried"
+        return 1
+      fi
+      mkdir -p "$work/b/ciopfs"
+      mount_fuse ciopfs ciopfs "$work/b/ciopfs" "$work/m/ciopfs"
+      back=$mnt
+      ;;
     smb)
       back=$work/b/smb && mkdir -p "$back"
       [[ -n "$smbdPid" ]] || start_smbd || return 1
@@ -364,7 +376,7 @@ replaced_source() { # runs
 
 systems=("$@")
 [[ ${#systems[@]} -gt 0 ]] ||
-  systems=(bindfs unionfs exfat ntfs sshfs mergerfs fuse-overlayfs fuse2fs overlayfs smb)
+  systems=(bindfs unionfs exfat ntfs sshfs mergerfs fuse-overlayfs fuse2fs overlayfs ciopfs smb)
 for fs in "${systems[@]}"; do
   c=$work/c/$fs
   mkdir -p "$c"

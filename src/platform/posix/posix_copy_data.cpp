@@ -113,27 +113,25 @@ bool privileged_attribute(const char* name, int error) {
          std::strncmp(name, "system.", 7) != 0;
 }
 
-// smbnetfs (0.6.3, over Samba 4.17's client library) loses its connection
-// to the server at any listing of a file's extended attributes, and every
-// file of the share open through it fails from then on: a source there is
-// taken to have none (the share holds none).
-bool attributes_listed_safely(int in) {
-  static std::map<dev_t, bool> known;
+// The type of the file system that holds `fd` ("fuse.smbnetfs"), read from
+// /proc/self/mountinfo once per device and run.
+const std::string& file_system_type(int fd) {
+  static std::map<dev_t, std::string> known;
+  static const std::string unknown;
   struct stat st {};
-  if (fstat(in, &st) != 0) return true;
+  if (fstat(fd, &st) != 0) return unknown;
   auto found = known.find(st.st_dev);
   if (found != known.end()) return found->second;
   std::ifstream mounts("/proc/self/mountinfo");
   std::string text((std::istreambuf_iterator<char>(mounts)), std::istreambuf_iterator<char>());
-  bool safe = mounted_type(text, st.st_dev) != "fuse.smbnetfs";
-  known.emplace(st.st_dev, safe);
-  return safe;
+  return known.emplace(st.st_dev, mounted_type(text, st.st_dev)).first->second;
 }
 
 // 0, or the errno value of an attribute the destination can hold but would
 // not take; one it cannot hold at all sets `unheld`.
 int copy_extended_attributes(int in, int out, int& unheld) {
-  if (!attributes_listed_safely(in)) return 0;
+  const std::string& sourceType = file_system_type(in);
+  if (!attributes_listed_safely(sourceType)) return 0;
   ssize_t length = flistxattr(in, nullptr, 0);
   if (length <= 0) return 0;
   std::vector<char> names(static_cast<std::size_t>(length));
@@ -142,6 +140,7 @@ int copy_extended_attributes(int in, int out, int& unheld) {
   for (std::size_t at = 0; length > 0 && at < static_cast<std::size_t>(length);) {
     const char* name = names.data() + at;
     at += std::strlen(name) + 1;
+    if (attribute_of_the_file_system(sourceType, name)) continue;
     ssize_t size = fgetxattr(in, name, nullptr, 0);
     if (size < 0) continue;
     value.resize(static_cast<std::size_t>(size));
@@ -184,6 +183,12 @@ std::string mounted_type(std::string_view mountinfo, dev_t device) {
     return std::string(type.substr(0, type.find(' ')));
   }
   return {};
+}
+
+bool attributes_listed_safely(std::string_view type) { return type != "fuse.smbnetfs"; }
+
+bool attribute_of_the_file_system(std::string_view type, std::string_view name) {
+  return type == "fuse.ciopfs" && name == "user.filename";
 }
 
 int copy_data_extents(int in, int out, off_t size) {

@@ -12,6 +12,8 @@
 
 namespace {
 
+using platform::attribute_of_the_file_system;
+using platform::attributes_listed_safely;
 using platform::copy_data_extents;
 using platform::mounted_type;
 using platform::temp_tree::TempTree;
@@ -66,6 +68,15 @@ TEST(MountedType, IsReadFromTheLineOfTheDevice) {
   EXPECT_EQ(mounted_type(mountinfo, makedev(0, 9)), "");
   EXPECT_EQ(mounted_type("", makedev(0, 24)), "");
   EXPECT_EQ(mounted_type("broken line\n", makedev(0, 24)), "");
+}
+
+TEST(FileSystemAttributes, SmbnetfsIsNotListedAndCiopfsKeepsItsOwn) {
+  EXPECT_FALSE(attributes_listed_safely("fuse.smbnetfs"));
+  for (const char* type : {"ext4", "fuse.sshfs", "fuse.ciopfs", ""})
+    EXPECT_TRUE(attributes_listed_safely(type)) << type;
+  EXPECT_TRUE(attribute_of_the_file_system("fuse.ciopfs", "user.filename"));
+  EXPECT_FALSE(attribute_of_the_file_system("fuse.ciopfs", "user.note"));
+  EXPECT_FALSE(attribute_of_the_file_system("ext4", "user.filename"));
 }
 
 }  // namespace
