@@ -9,7 +9,7 @@
 #     dos      the test packages, and the DOS build and its suite under DOSBox
 #     windows  the test packages, and the Windows build and its tests under Wine
 #     package  the test packages, and what checking the Debian package needs
-#     fuse     the build's, and the FUSE file systems and SSH server of scripts/test-fuse.sh
+#     fuse     the build's, and the file systems, SSH and Samba servers of scripts/test-fuse.sh
 set -euo pipefail
 buildPackages=(cmake ninja-build g++ gzip)
 testPackages=("${buildPackages[@]}" libgtest-dev libgmock-dev libbenchmark-dev faketime zsh tmux
@@ -21,7 +21,8 @@ declare -A groups=(
   [windows]="${testPackages[*]} g++-mingw-w64-x86-64-posix wine wine64 googletest"
   [package]="${testPackages[*]} lintian strace"
   [fuse]="${buildPackages[*]} fuse3 bindfs unionfs-fuse exfat-fuse exfatprogs ntfs-3g sshfs
-          openssh-server openssh-client util-linux attr"
+          openssh-server openssh-client util-linux attr mergerfs fuse-overlayfs fuse2fs
+          e2fsprogs samba smbnetfs iproute2"
 )
 [ $# -gt 0 ] || set -- test
 wanted=()

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The file systems people archive to, each mounted as drive D while drive C
-# stays on /tmp: bindfs, unionfs-fuse, exFAT (exfat-fuse), NTFS (ntfs-3g) and
-# sshfs over an SSH server on the loopback. On each: moves both ways, renames,
+# stays on /tmp: bindfs, unionfs-fuse, exFAT (exfat-fuse), NTFS (ntfs-3g),
+# sshfs over an SSH server on the loopback, mergerfs, fuse-overlayfs, ext4
+# through fuse2fs, the kernel's overlayfs, and SMB (smbnetfs) from a Samba
+# server in a network namespace of its own; ciopfs where it is installed (Debian
+# 12 has none). On each: moves both ways, renames,
 # copies, two runs at once into one folder, and a source replaced by another
-# client during its move; on sshfs that race runs 20 times. Every check compares
-# the files' bytes before and after: nothing lost, nothing overwritten, no
-# temporary or set-aside file left behind.
+# client during its move; on sshfs and SMB that race runs 20 times. Every check
+# compares the files' bytes before and after: nothing lost, nothing
+# overwritten, no temporary or set-aside file left behind.
 #   scripts/test-fuse.sh            every file system
 #   scripts/test-fuse.sh exfat ...  the ones named
 # Needs root (mounts, a loop device); installs its packages
@@ -26,6 +29,7 @@ work=$(mktemp -d /tmp/vornikat-fuse.XXXXXX)
 mounts=()
 loops=()
 sshdPid=""
+smbdPid=""
 failures=0
 
 cleanup() {
@@ -33,7 +37,16 @@ cleanup() {
     timeout 20 fusermount -u "${mounts[i]}" 2>/dev/null || timeout 20 umount -l "${mounts[i]}" || true
   done
   for loop in "${loops[@]}"; do timeout 20 losetup -d "$loop" || true; done
-  [[ -n "$sshdPid" ]] && kill "$sshdPid" 2>/dev/null
+  [[ -z "$sshdPid" ]] || kill "$sshdPid" 2>/dev/null || true
+  if [[ -n "$smbdPid" ]]; then
+    kill "$smbdPid" 2>/dev/null || true
+    for _ in $(seq 100); do
+      [[ "$(cut -d' ' -f3 "/proc/$smbdPid/stat" 2>/dev/null)" =~ ^[^Z]$ ]] || break
+      sleep 0.1
+    done
+    kill -9 "$smbdPid" 2>/dev/null || true
+    wait "$smbdPid" 2>/dev/null || true
+  fi
   rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
@@ -41,7 +54,7 @@ trap 'exit 143' TERM INT HUP
 
 fail() {
   echo "FAIL [$fs] $*"
-  sed 's/^/    /' "$work/out" | head -${VORNIKAT_FUSE_SHOWN:-5}
+  head -n "${VORNIKAT_FUSE_SHOWN:-5}" "$work/out" | sed 's/^/    /'
   failures=$((failures + 1))
 }
 
@@ -90,6 +103,64 @@ EOF
   return 1
 }
 
+# Samba in a network namespace of its own, where port 445 is no one else's:
+# a guest share of $work/b/smb, written as root.
+start_smbd() {
+  local d=$work/smb
+  mkdir -p "$d"/{home/.smb,private,lock,state,cache,pid,log}
+  cat >"$d/smb.conf" <<EOF
+[global]
+  server role = standalone server
+  interfaces = lo
+  bind interfaces only = yes
+  smb ports = 445
+  disable netbios = yes
+  server min protocol = SMB2
+  private dir = $d/private
+  lock directory = $d/lock
+  state directory = $d/state
+  cache directory = $d/cache
+  pid directory = $d/pid
+  ncalrpc dir = $d/lock/ncalrpc
+  log file = $d/log/smbd.log
+  passdb backend = tdbsam:$d/private/passdb.tdb
+  map to guest = Bad User
+  guest account = root
+  load printers = no
+  printcap name = /dev/null
+  disable spoolss = yes
+[share]
+  path = $work/b/smb
+  read only = no
+  guest ok = yes
+  force user = root
+EOF
+  printf '[global]\n  client min protocol = SMB2\n  disable netbios = yes\n' \
+    >"$d/home/.smb/smb.conf"
+  # The connection child lives 15 minutes: after its default 5 an idle mount
+  # answered the next call with EIO.
+  printf 'auth "guest" ""\nhost 127.0.0.1 visible=true\nsmb_query_browsers false\n%s\n' \
+    'listen_timeout 900' >"$d/home/.smb/smbnetfs.conf"
+  chmod 600 "$d/home/.smb/smbnetfs.conf"
+  # smbd leads a process group of its own, which it ends at its own end.
+  unshare -n bash -c 'ip link set lo up && exec /usr/sbin/smbd --foreground -s "$1"' \
+    _ "$d/smb.conf" </dev/null >"$d/log/smbd.out" 2>&1 &
+  smbdPid=$!
+  for _ in $(seq 100); do
+    # The namespace is smbd's once the shell has become smbd.
+    if [[ "$(readlink "/proc/$smbdPid/exe" 2>/dev/null)" == */smbd ]] &&
+      timeout 2 nsenter --net="/proc/$smbdPid/ns/net" bash -c '</dev/tcp/127.0.0.1/445' \
+        2>/dev/null; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "FAIL [smb] smbd did not start:"
+  tail -20 "$d/log/smbd.out" "$d/log/smbd.log" 2>/dev/null
+  failures=$((failures + 1))
+  return 1
+}
+
 mount_one() { # sets $mnt (the drive's folder) and $back (the same folder as another client sees it)
   case "$1" in
     bindfs)
@@ -118,6 +189,66 @@ mount_one() { # sets $mnt (the drive's folder) and $back (the same folder as ano
       mount_fuse sshfs sshfs "root@127.0.0.1:$back" "$work/m/sshfs" -o "port=$sshPort" \
         -o "IdentityFile=$work/ssh/client" -o StrictHostKeyChecking=no \
         -o UserKnownHostsFile=/dev/null -o BatchMode=yes -o LogLevel=ERROR
+      ;;
+    mergerfs)
+      # Two branches; new files go to the first, where the other client writes too.
+      back=$work/b/merger1 && mkdir -p "$back" "$work/b/merger2"
+      mount_fuse mergerfs mergerfs -o category.create=ff,cache.files=off \
+        "$back:$work/b/merger2" "$work/m/mergerfs"
+      ;;
+    fuse-overlayfs)
+      # Writing into an overlay's upper folder behind its back is undefined: the
+      # other client goes through the mount.
+      mkdir -p "$work/b/fo-lower" "$work/b/fo-upper" "$work/b/fo-work"
+      mount_fuse fuse-overlayfs fuse-overlayfs \
+        -o "lowerdir=$work/b/fo-lower,upperdir=$work/b/fo-upper,workdir=$work/b/fo-work" \
+        "$work/m/fuse-overlayfs"
+      back=$mnt
+      ;;
+    fuse2fs)
+      truncate -s 64M "$work/ext4.img" && mkfs.ext4 -q -F "$work/ext4.img"
+      # hard_remove: libfuse 2 would rename a file whose release is still on
+      # its way to .fuse_hidden* instead of removing it, and a race of its own
+      # can leave that file for good (docs/reliability.md).
+      mount_fuse fuse2fs fuse2fs -o hard_remove "$work/ext4.img" "$work/m/fuse2fs"
+      rmdir "$mnt/lost+found"
+      back=$mnt
+      ;;
+    overlayfs)
+      mkdir -p "$work/b/ov-lower" "$work/b/ov-upper" "$work/b/ov-work"
+      mount_fuse overlayfs mount -t overlay overlay \
+        -o "lowerdir=$work/b/ov-lower,upperdir=$work/b/ov-upper,workdir=$work/b/ov-work" \
+        "$work/m/overlayfs"
+      back=$mnt
+      ;;
+    ciopfs)
+      # Debian 12 has no ciopfs: tried where one is installed. Its folder holds
+      # the names in lower case, so the other client goes through the mount.
+      if ! command -v ciopfs >/dev/null; then
+        echo "--- ciopfs: no ciopfs program here (Debian 12 has none), not tried"
+        return 1
+      fi
+      mkdir -p "$work/b/ciopfs"
+      mount_fuse ciopfs ciopfs "$work/b/ciopfs" "$work/m/ciopfs"
+      back=$mnt
+      ;;
+    smb)
+      back=$work/b/smb && mkdir -p "$back"
+      [[ -n "$smbdPid" ]] || start_smbd || return 1
+      # smbnetfs runs in smbd's network namespace; its mount is in this mount
+      # namespace, so the drive is seen from here.
+      # VORNIKAT_SMB_DEBUG=FILE keeps smbnetfs's debug log there.
+      local options="config=$work/smb/home/.smb/smbnetfs.conf,smb_timeout=10000"
+      [[ -z "${VORNIKAT_SMB_DEBUG:-}" ]] ||
+        options+=",smbnetfs_debug=6,log_file=$VORNIKAT_SMB_DEBUG"
+      mount_fuse smb nsenter --net="/proc/$smbdPid/ns/net" env HOME="$work/smb/home" \
+        smbnetfs "$work/m/smb" -o "$options"
+      mnt=$work/m/smb/127.0.0.1/share
+      if ! timeout 20 ls "$mnt" >/dev/null; then
+        echo "FAIL [smb] the share is not seen"
+        failures=$((failures + 1))
+        return 1
+      fi
       ;;
     *)
       echo "unknown file system: $1"
@@ -244,18 +375,19 @@ replaced_source() { # runs
 }
 
 systems=("$@")
-[[ ${#systems[@]} -gt 0 ]] || systems=(bindfs unionfs exfat ntfs sshfs)
+[[ ${#systems[@]} -gt 0 ]] ||
+  systems=(bindfs unionfs exfat ntfs sshfs mergerfs fuse-overlayfs fuse2fs overlayfs ciopfs smb)
 for fs in "${systems[@]}"; do
   c=$work/c/$fs
   mkdir -p "$c"
   mount_one "$fs" || continue
-  echo "--- $fs: $(findmnt -no FSTYPE "$mnt") on $mnt"
+  echo "--- $fs: $(findmnt -no FSTYPE -T "$mnt") on $mnt"
   moves_both_ways
   renames_and_copies
   two_runs_at_once
   if [[ -n "$back" ]]; then
     races=1
-    [[ "$fs" == sshfs ]] && races=$raceRuns
+    [[ "$fs" == sshfs || "$fs" == smb ]] && races=$raceRuns
     replaced_source "$races"
     echo "$fs: the replaced-source race ran $races times"
   fi

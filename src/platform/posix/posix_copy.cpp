@@ -179,6 +179,19 @@ int fill_copy(int in, int out, const struct stat& source) {
   return error;
 }
 
+// Samba stamps a file renamed soon after it was written with the time of
+// that write (its delayed write time), over the time the file was given:
+// where the placed copy's time is not the source's, it is given again by
+// name, and the move's check judges what it became.
+void keep_time_after_placing(int toDir, const std::string& to, const struct stat& source) {
+  struct stat placed {};
+  if (fstatat(toDir, to.c_str(), &placed, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(placed.st_mode))
+    return;
+  if (same_time(placed.st_mtim, source.st_mtim)) return;
+  struct timespec times[2] = {source.st_atim, source.st_mtim};
+  utimensat(toDir, to.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
 // Puts the finished temporary file at `to` without replacing anything there.
 int link_into_place(const std::string& to) {
   int dir = temporaryDirectory;
@@ -230,6 +243,7 @@ int copy_through_temporary(int in, const struct stat& source, int toDir, const s
   // A write-back error can surface only at close.
   if (close(out) != 0 && error == 0) error = errno;
   if (error == 0) error = link_into_place(to);
+  if (error == 0) keep_time_after_placing(toDir, to, source);
   discard_temporary();
   return error;
 }

@@ -4,13 +4,18 @@
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -108,9 +113,25 @@ bool privileged_attribute(const char* name, int error) {
          std::strncmp(name, "system.", 7) != 0;
 }
 
+// The type of the file system that holds `fd` ("fuse.smbnetfs"), read from
+// /proc/self/mountinfo once per device and run.
+const std::string& file_system_type(int fd) {
+  static std::map<dev_t, std::string> known;
+  static const std::string unknown;
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return unknown;
+  auto found = known.find(st.st_dev);
+  if (found != known.end()) return found->second;
+  std::ifstream mounts("/proc/self/mountinfo");
+  std::string text((std::istreambuf_iterator<char>(mounts)), std::istreambuf_iterator<char>());
+  return known.emplace(st.st_dev, mounted_type(text, st.st_dev)).first->second;
+}
+
 // 0, or the errno value of an attribute the destination can hold but would
 // not take; one it cannot hold at all sets `unheld`.
 int copy_extended_attributes(int in, int out, int& unheld) {
+  const std::string& sourceType = file_system_type(in);
+  if (!attributes_listed_safely(sourceType)) return 0;
   ssize_t length = flistxattr(in, nullptr, 0);
   if (length <= 0) return 0;
   std::vector<char> names(static_cast<std::size_t>(length));
@@ -119,6 +140,7 @@ int copy_extended_attributes(int in, int out, int& unheld) {
   for (std::size_t at = 0; length > 0 && at < static_cast<std::size_t>(length);) {
     const char* name = names.data() + at;
     at += std::strlen(name) + 1;
+    if (attribute_of_the_file_system(sourceType, name)) continue;
     ssize_t size = fgetxattr(in, name, nullptr, 0);
     if (size < 0) continue;
     value.resize(static_cast<std::size_t>(size));
@@ -143,6 +165,32 @@ std::set<dev_t>& fixed_permissions() {
 
 }  // namespace
 
+std::string mounted_type(std::string_view mountinfo, dev_t device) {
+  const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+  while (!mountinfo.empty()) {
+    std::size_t end = mountinfo.find('\n');
+    std::string_view line = mountinfo.substr(0, end);
+    mountinfo.remove_prefix(end == std::string_view::npos ? mountinfo.size() : end + 1);
+    // "<id> <parent> <major:minor> <root> <point> <options> [<tags>] - <type> ..."
+    std::size_t first = line.find(' ');
+    std::size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
+    std::size_t third = second == std::string_view::npos ? second : line.find(' ', second + 1);
+    if (third == std::string_view::npos || line.substr(second + 1, third - second - 1) != wanted)
+      continue;
+    std::size_t dash = line.find(" - ");
+    if (dash == std::string_view::npos) continue;
+    std::string_view type = line.substr(dash + 3);
+    return std::string(type.substr(0, type.find(' ')));
+  }
+  return {};
+}
+
+bool attributes_listed_safely(std::string_view type) { return type != "fuse.smbnetfs"; }
+
+bool attribute_of_the_file_system(std::string_view type, std::string_view name) {
+  return type == "fuse.ciopfs" && name == "user.filename";
+}
+
 int copy_data_extents(int in, int out, off_t size) {
   if (size >= sequentialHintBytes) posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
   off_t offset = 0, start = 0, end = 0;
@@ -150,7 +198,10 @@ int copy_data_extents(int in, int out, off_t size) {
     if (int error = copy_extent(in, out, start, end - start)) return error;
     offset = end;
   }
-  // The holes at the end are made by the length alone.
+  // A hole at the end is made by the length alone. A copy whose data reach
+  // the end is asked no change of length: smbnetfs answers EIO to any, even
+  // to the length the file already has.
+  if (offset >= size) return 0;
   return ftruncate(out, size) == 0 ? 0 : errno;
 }
 

@@ -160,6 +160,11 @@ bool links_unsupported(int error) {
 
 int rename_over_placeholder(int fromDir, const std::string& from, int toDir,
                             const std::string& to) {
+  return rename_over_placeholder(PlaceholderCalls{}, fromDir, from, toDir, to);
+}
+
+int rename_over_placeholder(const PlaceholderCalls& calls, int fromDir, const std::string& from,
+                            int toDir, const std::string& to) {
   struct stat source {};
   if (fstatat(fromDir, from.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0) return -1;
   // Taking the name is the exclusive create, which every file system honours.
@@ -168,26 +173,61 @@ int rename_over_placeholder(int fromDir, const std::string& from, int toDir,
   // The placeholder stays open until the rename is done: a FUSE kernel that
   // drops a closed file's node numbers it anew at the next lookup, and the
   // placeholder would then be taken for another's file and left behind.
-  int result = rename_over_open_placeholder(fd, fromDir, from, toDir, to);
+  int result = rename_over_open_placeholder(calls, fd, fromDir, from, toDir, to);
   int saved = errno;
-  close(fd);
+  if (fd >= 0) close(fd);
   errno = saved;
   return result;
 }
 
-int rename_over_open_placeholder(int placeholder, int fromDir, const std::string& from, int toDir,
-                                 const std::string& to) {
+int rename_over_open_placeholder(const PlaceholderCalls& calls, int& placeholder, int fromDir,
+                                 const std::string& from, int toDir, const std::string& to) {
   struct stat mine {};
   // A placeholder that cannot be told is left alone.
   if (fstat(placeholder, &mine) != 0) return -1;
   // The rename replaces only the placeholder, while the name still holds it;
   // a name that holds another file by now is that file's.
   if (!still_placeholder(toDir, to, mine)) return errno = EEXIST, -1;
-  if (renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0) return 0;
+  if (calls.rename(fromDir, from.c_str(), toDir, to.c_str()) == 0) return 0;
+  // An SMB share (smbnetfs) neither replaces nor removes a file that is open:
+  // EBUSY. The placeholder is closed, and the rename asked again while the
+  // name still is that placeholder: the source too may be open still, for a
+  // moment, in the FUSE release of a descriptor closed just before.
+  bool closed = false;
+  if (errno == EBUSY) {
+    close(placeholder);
+    placeholder = -1;
+    closed = true;
+    for (int round = 0; round < busyRetries; ++round) {
+      if (!still_placeholder(toDir, to, mine)) return errno = EBUSY, -1;
+      if (calls.rename(fromDir, from.c_str(), toDir, to.c_str()) == 0) return 0;
+      if (errno != EBUSY) break;
+      pause_while_busy(round);
+    }
+  }
   int saved = errno;
-  if (still_placeholder(toDir, to, mine)) unlinkat(toDir, to.c_str(), 0);
+  if (still_placeholder(toDir, to, mine) && calls.unlink(toDir, to.c_str(), 0) != 0 &&
+      errno == EBUSY) {
+    if (!closed) close(placeholder);
+    placeholder = -1;
+    if (still_placeholder(toDir, to, mine)) unlink_when_free(calls, toDir, to);
+  }
   errno = saved;
   return -1;
+}
+
+void pause_while_busy(int round) {
+  struct timespec pause {};
+  pause.tv_nsec = 5'000'000L * (round + 1);
+  nanosleep(&pause, nullptr);
+}
+
+int unlink_when_free(const PlaceholderCalls& calls, int dir, const std::string& name) {
+  for (int round = 0;; ++round) {
+    if (calls.unlink(dir, name.c_str(), 0) == 0) return 0;
+    if (errno != EBUSY || round + 1 == busyRetries) return -1;
+    pause_while_busy(round);
+  }
 }
 
 bool still_placeholder(int dir, const std::string& name, const struct stat& mine) {
@@ -387,7 +427,7 @@ int PosixHost::rename_no_replace(HostDir fromDir, const std::string& from, HostD
 
 int PosixHost::remove_file(HostDir dir, const std::string& name) {
   if (!single_name(name)) return dos_error::invalidParameter;
-  return unlinkat(dir, name.c_str(), 0) == 0 ? 0 : dos_error_of_errno(errno);
+  return unlink_when_free(PlaceholderCalls{}, dir, name) == 0 ? 0 : dos_error_of_errno(errno);
 }
 
 // mkdirat never follows a link at the name: any entry there gives EEXIST.

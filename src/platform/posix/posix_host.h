@@ -1,6 +1,8 @@
 #pragma once
 
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -125,9 +127,27 @@ bool links_unsupported(int error);
 // create, so that it is never taken from another file, and the rename then
 // replaces that placeholder only; a failure removes the placeholder.
 int rename_over_placeholder(int fromDir, const std::string& from, int toDir, const std::string& to);
-// Its rename with the placeholder's descriptor still open.
-int rename_over_open_placeholder(int placeholder, int fromDir, const std::string& from, int toDir,
-                                 const std::string& to);
+// The calls of the placeholder rename that a file system may refuse, apart,
+// so that a test can stand in for a file system (renameat(2), unlinkat(2)).
+struct PlaceholderCalls {
+  int (*rename)(int, const char*, int, const char*) = ::renameat;
+  int (*unlink)(int, const char*, int) = ::unlinkat;
+};
+int rename_over_placeholder(const PlaceholderCalls& calls, int fromDir, const std::string& from,
+                            int toDir, const std::string& to);
+// Its rename with the placeholder's descriptor still open. Where the file
+// system will not replace or remove an open file (EBUSY: SMB shares), the
+// placeholder is closed first, and the rename or the removal asked again
+// while the name is still that placeholder; `placeholder` is then -1.
+int rename_over_open_placeholder(const PlaceholderCalls& calls, int& placeholder, int fromDir,
+                                 const std::string& from, int toDir, const std::string& to);
+// A file that an SMB share holds open for a moment more (EBUSY: the FUSE
+// release of a descriptor closed just before is on its way) is asked again
+// this many times, after pauses of 5, 10, 15 ... ms (under 0.3 s in all).
+constexpr int busyRetries = 10;
+void pause_while_busy(int round);
+// unlinkat(2) of a file, asked again while the file system answers EBUSY.
+int unlink_when_free(const PlaceholderCalls& calls, int dir, const std::string& name);
 // Whether `name` is still the placeholder `mine`: the same empty regular file.
 bool still_placeholder(int dir, const std::string& name, const struct stat& mine);
 // The directory `name` inside `parent`, opened with O_PATH without following

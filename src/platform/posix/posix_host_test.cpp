@@ -234,6 +234,81 @@ TEST(PosixHost, ThePlaceholderFallbackTakesOnlyAFreeName) {
   for (int error : {EEXIST, ENOENT, EACCES, EXDEV, ENOSPC}) EXPECT_FALSE(links_unsupported(error));
 }
 
+// An SMB share (smbnetfs) replaces and removes no file that is open: EBUSY,
+// as long as some descriptor of the name's file is open.
+bool smb_name_open(int dir, const char* name) {
+  struct stat there {};
+  if (fstatat(dir, name, &there, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  for (int fd = 3; fd < 256; ++fd) {
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == there.st_dev &&
+        st.st_ino == there.st_ino)
+      return true;
+  }
+  return false;
+}
+int smb_rename(int fromDir, const char* from, int toDir, const char* to) {
+  if (smb_name_open(fromDir, from) || smb_name_open(toDir, to)) return errno = EBUSY, -1;
+  return renameat(fromDir, from, toDir, to);
+}
+int smb_unlink(int dir, const char* name, int flags) {
+  if (smb_name_open(dir, name)) return errno = EBUSY, -1;
+  return unlinkat(dir, name, flags);
+}
+
+TEST(PosixHost, ThePlaceholderFallbackWorksWhereAnOpenFileCannotBeReplaced) {
+  TempTree t;
+  const PlaceholderCalls smb{smb_rename, smb_unlink};
+  t.file("a", "a");
+  t.file("b", "b");
+  t.dir("folder");
+  EXPECT_EQ(rename_over_placeholder(smb, AT_FDCWD, t.path("a"), AT_FDCWD, t.path("b")), -1);
+  EXPECT_EQ(t.content("b"), "b");
+  EXPECT_EQ(rename_over_placeholder(smb, AT_FDCWD, t.path("a"), AT_FDCWD, t.path("c")), 0);
+  EXPECT_FALSE(t.has("a"));
+  EXPECT_EQ(t.content("c"), "a");
+  // A rename refused for another reason leaves no placeholder either.
+  EXPECT_EQ(rename_over_placeholder(smb, AT_FDCWD, t.path("folder"), AT_FDCWD, t.path("d")), -1);
+  EXPECT_FALSE(t.has("d"));
+  EXPECT_TRUE(t.has("folder"));
+}
+
+// The source itself may be held open a moment more (the FUSE release of a
+// descriptor closed just before): the rename and the removal wait for it.
+int busyRenamesLeft = 0;
+int busyUnlinksLeft = 0;
+int busy_for_a_while_rename(int fromDir, const char* from, int toDir, const char* to) {
+  if (busyRenamesLeft > 0) return --busyRenamesLeft, errno = EBUSY, -1;
+  return smb_rename(fromDir, from, toDir, to);
+}
+int busy_for_a_while_unlink(int dir, const char* name, int flags) {
+  if (busyUnlinksLeft > 0) return --busyUnlinksLeft, errno = EBUSY, -1;
+  return smb_unlink(dir, name, flags);
+}
+
+TEST(PosixHost, AFileHeldOpenForAMomentIsWaitedFor) {
+  TempTree t;
+  const PlaceholderCalls releasing{busy_for_a_while_rename, busy_for_a_while_unlink};
+  t.file("a", "a");
+  busyRenamesLeft = 4;
+  EXPECT_EQ(rename_over_placeholder(releasing, AT_FDCWD, t.path("a"), AT_FDCWD, t.path("b")), 0);
+  EXPECT_EQ(t.content("b"), "a");
+  EXPECT_FALSE(t.has("a"));
+  busyUnlinksLeft = 4;
+  EXPECT_EQ(unlink_when_free(releasing, AT_FDCWD, t.path("b")), 0);
+  EXPECT_FALSE(t.has("b"));
+  // One that stays busy is given up, and no placeholder is left, though its
+  // removal too must wait a moment.
+  t.file("c", "c");
+  busyRenamesLeft = 1000;
+  busyUnlinksLeft = 3;
+  EXPECT_EQ(rename_over_placeholder(releasing, AT_FDCWD, t.path("c"), AT_FDCWD, t.path("d")), -1);
+  EXPECT_EQ(errno, EBUSY);
+  busyRenamesLeft = 0;
+  EXPECT_EQ(t.content("c"), "c");
+  EXPECT_FALSE(t.has("d"));
+}
+
 TEST(PosixHost, ReportsAFullQuotaAsAFullDisk) {
   EXPECT_EQ(folded_copy_error(EDQUOT), ENOSPC);
   for (int error : {0, ENOSPC, EFBIG, EIO, EACCES, EEXIST})
