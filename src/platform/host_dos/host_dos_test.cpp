@@ -427,6 +427,47 @@ TEST(DosRemove, RemovesOnlyTheFileThatWasFound) {
   EXPECT_FALSE(f.host.has("/c/A.DAT"));
 }
 
+// Another process puts its own file at the name between the look at the
+// found file and its removal: that file stays, under its name.
+TEST(DosRemove, NeverRemovesAFileThatTookTheNameMeanwhile) {
+  const std::string aside = "/c/.vornikat-aside-here-100.A.DAT";
+  struct Case {
+    const char* description;
+    bool withFound;     // remove_if_still with the file as found, else remove
+    bool afterTheLook;  // acts just after the stat of A.DAT, else before the aside's removal
+    bool writable;      // the file the other process puts there
+    int expected;
+  } cases[] = {
+      {"replaced after the look, found file given", true, true, true, dos_error::fileNotFound},
+      {"replaced by a read-only file after the look", false, true, false, dos_error::accessDenied},
+      {"a new file once the found file was set aside", true, false, true, 0},
+      {"a new file once the named file was set aside", false, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Fixture f;
+    f.host.add_file("/c/A.DAT", "found");
+    FileFacts found;
+    ASSERT_EQ(f.dos.file_facts("A.DAT", found), 0);
+    bool looked = false, done = false;
+    f.host.beforeCall = [&](const std::string& op, const std::string& at) {
+      if (done) return;
+      bool now = c.afterTheLook ? looked : op == "remove" && at == aside;
+      looked = looked || (op == "stat" && at == "/c/A.DAT");
+      if (!now) return;
+      done = true;
+      f.host.erase("/c/A.DAT");
+      f.host.add_file("/c/A.DAT", "another", c.writable);
+    };
+    EXPECT_EQ(c.withFound ? f.dos.remove_if_still("A.DAT", found) : f.dos.remove("A.DAT"),
+              c.expected);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(f.host.content("/c/A.DAT"), "another");
+    EXPECT_FALSE(f.host.has(aside));
+    EXPECT_EQ(f.dos.exists("A.DAT"), 0);
+  }
+}
+
 // A moved source goes only once what stands at its name proves to be the
 // copy's file: by its bytes, as a network share's identities prove nothing
 // (another client's file may come back under the same node number).
