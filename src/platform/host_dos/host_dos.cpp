@@ -725,6 +725,10 @@ std::optional<std::string> HostDos::uncut_host_component(std::string_view path) 
   std::vector<std::string>& dirParts = at.dirParts;
   dirParts = parsed.rooted ? std::vector<std::string>() : s.drives.current_parts(drive);
   for (const std::string& part : parsed.parts) {
+    // No DOS name holds a ':', and on Windows one names a stream of a file:
+    // such a part is never looked up on the host, and the services refuse the
+    // path as they refuse every other invalid name.
+    if (part.find(':') != std::string::npos) return std::nullopt;
     if (part == "." || part == "..") {
       if (part == ".." && dirParts.empty()) return std::nullopt;
       if (part == "..") dirParts.pop_back();

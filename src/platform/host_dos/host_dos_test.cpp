@@ -652,6 +652,10 @@ TEST(DosLongNames, FindsATypedComponentThatNamesAHostEntry) {
        std::nullopt},
       {"below a missing directory nothing is held", "NOSUCH\\longextension.text", std::nullopt},
       {"a path above the root names nothing", "..\\C\\report_final.txt", std::nullopt},
+      {"a name with a colon is none, whatever the host holds", "REPORT_FINAL.TXT:ZONE.IDENTIFIER",
+       std::nullopt},
+      {"a folder with a colon on the way", "d:\\Archive2024:X\\X.DAT", std::nullopt},
+      {"a pattern with a colon", "report_final*:*", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
@@ -661,6 +665,9 @@ TEST(DosLongNames, FindsATypedComponentThatNamesAHostEntry) {
     f.host.add_file("/c/notes.text");
     f.host.add_file("/c/sub/LongExtension.Text");
     f.host.add_directory("/d/archive2024");
+    // What a host stat finds at such a name on Windows, a stream of the file.
+    f.host.add_file("/c/report_final.txt:Zone.Identifier");
+    f.host.add_directory("/d/archive2024:x");
     f.host.map_drive('D', "/d");
     EXPECT_EQ(f.dos.uncut_host_component(c.path), c.expected);
   }
@@ -717,6 +724,52 @@ TEST(DosCaseFolding, NamesEntriesByTheirOwnSpelling) {
     f.host.foldsCase = c.foldsCase;
     for (const auto& file : c.files) f.host.add_file(file, "x");
     EXPECT_EQ(f.dos.host_path(c.path), c.expected);
+  }
+}
+
+// A ':' after the drive prefix never reaches the host, where on Windows it
+// would name a stream of a file: each service refuses such a path as it
+// refuses any invalid name.
+TEST(DosNames, NoHostCallCarriesAColonAfterTheDrive) {
+  struct Case {
+    const char* description;
+    std::function<int(HostDos&)> call;  // 0 when the service did what was asked
+  } cases[] = {
+      {"a search",
+       [](HostDos& d) {
+         SearchRecord r;
+         return d.find_first("X.DAT:S*", r);
+       }},
+      {"a long typed name",
+       [](HostDos& d) { return d.uncut_host_component("X.DAT:ZONE.IDENTIFIER") ? 0 : -1; }},
+      {"a rename's new name", [](HostDos& d) { return d.rename("X.DAT", "X.DAT:S"); }},
+      {"a rename into a folder with a colon",
+       [](HostDos& d) { return d.rename("X.DAT", "C:SUB:S\\X.000"); }},
+      {"a copy's new name",
+       [](HostDos& d) {
+         return d.copy_file("X.DAT", "SUB\\A:B.000").outcome == CopyOutcome::Copied ? 0 : -1;
+       }},
+      {"a removal", [](HostDos& d) { return d.remove("X.DAT:S"); }},
+      {"a folder made", [](HostDos& d) { return d.make_directory("SUB\\A:B"); }},
+      {"the facts of a file",
+       [](HostDos& d) {
+         FileFacts facts;
+         return d.file_facts("X.DAT:S", facts);
+       }},
+      {"a look for an entry", [](HostDos& d) { return d.exists("SUB\\X.DAT:S"); }},
+      {"a host path", [](HostDos& d) { return d.host_path("X.DAT:S") ? 0 : -1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Fixture f;
+    f.host.add_file("/c/X.DAT", "x");
+    f.host.add_file("/c/X.DAT:ZONE.IDENTIFIER", "what a stream would answer");
+    f.host.add_directory("/c/SUB");
+    f.host.calls.clear();
+    EXPECT_NE(c.call(f.dos), 0);
+    for (const std::string& call : f.host.calls)
+      EXPECT_EQ(call.find(':'), std::string::npos) << call;
+    EXPECT_EQ(f.host.content("/c/X.DAT"), "x");
   }
 }
 
