@@ -153,7 +153,7 @@ struct HostDos::State {
   void put_back_stale_once(int dirId, HostDir dir);
   int removable_file(std::string_view path, const FileFacts* found, Target& target,
                      std::string& dosName, std::string& hostName);
-  int removable_aside(HostDir dir, const std::string& aside, const FileFacts* found);
+  int removable_entry(HostDir dir, const std::string& name, const FileFacts* found);
   bool link_names_same_file_from(const Target& destination, const std::string& text,
                                  const HostStat& named);
   bool keeps_what_it_names(HostDir fromDir, const std::string& hostName, const Target& destination);
@@ -434,7 +434,7 @@ int HostDos::remove_checked(std::string_view path, const FileFacts* found) {
       remove_through_aside(s.files, s.system, dir, hostName, [&](const std::string& aside) {
         s.cache.index(target.dirId).remove(dosName);
         s.cache.note_own_change(target.dirId);
-        refusal = s.removable_aside(dir, aside, found);
+        refusal = s.removable_entry(dir, aside, found);
         return refusal == 0;
       });
   if (removal.end == AsideEnd::Removed) return 0;
@@ -454,12 +454,12 @@ int HostDos::State::removable_file(std::string_view path, const FileFacts* found
   if (entry->kind != EntryKind::File) return dos_error::accessDenied;
   hostName = entry->hostName;
   HostDir dir = cache.handle(target.dirId);
-  return dir == noHostDir ? dos_error::pathNotFound : removable_aside(dir, hostName, found);
+  return dir == noHostDir ? dos_error::pathNotFound : removable_entry(dir, hostName, found);
 }
 
 // Read-only is the mode's owner write bit, read afresh: a chmod does not move
 // the directory's stamp. Another file at the name is not the one found.
-int HostDos::State::removable_aside(HostDir dir, const std::string& name, const FileFacts* found) {
+int HostDos::State::removable_entry(HostDir dir, const std::string& name, const FileFacts* found) {
   HostStat st;
   if (files.stat(dir, name, st) != 0) return dos_error::fileNotFound;
   if (st.kind != EntryKind::File || !st.writable) return dos_error::accessDenied;
