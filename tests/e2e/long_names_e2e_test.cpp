@@ -120,6 +120,35 @@ TEST(CommandLine, EndsTheRunWhenADestinationNamesALongHostDirectory) {
   }
 }
 
+// No DOS name holds a ':' (on Windows one names a stream of a file): a typed
+// name with one is refused as every invalid name is, also where the host
+// holds an entry of that name.
+TEST(CommandLine, RefusesATypedNameWithAColonAsAnInvalidName) {
+  struct Case {
+    const char* description;
+    std::vector<std::string> args;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a file spec", {"THIS.DAT:ZONE", "-s", "-v"}, "W005:- No files matching 'THIS.DAT:ZONE'\n"},
+      {"a destination folder",
+       {"THIS.DAT", "-s", "-v", "-p:Archive2024:X"},
+       "E010:- Rename of THIS.DAT to Archive2024:X\\THIS.000 failed, code 3\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Tree tree;
+    tree.file("c/THIS.DAT", "payload");
+    tree.file("c/THIS.DAT:ZONE", "what a stream would answer");
+    tree.directory("c/Archive2024:X");
+    auto before = tree.snapshot();
+    RunResult r = tree.run({.args = c.args});
+    EXPECT_EQ(r.out, c.expected);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(tree.snapshot(), before);
+  }
+}
+
 TEST(CommandLine, CutsADestinationAsDosDoesWhereTheHostHoldsNoLongName) {
   Tree tree;
   tree.file("c/THIS.DAT", "payload");

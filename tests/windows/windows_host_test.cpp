@@ -16,7 +16,10 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/console/output.h"
@@ -282,6 +285,49 @@ TEST(WindowsHost, RemovesAndFlushes) {
   EXPECT_EQ(host.remove_file(t.path("THIS.DAT")), dos_error::fileNotFound);
   EXPECT_EQ(host.remove_file(t.path("RO.DAT")), dos_error::accessDenied);
   EXPECT_TRUE(t.exists("RO.DAT"));
+}
+
+// Two runs append to one journal at once, each through its own handle: every
+// record stays whole, in one piece, whatever the other writes meanwhile. The
+// records are longer than one write, so that a record could be split.
+TEST(WindowsHost, AppendsWholeRecordsFromTwoWritersOfOneFile) {
+  WindowsTree t;
+  WindowsHost host;
+  HostDir dir = host.open_root(t.root());
+  ASSERT_NE(dir, noHostDir);
+  std::unique_ptr<AppendFile> first = host.open_append(dir, "J.TXT");
+  std::unique_ptr<AppendFile> second = host.open_append(dir, "J.TXT");
+  ASSERT_TRUE(first && second);
+  constexpr int records = 24;
+  constexpr std::size_t recordBytes = 150 * 1024;
+  auto write = [&](AppendFile& file, char mark, int& failures) {
+    std::string record(recordBytes, mark);
+    record.back() = '\n';
+    for (int i = 0; i < records; ++i) failures += file.append(record) != 0;
+  };
+  int firstFailures = 0, secondFailures = 0;
+  std::thread one([&] { write(*first, 'a', firstFailures); });
+  std::thread two([&] { write(*second, 'b', secondFailures); });
+  one.join();
+  two.join();
+  EXPECT_EQ(firstFailures, 0);
+  EXPECT_EQ(secondFailures, 0);
+  first.reset();
+  second.reset();
+  host.close_directory(dir);
+  const std::string journal = t.read("J.TXT");
+  ASSERT_EQ(journal.size(), 2 * records * recordBytes);
+  int whole[2] = {0, 0};
+  for (std::size_t at = 0; at < journal.size(); at += recordBytes) {
+    std::string_view record(journal.data() + at, recordBytes);
+    char mark = record.front();
+    bool one_mark = (mark == 'a' || mark == 'b') && record.back() == '\n' &&
+                    record.find_first_not_of(mark) == recordBytes - 1;
+    EXPECT_TRUE(one_mark) << "record at byte " << at;
+    if (one_mark) ++whole[mark - 'a'];
+  }
+  EXPECT_EQ(whole[0], records);
+  EXPECT_EQ(whole[1], records);
 }
 
 // A folder is made and removed inside an open parent; one that holds

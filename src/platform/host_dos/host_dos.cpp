@@ -151,8 +151,9 @@ struct HostDos::State {
   void tell_copy_note(const std::string& copyPath);
   std::set<std::string> notesTold;
   void put_back_stale_once(int dirId, HostDir dir);
-  int copied_source(std::string_view source, const FileFacts* found, Target& target,
-                    std::string& dosName, std::string& hostName);
+  int removable_file(std::string_view path, const FileFacts* found, Target& target,
+                     std::string& dosName, std::string& hostName);
+  int removable_entry(HostDir dir, const std::string& name, const FileFacts* found);
   bool link_names_same_file_from(const Target& destination, const std::string& text,
                                  const HostStat& named);
   bool keeps_what_it_names(HostDir fromDir, const std::string& hostName, const HostStat& named,
@@ -447,43 +448,46 @@ int HostDos::remove_if_still(std::string_view path, const FileFacts& found) {
 int HostDos::remove_checked(std::string_view path, const FileFacts* found) {
   State& s = begin_service();
   Target target;
-  if (s.resolve(path, target, Lookup::Indexed, TargetDirectory::OpenAndIndex) != 0)
-    return dos_error::pathNotFound;
-  std::string dosName;
-  auto entry = s.resolver.entry_of(target, dosName);
-  if (!entry) return dos_error::fileNotFound;
-  if (entry->kind != EntryKind::File) return dos_error::accessDenied;
-  const std::string hostName = entry->hostName;
+  std::string dosName, hostName;
+  if (int error = s.removable_file(path, found, target, dosName, hostName)) return error;
   HostDir dir = s.cache.handle(target.dirId);
-  HostStat st;
-  if (dir == noHostDir) return dos_error::pathNotFound;
-  // Read-only is the mode's owner write bit, read afresh: a chmod does not
-  // move the directory's stamp.
-  if (s.files.stat(dir, hostName, st) != 0) return dos_error::fileNotFound;
-  if (st.kind != EntryKind::File || !st.writable) return dos_error::accessDenied;
-  // Another file took the name: the one that was found is not there.
-  if (found && (st.device != found->device || st.identity != found->identity))
-    return dos_error::fileNotFound;
-  if (int error = s.files.remove_file(dir, hostName)) return error;
-  s.cache.index(target.dirId).remove(dosName);
-  s.cache.note_own_change(target.dirId);
-  return 0;
+  s.put_back_stale_once(target.dirId, dir);
+  // The checks are made again on what was set aside: another process may put
+  // its own file at the name between the look above and the removal.
+  int refusal = 0;
+  AsideRemoval removal =
+      remove_through_aside(s.files, s.system, dir, hostName, [&](const std::string& aside) {
+        s.cache.index(target.dirId).remove(dosName);
+        s.cache.note_own_change(target.dirId);
+        refusal = s.removable_entry(dir, aside, found);
+        return refusal == 0;
+      });
+  if (removal.end == AsideEnd::Removed) return 0;
+  if (removal.end == AsideEnd::PutBack) s.note_put_back(target.dirId, hostName);
+  if (removal.end == AsideEnd::NotSetAside || removal.wasTheFile) return removal.code;
+  return refusal;
 }
 
-// The source's entry, as remove_checked checks it: 0, or why it cannot go.
-int HostDos::State::copied_source(std::string_view source, const FileFacts* found, Target& target,
-                                  std::string& dosName, std::string& hostName) {
-  if (resolve(source, target, Lookup::Indexed, TargetDirectory::OpenAndIndex) != 0)
+// The file a removal names, as DOS checks it (a file, not read-only) and,
+// when `found` is given, still that file: 0, or why it cannot go.
+int HostDos::State::removable_file(std::string_view path, const FileFacts* found, Target& target,
+                                   std::string& dosName, std::string& hostName) {
+  if (resolve(path, target, Lookup::Indexed, TargetDirectory::OpenAndIndex) != 0)
     return dos_error::pathNotFound;
   auto entry = resolver.entry_of(target, dosName);
   if (!entry) return dos_error::fileNotFound;
+  if (entry->kind != EntryKind::File) return dos_error::accessDenied;
   hostName = entry->hostName;
   HostDir dir = cache.handle(target.dirId);
+  return dir == noHostDir ? dos_error::pathNotFound : removable_entry(dir, hostName, found);
+}
+
+// Read-only is the mode's owner write bit, read afresh: a chmod does not move
+// the directory's stamp. Another file at the name is not the one found.
+int HostDos::State::removable_entry(HostDir dir, const std::string& name, const FileFacts* found) {
   HostStat st;
-  if (dir == noHostDir) return dos_error::pathNotFound;
-  if (files.stat(dir, hostName, st) != 0) return dos_error::fileNotFound;
-  if (entry->kind != EntryKind::File || st.kind != EntryKind::File || !st.writable)
-    return dos_error::accessDenied;
+  if (files.stat(dir, name, st) != 0) return dos_error::fileNotFound;
+  if (st.kind != EntryKind::File || !st.writable) return dos_error::accessDenied;
   if (found && (st.device != found->device || st.identity != found->identity))
     return dos_error::fileNotFound;
   return 0;
@@ -495,7 +499,7 @@ SourceRemoval HostDos::remove_copied_source(std::string_view source, std::string
   State& s = begin_service();
   Target target;
   std::string dosName, hostName;
-  code = s.copied_source(source, found, target, dosName, hostName);
+  code = s.removable_file(source, found, target, dosName, hostName);
   if (code == dos_error::fileNotFound && found) return SourceRemoval::NotTheCopied;
   if (code != 0) return SourceRemoval::Failed;
   HostDir dir = s.cache.handle(target.dirId);
@@ -752,6 +756,10 @@ std::optional<std::string> HostDos::uncut_host_component(std::string_view path) 
   std::vector<std::string>& dirParts = at.dirParts;
   dirParts = parsed.rooted ? std::vector<std::string>() : s.drives.current_parts(drive);
   for (const std::string& part : parsed.parts) {
+    // No DOS name holds a ':', and on Windows one names a stream of a file:
+    // such a part is never looked up on the host, and the services refuse the
+    // path as they refuse every other invalid name.
+    if (part.find(':') != std::string::npos) return std::nullopt;
     if (part == "." || part == "..") {
       if (part == ".." && dirParts.empty()) return std::nullopt;
       if (part == "..") dirParts.pop_back();

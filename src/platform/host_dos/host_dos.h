@@ -50,6 +50,9 @@ class HostDos : public DosServices {
   std::optional<std::string> search_failure() override;
   int exists(std::string_view path) override;
   int rename(std::string_view from, std::string_view to) override;
+  // The file is set aside, checked there and only then removed, or put back
+  // (see source_aside.h): a file another process puts at the name meanwhile
+  // is never removed.
   int remove(std::string_view path) override;
   int remove_if_still(std::string_view path, const FileFacts& found) override;
   // The source is moved aside, compared byte for byte with the copy, then

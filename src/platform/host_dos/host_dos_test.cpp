@@ -427,6 +427,47 @@ TEST(DosRemove, RemovesOnlyTheFileThatWasFound) {
   EXPECT_FALSE(f.host.has("/c/A.DAT"));
 }
 
+// Another process puts its own file at the name between the look at the
+// found file and its removal: that file stays, under its name.
+TEST(DosRemove, NeverRemovesAFileThatTookTheNameMeanwhile) {
+  const std::string aside = "/c/.vornikat-aside-here-100.A.DAT";
+  struct Case {
+    const char* description;
+    bool withFound;     // remove_if_still with the file as found, else remove
+    bool afterTheLook;  // acts just after the stat of A.DAT, else before the aside's removal
+    bool writable;      // the file the other process puts there
+    int expected;
+  } cases[] = {
+      {"replaced after the look, found file given", true, true, true, dos_error::fileNotFound},
+      {"replaced by a read-only file after the look", false, true, false, dos_error::accessDenied},
+      {"a new file once the found file was set aside", true, false, true, 0},
+      {"a new file once the named file was set aside", false, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Fixture f;
+    f.host.add_file("/c/A.DAT", "found");
+    FileFacts found;
+    ASSERT_EQ(f.dos.file_facts("A.DAT", found), 0);
+    bool looked = false, done = false;
+    f.host.beforeCall = [&](const std::string& op, const std::string& at) {
+      if (done) return;
+      bool now = c.afterTheLook ? looked : op == "remove" && at == aside;
+      looked = looked || (op == "stat" && at == "/c/A.DAT");
+      if (!now) return;
+      done = true;
+      f.host.erase("/c/A.DAT");
+      f.host.add_file("/c/A.DAT", "another", c.writable);
+    };
+    EXPECT_EQ(c.withFound ? f.dos.remove_if_still("A.DAT", found) : f.dos.remove("A.DAT"),
+              c.expected);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(f.host.content("/c/A.DAT"), "another");
+    EXPECT_FALSE(f.host.has(aside));
+    EXPECT_EQ(f.dos.exists("A.DAT"), 0);
+  }
+}
+
 // A moved source goes only once what stands at its name proves to be the
 // copy's file: by its bytes, as a network share's identities prove nothing
 // (another client's file may come back under the same node number).
@@ -626,6 +667,10 @@ TEST(DosLongNames, FindsATypedComponentThatNamesAHostEntry) {
        std::nullopt},
       {"below a missing directory nothing is held", "NOSUCH\\longextension.text", std::nullopt},
       {"a path above the root names nothing", "..\\C\\report_final.txt", std::nullopt},
+      {"a name with a colon is none, whatever the host holds", "REPORT_FINAL.TXT:ZONE.IDENTIFIER",
+       std::nullopt},
+      {"a folder with a colon on the way", "d:\\Archive2024:X\\X.DAT", std::nullopt},
+      {"a pattern with a colon", "report_final*:*", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
@@ -635,6 +680,9 @@ TEST(DosLongNames, FindsATypedComponentThatNamesAHostEntry) {
     f.host.add_file("/c/notes.text");
     f.host.add_file("/c/sub/LongExtension.Text");
     f.host.add_directory("/d/archive2024");
+    // What a host stat finds at such a name on Windows, a stream of the file.
+    f.host.add_file("/c/report_final.txt:Zone.Identifier");
+    f.host.add_directory("/d/archive2024:x");
     f.host.map_drive('D', "/d");
     EXPECT_EQ(f.dos.uncut_host_component(c.path), c.expected);
   }
@@ -691,6 +739,52 @@ TEST(DosCaseFolding, NamesEntriesByTheirOwnSpelling) {
     f.host.foldsCase = c.foldsCase;
     for (const auto& file : c.files) f.host.add_file(file, "x");
     EXPECT_EQ(f.dos.host_path(c.path), c.expected);
+  }
+}
+
+// A ':' after the drive prefix never reaches the host, where on Windows it
+// would name a stream of a file: each service refuses such a path as it
+// refuses any invalid name.
+TEST(DosNames, NoHostCallCarriesAColonAfterTheDrive) {
+  struct Case {
+    const char* description;
+    std::function<int(HostDos&)> call;  // 0 when the service did what was asked
+  } cases[] = {
+      {"a search",
+       [](HostDos& d) {
+         SearchRecord r;
+         return d.find_first("X.DAT:S*", r);
+       }},
+      {"a long typed name",
+       [](HostDos& d) { return d.uncut_host_component("X.DAT:ZONE.IDENTIFIER") ? 0 : -1; }},
+      {"a rename's new name", [](HostDos& d) { return d.rename("X.DAT", "X.DAT:S"); }},
+      {"a rename into a folder with a colon",
+       [](HostDos& d) { return d.rename("X.DAT", "C:SUB:S\\X.000"); }},
+      {"a copy's new name",
+       [](HostDos& d) {
+         return d.copy_file("X.DAT", "SUB\\A:B.000").outcome == CopyOutcome::Copied ? 0 : -1;
+       }},
+      {"a removal", [](HostDos& d) { return d.remove("X.DAT:S"); }},
+      {"a folder made", [](HostDos& d) { return d.make_directory("SUB\\A:B"); }},
+      {"the facts of a file",
+       [](HostDos& d) {
+         FileFacts facts;
+         return d.file_facts("X.DAT:S", facts);
+       }},
+      {"a look for an entry", [](HostDos& d) { return d.exists("SUB\\X.DAT:S"); }},
+      {"a host path", [](HostDos& d) { return d.host_path("X.DAT:S") ? 0 : -1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Fixture f;
+    f.host.add_file("/c/X.DAT", "x");
+    f.host.add_file("/c/X.DAT:ZONE.IDENTIFIER", "what a stream would answer");
+    f.host.add_directory("/c/SUB");
+    f.host.calls.clear();
+    EXPECT_NE(c.call(f.dos), 0);
+    for (const std::string& call : f.host.calls)
+      EXPECT_EQ(call.find(':'), std::string::npos) << call;
+    EXPECT_EQ(f.host.content("/c/X.DAT"), "x");
   }
 }
 

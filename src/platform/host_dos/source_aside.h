@@ -16,9 +16,11 @@ namespace platform {
 // DOS view never shows) and found there to be the file meant: the rename
 // within one folder is atomic on every server, so a file another client puts
 // at the name meanwhile lands there and is never touched. What was set aside
-// is removed once it proves to be the file, or put back under its name. Two
-// steps take this way: a move's source (checked by its bytes against the
-// copy) and the undo's removal of a file a run made (checked by identity).
+// is removed once it proves to be the file, or put back under its name. Every
+// removal takes this way: a move's source (checked by its bytes against the
+// copy), the DOS delete (checked as a writable file and, for a file found
+// before, by its identity) and the undo's removal of a file a run made
+// (checked by identity).
 
 // The private name for `hostName` in the process of that tag.
 std::string aside_name(const std::string& processTag, const std::string& hostName);

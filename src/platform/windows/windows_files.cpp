@@ -52,12 +52,51 @@ long read_block(HANDLE handle, char* buffer, DWORD size) {
   return static_cast<long>(done);
 }
 
+// Every writer of the file holds this byte's lock while it writes a record,
+// so that records from several runs never interleave. It lies far past any
+// data: a lock on Windows also bars reads of its range, and a reader of the
+// journal must never wait for it.
+constexpr DWORD recordLockHigh = 0x7fffffff, recordLockLow = 0;
+
+class RecordLock {
+ public:
+  explicit RecordLock(HANDLE handle) : handle_(handle) {
+    held_ = LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, place()) != 0;
+  }
+  ~RecordLock() {
+    if (held_) UnlockFileEx(handle_, 0, 1, 0, place());
+  }
+  RecordLock(const RecordLock&) = delete;
+  RecordLock& operator=(const RecordLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  OVERLAPPED* place() {
+    overlapped_ = OVERLAPPED{};
+    overlapped_.Offset = recordLockLow;
+    overlapped_.OffsetHigh = recordLockHigh;
+    return &overlapped_;
+  }
+  HANDLE handle_;
+  OVERLAPPED overlapped_{};
+  bool held_ = false;
+};
+
 class WindowsAppendFile : public AppendFile {
  public:
   explicit WindowsAppendFile(HANDLE handle) : handle_(handle) {}
   int append(std::string_view text) override {
+    if (write_record(text) != 0) return -1;
+    return FlushFileBuffers(handle_.get()) ? 0 : -1;
+  }
+
+ private:
+  // At the end as it is once the lock is held: another run may have added
+  // its records since this one last wrote.
+  int write_record(std::string_view text) {
+    RecordLock lock(handle_.get());
     LARGE_INTEGER end{};
-    if (!SetFilePointerEx(handle_.get(), end, nullptr, FILE_END)) return -1;
+    if (!lock.held() || !SetFilePointerEx(handle_.get(), end, nullptr, FILE_END)) return -1;
     while (!text.empty()) {
       DWORD written = 0;
       auto count = static_cast<DWORD>(std::min<std::size_t>(text.size(), blockBytes));
@@ -65,10 +104,9 @@ class WindowsAppendFile : public AppendFile {
         return -1;
       text.remove_prefix(written);
     }
-    return FlushFileBuffers(handle_.get()) ? 0 : -1;
+    return 0;
   }
 
- private:
   Handle handle_;
 };
 
@@ -101,11 +139,14 @@ int WindowsHost::read_file_at(const std::string& path, std::string& bytes) {
   }
 }
 
-// Open for writing, as FlushFileBuffers asks, and each piece written at the
-// end; the handle is not inherited by the interpreter the run starts.
+// Open for writing, as FlushFileBuffers asks, and shared with other writers:
+// several runs may append to one journal at once, each record whole under
+// the record lock. The handle is not inherited by the interpreter the run
+// starts.
 std::unique_ptr<AppendFile> WindowsHost::open_append_at(const std::string& path) {
-  HANDLE handle = CreateFileA(windows_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle =
+      CreateFileA(windows_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   if (!is_regular(handle)) {
     CloseHandle(handle);
