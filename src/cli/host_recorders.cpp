@@ -101,7 +101,6 @@ int HostRecorders::run_recorded(CommandLine& line, platform::DosServices& dos,
   journal::OpenJournal journal = journal::open_journal(files_, *options.journal, out);
   if (!journal.file) return journalFailedStatus;
   journal::JournalWatcher watcher(journal, *options.journal, dos, out);
-  if (options.verifyContent) watcher.record_content_verified();
   int status = watched(line, dos, out, &watcher);
   return status == 0 && watcher.failed() ? journalFailedStatus : status;
 }

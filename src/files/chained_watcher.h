@@ -18,8 +18,12 @@ class ChainedWatcher : public TransferWatcher {
     if (inner_) inner_->finished(transfer, end);
   }
   bool tells_each_transfer() const override { return inner_ && inner_->tells_each_transfer(); }
-  int check_copy(FileJob& job, const std::string& source, const std::string& copy) override {
-    return inner_ ? inner_->check_copy(job, source, copy) : 0;
+  int check_copy(FileJob& job, Transfer& transfer) override {
+    return inner_ ? inner_->check_copy(job, transfer) : 0;
+  }
+  bool checks_move_content() const override { return inner_ && inner_->checks_move_content(); }
+  void copy_differs(FileJob& job, const Transfer& transfer) override {
+    if (inner_) inner_->copy_differs(job, transfer);
   }
   bool takes_over(FileJob& job, const SourceFile& file, const std::string& sourcePath) override {
     return inner_ && inner_->takes_over(job, file, sourcePath);

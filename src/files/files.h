@@ -49,6 +49,9 @@ struct Transfer {
   // Set when the destination was taken by someone else after it was chosen
   // and the naming mode has other names to try: nothing was done.
   bool nameTaken = false;
+  // Set once the copy's bytes were compared with the source's as a check of
+  // its content (a move's comparison as its source is set aside counts).
+  bool contentCompared = false;
 };
 
 // How a transfer ended.
@@ -79,7 +82,15 @@ class TransferWatcher {
   // Checks a copy just made and verified to be there, before a move deletes
   // its source: 0 when it may stand, else nonzero after its messages, the
   // copy then gone where it could be removed.
-  virtual int check_copy(FileJob&, const std::string&, const std::string&) { return 0; }
+  virtual int check_copy(FileJob&, Transfer&) { return 0; }
+  // Whether a move's own comparison of its source, set aside, with the copy
+  // is to be the check of the copy's content: the copy is then read afresh
+  // from storage, and a copy found to differ from the unchanged source is
+  // handed to copy_differs, after which the move ends with no new file.
+  virtual bool checks_move_content() const { return false; }
+  // Tells of a move's copy whose bytes differ from its unchanged source, the
+  // source kept, and removes the copy while it is still the one made.
+  virtual void copy_differs(FileJob&, const Transfer&) {}
   // Whether the watcher deals with a found file itself, before it is named:
   // passes over it, or names and transfers it in its own way.
   virtual bool takes_over(FileJob&, const SourceFile&, const std::string&) { return false; }

@@ -162,30 +162,42 @@ void tell_what_was_not_kept(FileJob& job, const std::string& destination, const 
 // while it is still that copy), so that reruns never pile up copies. A copy
 // whose source changed or was replaced stays: it may be all that is left of
 // the file as it was.
-int refuse_delete(FileJob& job, const std::string& source, const std::string& destination,
-                  const Comparison& now) {
+void refuse_delete(FileJob& job, const std::string& source, const std::string& destination,
+                   const Comparison& now) {
   job.out.write(platform::fill(now.mismatch, {source, destination}));
   if (copy_at_fault(now.mismatch) && job.dos.remove_if_still(destination, now.copy) == 0)
     job.out.write(platform::fill(copyRemoved, {destination}));
   job.out.write(platform::fill(deleteNotTried, {source}));
-  return -1;
 }
 
-int remove_source(FileJob& job, const std::string& source, const std::string& destination,
-                  const platform::FileFacts* found) {
+// The move's comparison is the content check when the watcher makes it one:
+// a copy whose bytes differ from the unchanged source is then the check's to
+// tell and remove, and the move leaves no new file.
+TransferEnd remove_source(FileJob& job, Transfer& transfer, const platform::FileFacts* found) {
+  const std::string& source = transfer.source;
+  const std::string& destination = transfer.destination;
   std::string keptAt;
   int code = 0;
-  switch (job.dos.remove_copied_source(source, destination, found, keptAt, code)) {
+  platform::CopyComparison comparison;
+  comparison.afresh = job.watcher && job.watcher->checks_move_content();
+  platform::SourceRemoval removal =
+      job.dos.remove_copied_source(source, destination, found, keptAt, code, comparison);
+  transfer.contentCompared = comparison.afresh && comparison.withSource;
+  switch (removal) {
     case platform::SourceRemoval::Removed:
-      return 0;
+      return TransferEnd::Done;
     case platform::SourceRemoval::NotTheCopied:
       job.out.write(platform::fill(sourceReplaced, {source, destination}));
       job.out.write(platform::fill(deleteNotTried, {source}));
-      return -1;
+      return TransferEnd::SourceKept;
     case platform::SourceRemoval::CopyDiffers:
+      if (comparison.afresh) {
+        job.watcher->copy_differs(job, transfer);
+        return TransferEnd::NotMade;
+      }
       job.out.write(platform::fill(copyBytesDiffer, {source, destination}));
       job.out.write(platform::fill(deleteNotTried, {source}));
-      return -1;
+      return TransferEnd::SourceKept;
     case platform::SourceRemoval::LeftAside:
       job.out.write(platform::fill(sourceLeftAside, {source, destination, keptAt}));
       break;
@@ -193,7 +205,7 @@ int remove_source(FileJob& job, const std::string& source, const std::string& de
       break;
   }
   job.out.write(platform::fill(deleteFailed, {source, std::to_string(code)}));
-  return code != 0 ? code : -1;
+  return TransferEnd::SourceKept;
 }
 
 // The copy reaches stable storage before the source goes, so that a power
@@ -203,23 +215,27 @@ int remove_source(FileJob& job, const std::string& source, const std::string& de
 // time (and a flush that failed because the copy went is reported as the
 // copy gone). The source is then removed without trusting any look by name:
 // see remove_copied_source.
-int delete_step(FileJob& job, const std::string& source, const std::string& destination,
-                const platform::FileFacts* found) {
+TransferEnd delete_step(FileJob& job, Transfer& transfer, const platform::FileFacts* found) {
+  const std::string& source = transfer.source;
+  const std::string& destination = transfer.destination;
   int flushed = job.dos.flush_to_storage(destination);
   Comparison now = compare_now(job, source, destination, found);
   if (now.mismatch.empty() && flushed != 0) {
     job.out.write(platform::fill(flushFailed, {destination, std::to_string(flushed), source}));
-    return flushed;
+    return TransferEnd::SourceKept;
   }
-  if (!now.mismatch.empty()) return refuse_delete(job, source, destination, now);
+  if (!now.mismatch.empty()) {
+    refuse_delete(job, source, destination, now);
+    return TransferEnd::SourceKept;
+  }
   tell_what_was_not_kept(job, destination, now);
-  return remove_source(job, source, destination, found);
+  return remove_source(job, transfer, found);
 }
 
 // COPY, then the watcher's own check of the copy the copy step has just seen.
-int copy_and_check(FileJob& job, const std::string& source, const std::string& destination) {
-  int status = copy_step(job, source, destination);
-  if (status == 0 && job.watcher) status = job.watcher->check_copy(job, source, destination);
+int copy_and_check(FileJob& job, Transfer& transfer) {
+  int status = copy_step(job, transfer.source, transfer.destination);
+  if (status == 0 && job.watcher) status = job.watcher->check_copy(job, transfer);
   return status;
 }
 
@@ -227,15 +243,12 @@ int copy_and_check(FileJob& job, const std::string& source, const std::string& d
 // copy step has just seen the copy, so its existence is not asked again. A
 // copy made whose source stays is SourceKept.
 TransferEnd move_by_copy(FileJob& job, Transfer& transfer) {
-  const std::string& source = transfer.source;
-  const std::string& destination = transfer.destination;
   platform::FileFacts found;
-  bool known = job.dos.file_facts(source, found) == 0;
-  int status = copy_and_check(job, source, destination);
+  bool known = job.dos.file_facts(transfer.source, found) == 0;
+  int status = copy_and_check(job, transfer);
   transfer.nameTaken = status == nameTakenMeanwhile;
   if (status != 0) return TransferEnd::NotMade;
-  status = delete_step(job, source, destination, known ? &found : nullptr);
-  return status == 0 ? TransferEnd::Done : TransferEnd::SourceKept;
+  return delete_step(job, transfer, known ? &found : nullptr);
 }
 
 TransferMethod method_of(const FileJob& job, bool sameDrive) {
@@ -249,7 +262,7 @@ TransferMethod method_of(const FileJob& job, bool sameDrive) {
   const std::string& source = transfer.source;
   const std::string& destination = transfer.destination;
   if (transfer.method == TransferMethod::Copy) {
-    int status = copy_and_check(job, source, destination);
+    int status = copy_and_check(job, transfer);
     transfer.nameTaken = status == nameTakenMeanwhile;
     return status == 0 ? TransferEnd::Done : TransferEnd::NotMade;
   }

@@ -151,8 +151,9 @@ bool JournalWatcher::starting(const files::Transfer& transfer) {
 // a run killed from here on leaves a journal naming the copy, by which the
 // undo takes the move back. A copy that cannot be recorded goes again (only
 // while it is still that copy) and the source stays.
-int JournalWatcher::check_copy(files::FileJob&, const std::string&, const std::string& copy) {
+int JournalWatcher::check_copy(files::FileJob&, files::Transfer& transfer) {
   if (begun_.method == "copy") return 0;
+  const std::string& copy = transfer.destination;
   Record record = begun_;
   record.kind = RecordKind::Copied;
   record.method = "move";
@@ -176,7 +177,7 @@ void JournalWatcher::finished(const files::Transfer& transfer, files::TransferEn
   // The names as they stood before the transfer: the source's may be gone.
   record.from = begun_.from;
   record.to = begun_.to;
-  record.contentVerified = contentVerified_ && transfer.method != files::TransferMethod::Rename;
+  record.contentVerified = transfer.contentCompared;
   record.outcome = end == files::TransferEnd::Done      ? Outcome::Done
                    : end == files::TransferEnd::NotMade ? Outcome::NotMade
                                                         : Outcome::SourceKept;

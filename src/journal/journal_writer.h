@@ -50,10 +50,8 @@ class JournalWatcher : public files::TransferWatcher {
   void finished(const files::Transfer& transfer, files::TransferEnd end) override;
   // A Folder record, so that the undo can remove the folder again.
   void made_folder(files::FileJob& job, const std::string& folder) override;
-  int check_copy(files::FileJob& job, const std::string& source, const std::string& copy) override;
+  int check_copy(files::FileJob& job, files::Transfer& transfer) override;
   bool failed() const { return failed_; }
-  // Each copy's and move's End record then says that its bytes were compared.
-  void record_content_verified() { contentVerified_ = true; }
 
  private:
   bool write(const std::string& line);
@@ -64,7 +62,6 @@ class JournalWatcher : public files::TransferWatcher {
   platform::DosServices& dos_;
   platform::Output& out_;
   bool failed_ = false;
-  bool contentVerified_ = false;
   std::string run_;
   std::uint64_t sequence_ = 0;
   Record begun_;

@@ -84,6 +84,16 @@ enum class SourceRemoval {
   CopyDiffers,   // the source is the file found, but the copy no longer holds its bytes
 };
 
+// How a move's source, once set aside, is compared with its copy.
+struct CopyComparison {
+  // Asked: read the copy afresh from storage, its cached pages dropped first
+  // where the host lets them be (best effort), as a check of its content.
+  bool afresh = false;
+  // Told: the copy's bytes were compared with the source's (found the same,
+  // or found to differ from the unchanged source).
+  bool withSource = false;
+};
+
 // The DOS services the program needs: drives, paths, 8.3 names, the name
 // rules, the live directory walk, the interpreter, the environment. Each
 // platform gives its own: a DOS view over a host's file system, or DOS itself.
@@ -120,12 +130,13 @@ class DosServices {
   // is the source as it was before the copy, when known. `code` is 0 or the
   // DOS error code of why the source stays; on LeftAside, `keptAt` says where
   // the file at the source's name was kept. Where one process alone writes a
-  // drive, removing the unchanged file is enough.
+  // drive, removing the unchanged file is enough, and nothing is compared.
   virtual SourceRemoval remove_copied_source(std::string_view source, std::string_view copy,
-                                             const FileFacts* found, std::string& keptAt,
-                                             int& code) {
+                                             const FileFacts* found, std::string& keptAt, int& code,
+                                             CopyComparison& comparison) {
     (void)copy;
     (void)keptAt;
+    (void)comparison;
     code = found ? remove_if_still(source, *found) : remove(source);
     return code == 0 ? SourceRemoval::Removed : SourceRemoval::Failed;
   }

@@ -70,6 +70,7 @@ void FakeHost::rewrite_file(const std::string& path, const std::string& content)
   if (it == nodes_.end() || it->second.kind != EntryKind::File) return;
   it->second.content = content;
   it->second.modified = ++clock_;
+  it->second.cached = true;
   touch(it->first);
 }
 
@@ -395,10 +396,17 @@ int FakeHost::copy_file_no_replace(HostDir fromDir, const std::string& from, Hos
   if (it->second.kind != EntryKind::File) return EISDIR;
   if (nodes_.count(t)) return EEXIST;
   if (!is_directory(parent_of(t))) return ENOENT;
+  note_read(it->second);
   Node copy{EntryKind::File, it->second.content, true, 0, 0};
   copy.modified = it->second.modified;
   put(t, copy);
   return 0;
+}
+
+void FakeHost::note_read(Node& node) {
+  ++reads[node.identity];
+  if (!node.cached) ++readsFromStorage[node.identity];
+  node.cached = true;
 }
 
 int FakeHost::same_contents(HostDir firstDir, const std::string& first, HostDir secondDir,
@@ -406,12 +414,20 @@ int FakeHost::same_contents(HostDir firstDir, const std::string& first, HostDir 
   auto a = nodes_.find(entry_path(firstDir, first)), b = nodes_.find(entry_path(secondDir, second));
   if (a == nodes_.end() || b == nodes_.end()) return -1;
   if (a->second.kind != EntryKind::File || b->second.kind != EntryKind::File) return -1;
+  note_read(a->second);
+  note_read(b->second);
   return a->second.content == b->second.content ? 0 : -1;
+}
+
+void FakeHost::drop_cached_pages(HostDir dir, const std::string& name) {
+  auto it = nodes_.find(entry_path(dir, name));
+  if (it != nodes_.end()) it->second.cached = false;
 }
 
 int FakeHost::read_file(HostDir dir, const std::string& name, std::string& bytes) {
   auto it = nodes_.find(entry_path(dir, name));
   if (it == nodes_.end() || it->second.kind != EntryKind::File) return -1;
+  note_read(it->second);
   bytes = it->second.content;
   return 0;
 }

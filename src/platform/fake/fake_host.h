@@ -95,6 +95,12 @@ class FakeHost : public Host {
   // Plays a host that folds case as exFAT and FAT do: a stat or an open finds
   // an entry under any spelling of its name.
   bool foldsCase = false;
+  // How often each file (by identity) was read whole: the source of a copy,
+  // either side of a comparison, a read_file. Those of them that came from
+  // storage: the first read after drop_cached_pages (a file is in the cache
+  // from its making and from each read).
+  std::map<std::uint64_t, int> reads;
+  std::map<std::uint64_t, int> readsFromStorage;
 
   HostDir open_root(const std::string& path) override;
   HostDir open_directory(HostDir parent, const std::string& name) override;
@@ -117,6 +123,7 @@ class FakeHost : public Host {
                            const std::string& to) override;
   int same_contents(HostDir firstDir, const std::string& first, HostDir secondDir,
                     const std::string& second) override;
+  void drop_cached_pages(HostDir dir, const std::string& name) override;
   int read_file(HostDir dir, const std::string& name, std::string& bytes) override;
   int read_part(HostDir dir, const std::string& name, std::uint64_t offset, std::size_t length,
                 std::string& bytes) override;
@@ -156,6 +163,7 @@ class FakeHost : public Host {
     std::uint32_t permissions = 0644;
     // 0 until rewrite_file gives new content; a copy keeps its source's.
     std::int64_t modified = 0;
+    bool cached = true;  // its pages are in the host's cache
   };
   // An open directory: its path, which follows a rename of the directory,
   // and its identity, so that one removed or replaced is not taken for the
@@ -176,6 +184,7 @@ class FakeHost : public Host {
   // Logs the call and tells whether it is to fail (1), pretend (2) or run (0).
   int begin(FakeOp op, const std::string& path, const std::string& second = "");
   int failure_code(FakeOp op) const;
+  void note_read(Node& node);
   void touch(const std::string& path);  // stamps the parent directory of a changed entry
   void put(const std::string& path, Node node);
   std::vector<std::string> children(const std::string& dir) const;

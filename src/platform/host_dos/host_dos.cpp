@@ -494,8 +494,8 @@ int HostDos::State::removable_entry(HostDir dir, const std::string& name, const 
 }
 
 SourceRemoval HostDos::remove_copied_source(std::string_view source, std::string_view copy,
-                                            const FileFacts* found, std::string& keptAt,
-                                            int& code) {
+                                            const FileFacts* found, std::string& keptAt, int& code,
+                                            CopyComparison& comparison) {
   State& s = begin_service();
   Target target;
   std::string dosName, hostName;
@@ -509,8 +509,9 @@ SourceRemoval HostDos::remove_copied_source(std::string_view source, std::string
       remove_through_aside(s.files, s.system, dir, hostName, [&](const std::string& aside) {
         s.cache.index(target.dirId).remove(dosName);
         s.cache.note_own_change(target.dirId);
-        bool same = aside_holds_copy(dir, aside, copy, found);
+        bool same = aside_holds_copy(dir, aside, copy, found, comparison.afresh);
         copyChanged = !same && found && aside_is_found(s.files, dir, aside, *found);
+        comparison.withSource = same || copyChanged;
         return same;
       });
   code = removal.wasTheFile || removal.end == AsideEnd::NotSetAside ? removal.code
@@ -534,13 +535,16 @@ SourceRemoval HostDos::remove_copied_source(std::string_view source, std::string
 }
 
 // Within the service that set the file aside, so that `dir` is still open.
+// Read afresh, the copy's pages are dropped first: the caller has flushed it,
+// and the host drops only pages already written.
 bool HostDos::aside_holds_copy(HostDir dir, const std::string& aside, std::string_view copy,
-                               const FileFacts* found) {
+                               const FileFacts* found, bool afresh) {
   DosLocation made;
   if (locate_in_service(copy, made) != 0 || !made.exists) return false;
   HostDir copyDir = state_->cache.handle(made.directoryId);
-  return copyDir != noHostDir &&
-         aside_is_copy(state_->files, dir, aside, copyDir, made.hostName, found ? found->size : -1);
+  if (copyDir == noHostDir) return false;
+  if (afresh) state_->files.drop_cached_pages(copyDir, made.hostName);
+  return aside_is_copy(state_->files, dir, aside, copyDir, made.hostName, found ? found->size : -1);
 }
 
 int HostDos::current_drive() {

@@ -58,8 +58,8 @@ class HostDos : public DosServices {
   // The source is moved aside, compared byte for byte with the copy, then
   // removed or put back (see source_aside.h).
   SourceRemoval remove_copied_source(std::string_view source, std::string_view copy,
-                                     const FileFacts* found, std::string& keptAt,
-                                     int& code) override;
+                                     const FileFacts* found, std::string& keptAt, int& code,
+                                     CopyComparison& comparison) override;
   // The parent reached from the drive's root as every service reaches it,
   // the folder made inside its open handle.
   int make_directory(std::string_view path) override;
@@ -105,7 +105,7 @@ class HostDos : public DosServices {
   int locate_in_service(std::string_view path, DosLocation& where);
   CopyResult copy_in_service(std::string_view from, std::string_view to);
   bool aside_holds_copy(HostDir dir, const std::string& aside, std::string_view copy,
-                        const FileFacts* found);
+                        const FileFacts* found, bool afresh);
   std::unique_ptr<State> state_;
 };
 

@@ -489,7 +489,7 @@ struct CopiedSourceFixture : Fixture {
     };
   }
   SourceRemoval remove() {
-    return dos.remove_copied_source("A.DAT", "D:\\A.000", &found, keptAt, code);
+    return dos.remove_copied_source("A.DAT", "D:\\A.000", &found, keptAt, code, comparison);
   }
   std::vector<std::string> hidden_names() {
     std::vector<std::string> names;
@@ -499,6 +499,7 @@ struct CopiedSourceFixture : Fixture {
   }
   FileFacts found;
   bool file_facts_ok = false;
+  CopyComparison comparison;
   std::string keptAt;
   int code = -1;
 };
