@@ -177,5 +177,61 @@ TEST(VerifyContent, TellsOfComparedBytesOnly) {
   }
 }
 
+// A DOS view that removes a moved file's source as the services do by
+// default, for a platform where one process alone writes a drive.
+struct AloneOnTheDrive : platform::HostDos {
+  using HostDos::HostDos;
+  platform::SourceRemoval remove_copied_source(std::string_view source, std::string_view copy,
+                                               const platform::FileFacts* found,
+                                               std::string& keptAt, int& code,
+                                               platform::CopyComparison& comparison) override {
+    return DosServices::remove_copied_source(source, copy, found, keptAt, code, comparison);
+  }
+};
+
+// Where the services set nothing aside, the check asked of the move is made
+// by name before the source goes, the copy read from storage.
+TEST(VerifyContent, AMoveWithoutTheAsideComparisonIsCheckedAllTheSame) {
+  struct Case {
+    const char* description;
+    bool spoilCopy;
+    std::string out;
+    TransferEnd ended;
+  };
+  const Case cases[] = {
+      {"a sound copy", false, copied, TransferEnd::Done},
+      {"a copy gone bad", true,
+       copied +
+           "THIS.DAT was copied to D:THIS.000, but the bytes differ: the copy is removed and the "
+           "source is kept.\n"
+           "E009:- Copy of THIS.DAT to D:THIS.000 failed.\n",
+       TransferEnd::NotMade},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    VerifyFixture f;
+    AloneOnTheDrive alone{f.host, f.out};
+    FileJob job{f.options, f.namer, alone, f.out, &f.verify};
+    f.start();
+    std::uint64_t source = f.identity_of("THIS.DAT");
+    f.host.onRun = [&f, &c, run = f.host.onRun](const std::string& path,
+                                                const std::vector<std::string>& args) {
+      int status = run(path, args);
+      if (c.spoilCopy) f.host.corrupt_file("/d/THIS.000", "PAYLOAD");
+      return status;
+    };
+    transfer_file(job, "THIS.DAT", "D:THIS.000", false);
+    EXPECT_EQ(f.text(), c.out);
+    EXPECT_EQ(f.host.has("/c/THIS.DAT"), c.spoilCopy);
+    EXPECT_EQ(f.host.has("/d/THIS.000"), !c.spoilCopy);
+    EXPECT_EQ(f.recorder.ended, c.ended);
+    EXPECT_TRUE(f.recorder.contentCompared);
+    EXPECT_EQ(f.host.reads[source], 2);
+    if (!c.spoilCopy) {
+      EXPECT_EQ(f.host.readsFromStorage[f.identity_of("D:THIS.000")], 1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace files

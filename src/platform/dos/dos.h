@@ -130,13 +130,16 @@ class DosServices {
   // is the source as it was before the copy, when known. `code` is 0 or the
   // DOS error code of why the source stays; on LeftAside, `keptAt` says where
   // the file at the source's name was kept. Where one process alone writes a
-  // drive, removing the unchanged file is enough, and nothing is compared.
+  // drive, removing the unchanged file is enough; a comparison asked for is
+  // then made by name first, and a copy it cannot show to be the same is
+  // taken to differ.
   virtual SourceRemoval remove_copied_source(std::string_view source, std::string_view copy,
                                              const FileFacts* found, std::string& keptAt, int& code,
                                              CopyComparison& comparison) {
-    (void)copy;
     (void)keptAt;
-    (void)comparison;
+    code = 0;
+    comparison.withSource = comparison.afresh;
+    if (comparison.afresh && same_contents(source, copy) != 0) return SourceRemoval::CopyDiffers;
     code = found ? remove_if_still(source, *found) : remove(source);
     return code == 0 ? SourceRemoval::Removed : SourceRemoval::Failed;
   }

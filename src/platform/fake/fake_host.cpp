@@ -74,6 +74,11 @@ void FakeHost::rewrite_file(const std::string& path, const std::string& content)
   touch(it->first);
 }
 
+void FakeHost::corrupt_file(const std::string& path, const std::string& content) {
+  auto it = nodes_.find(clean(path));
+  if (it != nodes_.end() && it->second.kind == EntryKind::File) it->second.content = content;
+}
+
 void FakeHost::add_other(const std::string& path) {
   std::string p = clean(path);
   add_directory(parent_of(p));

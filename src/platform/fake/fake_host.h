@@ -54,6 +54,9 @@ class FakeHost : public Host {
   // file system shows a file another client put in its place; its
   // modification time moves on.
   void rewrite_file(const std::string& path, const std::string& content);
+  // New bytes for an existing file under its old identity and modification
+  // time, as storage that corrupted a file shows it.
+  void corrupt_file(const std::string& path, const std::string& content);
   void erase(const std::string& path);  // removes an entry (and what is below it), unlogged
   bool has(const std::string& path) const;
   std::string content(const std::string& path) const;
