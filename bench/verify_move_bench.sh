@@ -75,8 +75,10 @@ time_move() {
     end=$(now_us)
     us=$((end - start))
     local moved=("$work/d/OUT"/*) left=("$work/c/SRC"/*)
-    [ ${#moved[@]} = "$count" ] && [ ! -e "${left[0]}" ] ||
-        { echo "verify_move_bench.sh: not every file was moved: $dir $*" >&2; exit 1; }
+    if [ ${#moved[@]} != "$count" ] || [ -e "${left[0]}" ]; then
+        echo "verify_move_bench.sh: not every file was moved: $dir $*" >&2
+        exit 1
+    fi
 }
 
 # job NAME COUNT: every build's plain and checked move once a round, the
