@@ -59,6 +59,21 @@ std::string_view unusable(platform::HostFiles& files, const platform::HostPlace&
   return {};
 }
 
+// Gives the journal what it must be given first. A header goes in only while
+// the file is empty: of several runs that found it empty at once, one writes
+// it, and the others find it there and take the file as it is then.
+std::string_view started(platform::HostFiles& files, const platform::HostPlace& place,
+                         platform::AppendFile& file, std::string start) {
+  if (start == header_line()) {
+    int written = file.append_if_empty(start);
+    if (written < 0) return cannotStart;
+    if (written == 0) return {};
+    if (std::string_view why = unusable(files, place, start); !why.empty()) return why;
+  }
+  if (!start.empty() && file.append(start) != 0) return cannotStart;
+  return {};
+}
+
 }  // namespace
 
 void take_facts(Record& record, const platform::FileFacts& facts) {
@@ -106,8 +121,8 @@ OpenJournal open_journal(platform::HostFiles& files, const std::string& path,
     journal.file.reset();
     return journal;
   }
-  if (!start.empty() && journal.file->append(start) != 0) {
-    out.write(platform::fill(cannotStart, {path}));
+  if (std::string_view why = started(files, place, *journal.file, start); !why.empty()) {
+    out.write(platform::fill(why, {path}));
     journal.file.reset();
   }
   return journal;

@@ -100,6 +100,18 @@ class PosixAppendFile : public AppendFile {
     }
     return fsync(fd_.get()) == 0 ? 0 : -1;
   }
+  int append_if_empty(std::string_view first) override {
+    WholeFileLock lock(fd_.get());
+    struct stat st;
+    if (fstat(fd_.get(), &st) != 0) return -1;
+    if (st.st_size > 0) return 1;
+    std::size_t written = 0;
+    if (write_all(fd_.get(), first, written) != 0) {
+      if (written > 0) cut_off(written);
+      return -1;
+    }
+    return fsync(fd_.get()) == 0 ? 0 : -1;
+  }
 
  private:
   // With O_APPEND the offset is the end of the last write, this run's own.
