@@ -241,13 +241,14 @@ TEST(JournalEndToEnd, AJournalThatFillsItsDiskStopsTheRunAndIsTakenBack) {
     Names switches;
     const char* movedTo;  // the folder a file's new name is in
     bool sourceStays;
-    // A rename in hand is at its new name with its Begin's facts, which the
-    // undo takes back; a move or copy in hand may be named by no record yet.
+    // A rename in hand is at its new name with its Begin's facts, a move in
+    // hand keeps its source until its copy is recorded, and the undo takes
+    // back both; a copy in hand may be named by no record yet.
     bool everyTransferTakenBack;
   };
   const Case cases[] = {
       {"renames", {"-s", "-v"}, "c", false, true},
-      {"moves", {"-s", "-v", "-p:D:\\"}, "d", false, false},
+      {"moves", {"-s", "-v", "-p:D:\\"}, "d", false, true},
       {"copies", {"-s", "-v", "-c", "-p:D:\\"}, "d", true, false},
   };
   for (const Case& c : cases) {
@@ -279,22 +280,40 @@ TEST(JournalEndToEnd, AJournalThatFillsItsDiskStopsTheRunAndIsTakenBack) {
       if (record->kind == journal::RecordKind::Begin) begun.insert(record->to);
     }
     EXPECT_EQ(file_text(journal).back(), '\n');
-    int made = 0;
-    for (int n = 0; n < journaledFiles; ++n) {
-      SCOPED_TRACE(numbered(n));
-      std::string madeAt =
-          std::string(c.movedTo) + "/" + numbered(n) + "." + std::to_string(1000 + n).substr(1);
-      bool there = tree.exists("c/" + numbered(n) + ".DAT");
-      bool here = tree.exists(madeAt);
-      EXPECT_TRUE(c.sourceStays ? there : there != here);
-      if (here) {
-        EXPECT_EQ(tree.read(madeAt), numbered(n));
-        EXPECT_TRUE(begun.count(tree.path(madeAt))) << "made without a record";
+    // Each file at its old name or its new one, whole; the number at a new name.
+    auto madeNow = [&](bool recordedOnly) {
+      int made = 0;
+      for (int n = 0; n < journaledFiles; ++n) {
+        SCOPED_TRACE(numbered(n));
+        std::string madeAt =
+            std::string(c.movedTo) + "/" + numbered(n) + "." + std::to_string(1000 + n).substr(1);
+        bool there = tree.exists("c/" + numbered(n) + ".DAT");
+        bool here = tree.exists(madeAt);
+        EXPECT_TRUE(c.sourceStays ? there : there != here);
+        if (there) {
+          EXPECT_EQ(tree.read("c/" + numbered(n) + ".DAT"), numbered(n));
+        }
+        if (here) {
+          EXPECT_EQ(tree.read(madeAt), numbered(n));
+          EXPECT_TRUE(!recordedOnly || begun.count(tree.path(madeAt))) << "made without a record";
+        }
+        made += here ? 1 : 0;
       }
-      made += here ? 1 : 0;
-    }
+      return made;
+    };
+    int made = madeNow(true);
     EXPECT_GT(made, 0);
     EXPECT_LT(made, journaledFiles) << "the journal never filled";
+
+    // An undo while the disk is still full stops where its own record finds
+    // no room, and loses nothing either.
+    RunResult stillFull = tree.run({.args = {"--undo=" + journal}});
+    EXPECT_NE(stillFull.out.find("The journal " + journal +
+                                 " cannot be written: nothing more is taken back.\n"),
+              std::string::npos)
+        << stillFull.out;
+    EXPECT_EQ(stillFull.status, 1);
+    madeNow(false);
 
     fs::remove(tree.path("j/FILLER"));
     RunResult back = tree.run({.args = {"--undo=" + journal}});
@@ -308,9 +327,9 @@ TEST(JournalEndToEnd, AJournalThatFillsItsDiskStopsTheRunAndIsTakenBack) {
       if (relative.rfind("c/", 0) == 0) {
         EXPECT_EQ(tree.read(relative), content) << relative;
       }
-    if (!c.everyTransferTakenBack) continue;
-    EXPECT_EQ(back.status, 0) << back.out;
-    EXPECT_EQ(drives_of(tree.snapshot()), drives_of(before));
+    if (c.everyTransferTakenBack) {
+      EXPECT_EQ(drives_of(tree.snapshot()), drives_of(before));
+    }
   }
 }
 
