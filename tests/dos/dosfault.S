@@ -12,66 +12,20 @@
 #                      handler returns by IRET
 # The exit status is VORNIKAT.EXE's, or 253 when its critical-error handler
 # answered other than Fail, 254 when the helper itself failed.
-        .code16
-        .text
-        .globl  _start
-_start:
-        movw    $0x0FFE, %sp
-        movb    $0x4A, %ah
-        movw    $0x0100, %bx
-        int     $0x21                   # keep 4 KB, give the rest to the child
+        .include "exec.inc"
+        helper_start
         movb    0x82, %al
         movb    %al, .Lmode
-        movw    $0x3521, %ax
-        int     $0x21
-        movw    %bx, .Lold_dos
-        movw    %es, .Lold_dos + 2
-        pushw   %cs
-        popw    %es
-        movw    $0x2521, %ax
-        movw    $.Lhook, %dx
-        int     $0x21
-        # The child's tail: ours without the letter, its length where the letter was.
-        movb    0x80, %al
-        subb    $2, %al
-        movb    %al, 0x82
-        movw    %cs, %ax
-        movw    %ax, .Lblock + 4
-        movw    %ax, .Lblock + 8
-        movw    %ax, .Lblock + 12
-        movw    $.Lblock, %bx
-        movw    $.Lprogram, %dx
-        movw    %sp, %cs:.Lsaved_sp
-        movw    $0x4B00, %ax
-        int     $0x21
-        cli
-        movw    %cs, %si
-        movw    %si, %ss
-        movw    %cs:.Lsaved_sp, %sp
-        sti
-        movw    %si, %ds
-        movw    %si, %es
-        sbbw    %di, %di                # DI: -1 when EXEC failed
-        pushw   %ds
-        movw    .Lold_dos, %dx
-        movw    .Lold_dos + 2, %ax
-        movw    %ax, %ds
-        movw    $0x2521, %ax
-        int     $0x21
-        popw    %ds
-        testw   %di, %di
-        jnz     .Lfail
+        hook_vector 0x21, .Lold_dos, .Lhook
+        tail_without_letter
+        exec_program .Lprogram, 0x82
+        unhook_vector 0x21, .Lold_dos
+        jc      .Lfail
         cmpb    $0, .Lwrong_answer
         jne     .Lwrong
-        movb    $0x4D, %ah
-        int     $0x21
-        movb    $0x4C, %ah
-        int     $0x21
+        exit_with_status
 .Lwrong:
-        movw    $0x4CFD, %ax
-        int     $0x21
-.Lfail:
-        movw    $0x4CFE, %ax
+        movw    $0x4CFD, %ax            # 253: the handler's answer was not Fail
         int     $0x21
 
 # The INT 21h hook: DS, DX and every other register are the caller's.
@@ -155,9 +109,7 @@ _start:
 
         .data
 .Lprogram:      .asciz  "E:\\VORNIKAT.EXE"
-.Lsaved_sp:     .word   0
 .Lold_dos:      .word   0, 0
 .Lchecks:       .word   0
 .Lmode:         .byte   0
 .Lwrong_answer: .byte   0
-.Lblock:        .word   0, 0x82, 0, 0x5C, 0, 0x6C, 0

@@ -8,14 +8,8 @@
 # little for the run. All are given when it is assembled (--defsym), from the
 # program's link. The rest of the tail goes to VORNIKAT.EXE; the exit status
 # is its status.
-        .code16
-        .text
-        .globl  _start
-_start:
-        movw    $0x0FFE, %sp            # the stack inside the 4 KB kept below
-        movb    $0x4A, %ah
-        movw    $0x0100, %bx
-        int     $0x21
+        .include "exec.inc"
+        helper_start
         movw    $low_paragraphs, %di
         cmpb    $'H', 0x82
         jne     1f
@@ -32,34 +26,10 @@ _start:
         movb    $0x48, %ah
         int     $0x21                   # take all but the memory left for the child
         jc      .Lfail
-        # The child's tail: ours without the letter, its length where the letter was.
-        movb    0x80, %al
-        subb    $2, %al
-        movb    %al, 0x82
-        movw    %cs, %ax
-        movw    %ax, .Lblock + 4
-        movw    %ax, .Lblock + 8
-        movw    %ax, .Lblock + 12
-        movw    $.Lblock, %bx
-        movw    $.Lprogram, %dx
-        movw    %sp, %cs:.Lsaved_sp
-        movw    $0x4B00, %ax
-        int     $0x21
-        cli
-        movw    %cs, %si
-        movw    %si, %ss
-        movw    %cs:.Lsaved_sp, %sp
-        sti
-        movw    %si, %ds
-        movw    %si, %es
+        tail_without_letter
+        exec_program .Lprogram, 0x82
         jc      .Lfail
-        movb    $0x4D, %ah
-        int     $0x21
-        movb    $0x4C, %ah
-        int     $0x21
-.Lfail:
-        movw    $0x4CFE, %ax            # 254: the helper itself failed
-        int     $0x21
+        exit_with_status
 
 # For M: an environment of its own for the child, "PAD=" and pad_bytes
 # letters, in a block of its own; the child's copy of it fills its heap.
@@ -68,7 +38,7 @@ _start:
         movw    $(pad_bytes + 64) / 16, %bx
         int     $0x21
         jc      .Lfail
-        movw    %ax, .Lblock
+        movw    %ax, .Lblock            # the environment EXEC gives the child
         pushw   %es
         movw    %ax, %es
         xorw    %di, %di
@@ -84,5 +54,3 @@ _start:
 
         .data
 .Lprogram:      .asciz  "VORNIKAT.EXE"
-.Lsaved_sp:     .word   0
-.Lblock:        .word   0, 0x82, 0, 0x5C, 0, 0x6C, 0

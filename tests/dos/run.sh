@@ -197,12 +197,21 @@ compare_case() {
   if ! diff <(tree_of "$lin") <(tree_of "$dos") > "$dos.tree.diff"; then
     problems+=("files differ (< Linux, > DOS):"$'\n'"$(head -20 "$dos.tree.diff" | cut -c1-200 | sed 's/^/      /')")
   fi
-  if [ ${#problems[@]} -eq 0 ]; then
+  count_check "FAILED [$mode] ${descriptions[$i]}: ${argumentLines[$i]}" "${problems[@]}"
+}
+
+# A check with no problems passes; else it fails, and HEADING is printed
+# with one indented line a problem.
+#   count_check HEADING [PROBLEM...]
+count_check() {
+  local heading=$1
+  shift
+  if [ $# -eq 0 ]; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
-    echo "FAILED [$mode] ${descriptions[$i]}: ${argumentLines[$i]}"
-    printf '    %s\n' "${problems[@]}"
+    echo "$heading"
+    printf '    %s\n' "$@"
   fi
 }
 
@@ -308,10 +317,11 @@ low_memory_batch() {
   echo "call E:\\STATUS.BAT LOWM"
 }
 
-# A helper as DOS assembles it: tests/dos/NAME.S into E:\NAME.COM; the
-# assembler's own options (--defsym) may follow the name.
+# A helper as DOS assembles it: tests/dos/NAME.S into E:\NAME.COM, with
+# tests/dos on the include path for the macros the helpers share (exec.inc);
+# the assembler's own options (--defsym) may follow the name.
 helper() {
-  as --32 "${@:2}" -o "$work/$1.o" "$here/$1.S"
+  as --32 -I "$here" "${@:2}" -o "$work/$1.o" "$here/$1.S"
   ld -m elf_i386 -N -Ttext=0x100 -e _start --no-warn-rwx-segments -o "$work/$1.elf" "$work/$1.o"
   objcopy -O binary "$work/$1.elf" "$e/${1^^}.COM"
 }
@@ -355,13 +365,9 @@ check_break() {
     set -- $line
     cmp -s "$root/c/$2" "$root/c/$4" || problems+=("$4 is not a whole copy of $2")
   done < <(grep '^Processed ' "$out")
+  count_check "FAILED [folder] Ctrl-Break ($how) between two files:" "${problems[@]}"
   if [ ${#problems[@]} -eq 0 ]; then
-    passed=$((passed + 1))
     echo "[folder] Ctrl-Break ($how) ended the run after $copies of 500 copies"
-  else
-    failed=$((failed + 1))
-    echo "FAILED [folder] Ctrl-Break ($how) between two files:"
-    printf '    %s\n' "${problems[@]}"
   fi
 }
 
@@ -405,13 +411,7 @@ check_critical() {
     problems+=("the move to B: status $(tr -d '\r ' < "$e/OUT/CRIT2.RC" 2> /dev/null)")
   [ "$(tree_of "$root")" = "$(printf './c/\n./c/A.DAT=payload\n./d/')" ] ||
     problems+=("files after the move: $(tree_of "$root" | tr '\n' ' ')")
-  if [ ${#problems[@]} -eq 0 ]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED [folder] drive B not ready (INT 24h):"
-    printf '    %s\n' "${problems[@]}"
-  fi
+  count_check "FAILED [folder] drive B not ready (INT 24h):" "${problems[@]}"
 }
 
 check_low_memory() {
