@@ -63,7 +63,7 @@ int write_all(int fd, std::string_view text, std::size_t& written) {
 
 // An exclusive lock on the whole file for as long as it lives, taken by every
 // run that appends to it. Where the file system keeps no such locks, none is
-// held, and what needs it asks held().
+// held: each write still goes to the end (O_APPEND).
 class WholeFileLock {
  public:
   explicit WholeFileLock(int fd) : fd_(fd) {
@@ -92,28 +92,31 @@ class PosixAppendFile : public AppendFile {
  public:
   explicit PosixAppendFile(int fd) : fd_(fd) {}
   int append(std::string_view text) override {
-    WholeFileLock lock(fd_.get());
-    std::size_t written = 0;
-    if (write_all(fd_.get(), text, written) != 0) {
-      if (written > 0) cut_off(written);
-      return -1;
+    {
+      WholeFileLock lock(fd_.get());
+      if (write_whole(text) != 0) return -1;
     }
     return fsync(fd_.get()) == 0 ? 0 : -1;
   }
   int append_if_empty(std::string_view first) override {
-    WholeFileLock lock(fd_.get());
-    struct stat st;
-    if (fstat(fd_.get(), &st) != 0) return -1;
-    if (st.st_size > 0) return 1;
-    std::size_t written = 0;
-    if (write_all(fd_.get(), first, written) != 0) {
-      if (written > 0) cut_off(written);
-      return -1;
+    {
+      WholeFileLock lock(fd_.get());
+      struct stat st;
+      if (fstat(fd_.get(), &st) != 0) return -1;
+      if (st.st_size > 0) return 1;
+      if (write_whole(first) != 0) return -1;
     }
     return fsync(fd_.get()) == 0 ? 0 : -1;
   }
 
  private:
+  int write_whole(std::string_view text) {
+    std::size_t written = 0;
+    if (write_all(fd_.get(), text, written) == 0) return 0;
+    if (written > 0) cut_off(written);
+    return -1;
+  }
+
   // With O_APPEND the offset is the end of the last write, this run's own.
   void cut_off(std::size_t written) {
     off_t end = lseek(fd_.get(), 0, SEEK_CUR);
