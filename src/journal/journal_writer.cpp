@@ -74,6 +74,18 @@ std::string_view started(platform::HostFiles& files, const platform::HostPlace& 
   return {};
 }
 
+// A journal this run made and could give nothing goes again, only while it
+// is still that file and empty (the write it was refused may have moved its
+// time), so that nothing was changed indeed.
+void remove_if_still_empty(platform::HostFiles& files, const platform::HostPlace& place,
+                           const platform::HostStat& made) {
+  platform::HostStat now;
+  if (files.facts(place, now) != 0 || now.size != 0 || now.device != made.device ||
+      now.identity != made.identity)
+    return;
+  files.remove_if_same(place, now);
+}
+
 }  // namespace
 
 void take_facts(Record& record, const platform::FileFacts& facts) {
@@ -124,6 +136,7 @@ OpenJournal open_journal(platform::HostFiles& files, const std::string& path,
   if (std::string_view why = started(files, place, *journal.file, start); !why.empty()) {
     out.write(platform::fill(why, {path}));
     journal.file.reset();
+    if (!existed) remove_if_still_empty(files, place, journal.facts);
   }
   return journal;
 }

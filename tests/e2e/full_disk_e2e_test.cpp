@@ -333,6 +333,8 @@ TEST(JournalEndToEnd, AJournalThatFillsItsDiskStopsTheRunAndIsTakenBack) {
   }
 }
 
+// A new journal on a disk without room for its header: the run says so and
+// changes nothing, leaving no empty journal behind either.
 TEST(JournalEndToEnd, AJournalOnAFullDiskStartsNothing) {
   VORNIKAT_REQUIRE_POSIX_HOST(posixOnly);
   Tree tree;
@@ -347,6 +349,7 @@ TEST(JournalEndToEnd, AJournalOnAFullDiskStartsNothing) {
                        "changed.\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(tree.list("c"), Names{"A.DAT"});
+  EXPECT_EQ(everything_in(tree.path("j")), Names{"FILLER"}) << "the journal it made is left";
 }
 
 }  // namespace
