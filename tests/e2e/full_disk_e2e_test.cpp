@@ -129,6 +129,9 @@ TEST(TransferEndToEnd, AFullDriveRefusesTheCopyAndLeavesNothingBehind) {
   const std::string content(100000, 'b');
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
+#if defined(__SANITIZE_ADDRESS__)
+    if (c.hideProc) continue;  // the sanitizers' own checks read /proc
+#endif
     Tree tree;
     SmallFileSystem drive(tree, "d", "256k");
     VORNIKAT_REQUIRE_SMALL_FILE_SYSTEM(drive);
