@@ -59,6 +59,33 @@ std::string_view unusable(platform::HostFiles& files, const platform::HostPlace&
   return {};
 }
 
+// Gives the journal what it must be given first. A header goes in only while
+// the file is empty: of several runs that found it empty at once, one writes
+// it, and the others find it there and take the file as it is then.
+std::string_view started(platform::HostFiles& files, const platform::HostPlace& place,
+                         platform::AppendFile& file, std::string start) {
+  if (start == header_line()) {
+    int written = file.append_if_empty(start);
+    if (written < 0) return cannotStart;
+    if (written == 0) return {};
+    if (std::string_view why = unusable(files, place, start); !why.empty()) return why;
+  }
+  if (!start.empty() && file.append(start) != 0) return cannotStart;
+  return {};
+}
+
+// A journal this run made and could give nothing goes again, only while it
+// is still that file and empty (the write it was refused may have moved its
+// time), so that nothing was changed indeed.
+void remove_if_still_empty(platform::HostFiles& files, const platform::HostPlace& place,
+                           const platform::HostStat& made) {
+  platform::HostStat now;
+  if (files.facts(place, now) != 0 || now.size != 0 || now.device != made.device ||
+      now.identity != made.identity)
+    return;
+  files.remove_if_same(place, now);
+}
+
 }  // namespace
 
 void take_facts(Record& record, const platform::FileFacts& facts) {
@@ -106,9 +133,10 @@ OpenJournal open_journal(platform::HostFiles& files, const std::string& path,
     journal.file.reset();
     return journal;
   }
-  if (!start.empty() && journal.file->append(start) != 0) {
-    out.write(platform::fill(cannotStart, {path}));
+  if (std::string_view why = started(files, place, *journal.file, start); !why.empty()) {
+    out.write(platform::fill(why, {path}));
     journal.file.reset();
+    if (!existed) remove_if_still_empty(files, place, journal.facts);
   }
   return journal;
 }

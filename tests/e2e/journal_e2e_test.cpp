@@ -742,5 +742,99 @@ TEST(JournalEndToEnd, TwoRunsInterleavedInOneJournalAreBothTakenBack) {
   EXPECT_EQ(differences(timed_files(tree), before), "");
 }
 
+// Two real runs started at once with one journal, which neither finds there:
+// one renames its folder's files, the other moves its own to another drive.
+// The journal gets one header, every line after it is a whole record, each
+// run's records are all there (a Begin and an End for each file, a Copied
+// for each move), and one undo takes both runs back completely.
+TEST(JournalEndToEnd, TwoRunsAtOnceAppendingToOneJournalAreBothTakenBack) {
+  VORNIKAT_REQUIRE_POSIX_HOST("starts both runs from a POSIX shell");
+  constexpr int filesPerRun = 300;
+  Tree tree;
+  for (int i = 0; i < filesPerRun; ++i) {
+    std::string number = std::to_string(1000 + i).substr(1);
+    tree.file("c/P/F" + number + ".DAT", "p" + number);
+    tree.file("c/Q/G" + number + ".DAT", "q" + number);
+  }
+  tree.directory("d/OUT");
+  auto before = timed_files(tree);
+  const std::string program = VORNIKAT_BINARY, journal = tree.path(journalName);
+  const std::string script = "cd P && '" + program + "' '*.DAT' -s '--journal=" + journal +
+                             "' & cd Q && '" + program +
+                             "' '*.DAT' -s '-p:D:\\OUT' '--journal=" + journal + "' & wait";
+  RunResult runs =
+      tree.run({.args = {"-c", script}, .binary = "/bin/sh", .timeout = std::chrono::seconds(120)});
+  ASSERT_EQ(runs.status, 0) << runs.out << runs.err;
+  EXPECT_EQ(runs.out.find("E0"), std::string::npos) << runs.out;
+
+  auto lines = lines_of(read_file(journal));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front() + "\n", journal::header_line());
+  struct Counts {
+    int begins = 0, copies = 0, ends = 0;
+  };
+  std::map<std::string, Counts> byRun;
+  std::map<std::string, std::string> methodOf;
+  int turns = 0;
+  std::string last;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    auto record = journal::decode(lines[i]);
+    ASSERT_TRUE(record) << "line " << i + 1 << " is no whole record: " << lines[i];
+    Counts& counts = byRun[record->run];
+    if (record->kind == journal::RecordKind::Begin) ++counts.begins;
+    if (record->kind == journal::RecordKind::Copied) ++counts.copies;
+    if (record->kind == journal::RecordKind::End) {
+      ++counts.ends;
+      EXPECT_EQ(record->outcome, journal::Outcome::Done) << lines[i];
+    }
+    methodOf[record->run] = record->method;
+    turns += !last.empty() && last != record->run ? 1 : 0;
+    last = record->run;
+  }
+  ASSERT_EQ(byRun.size(), 2u);
+  for (const auto& [run, counts] : byRun) {
+    SCOPED_TRACE(methodOf[run]);
+    EXPECT_EQ(counts.begins, filesPerRun);
+    EXPECT_EQ(counts.ends, filesPerRun);
+    EXPECT_EQ(counts.copies, methodOf[run] == "move" ? filesPerRun : 0);
+  }
+  EXPECT_GT(turns, 1) << "the two runs did not write at the same time";
+
+  RunResult back = undo(tree);
+  EXPECT_EQ(back.status, 0) << back.out;
+  EXPECT_EQ(lines_of(back.out).size(), 2u * filesPerRun);
+  EXPECT_EQ(differences(timed_files(tree), before), "");
+}
+
+// Two runs started at once onto a journal neither finds: both may find it
+// empty, and one header alone goes in, above both runs' records, so that the
+// undo reads every line as the journal's. Started again and again, since
+// the two find the file empty together only now and then.
+TEST(JournalEndToEnd, TwoRunsStartingAJournalAtOnceWriteOneHeader) {
+  VORNIKAT_REQUIRE_POSIX_HOST("starts both runs from a POSIX shell");
+  Tree tree;
+  const std::string program = VORNIKAT_BINARY, journal = tree.path(journalName);
+  const std::string script = "cd P && '" + program + "' A.DAT -s '--journal=" + journal +
+                             "' & cd Q && '" + program + "' B.DAT -s '--journal=" + journal +
+                             "' & wait";
+  for (int attempt = 0; attempt < 60; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    fs::remove(journal);
+    tree.file("c/P/A.DAT", "alpha");
+    tree.file("c/Q/B.DAT", "beta");
+    auto before = timed_files(tree);
+    RunResult runs = tree.run({.args = {"-c", script}, .binary = "/bin/sh"});
+    ASSERT_EQ(runs.status, 0) << runs.out << runs.err;
+    auto lines = lines_of(read_file(journal));
+    ASSERT_EQ(lines.size(), 5u) << read_file(journal);
+    EXPECT_EQ(lines.front() + "\n", journal::header_line());
+    for (std::size_t i = 1; i < lines.size(); ++i)
+      ASSERT_TRUE(journal::decode(lines[i])) << "line " << i + 1 << ": " << lines[i];
+    RunResult back = undo(tree);
+    ASSERT_EQ(back.status, 0) << back.out;
+    ASSERT_EQ(differences(timed_files(tree), before), "");
+  }
+}
+
 }  // namespace
 }  // namespace e2e

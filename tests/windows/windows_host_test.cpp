@@ -330,6 +330,26 @@ TEST(WindowsHost, AppendsWholeRecordsFromTwoWritersOfOneFile) {
   EXPECT_EQ(whole[1], records);
 }
 
+// Two writers that both found a journal empty each offer its first line:
+// one alone puts it there, and the other is told the file holds something.
+TEST(WindowsHost, OfTwoWritersOfAnEmptyFileOneAloneWritesTheFirstLine) {
+  WindowsTree t;
+  WindowsHost host;
+  HostDir dir = host.open_root(t.root());
+  ASSERT_NE(dir, noHostDir);
+  std::unique_ptr<AppendFile> first = host.open_append(dir, "J.TXT");
+  std::unique_ptr<AppendFile> second = host.open_append(dir, "J.TXT");
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->append_if_empty("head\n"), 0);
+  EXPECT_EQ(second->append_if_empty("head\n"), 1);
+  EXPECT_EQ(second->append("record\n"), 0);
+  EXPECT_EQ(first->append_if_empty("head\n"), 1);
+  first.reset();
+  second.reset();
+  host.close_directory(dir);
+  EXPECT_EQ(t.read("J.TXT"), "head\nrecord\n");
+}
+
 // A folder is made and removed inside an open parent; one that holds
 // anything stays, and a name taken by a file is neither made nor removed.
 TEST(WindowsHost, MakesAndRemovesFolders) {

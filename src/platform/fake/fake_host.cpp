@@ -450,11 +450,14 @@ namespace {
 
 class FakeAppendFile : public AppendFile {
  public:
-  explicit FakeAppendFile(std::function<int(std::string_view)> add) : add_(std::move(add)) {}
+  FakeAppendFile(std::function<int(std::string_view)> add, std::function<bool()> empty)
+      : add_(std::move(add)), empty_(std::move(empty)) {}
   int append(std::string_view text) override { return add_(text); }
+  int append_if_empty(std::string_view first) override { return empty_() ? add_(first) : 1; }
 
  private:
   std::function<int(std::string_view)> add_;
+  std::function<bool()> empty_;
 };
 
 }  // namespace
@@ -466,12 +469,17 @@ std::unique_ptr<AppendFile> FakeHost::open_append(HostDir dir, const std::string
     put(p, Node{EntryKind::File, "", true, 0, 0});
   }
   if (nodes_[p].kind != EntryKind::File) return nullptr;
-  return std::make_unique<FakeAppendFile>([this, p](std::string_view text) {
-    auto it = nodes_.find(p);
-    if (it == nodes_.end()) return -1;
-    it->second.content.append(text);
-    return 0;
-  });
+  return std::make_unique<FakeAppendFile>(
+      [this, p](std::string_view text) {
+        auto it = nodes_.find(p);
+        if (it == nodes_.end()) return -1;
+        it->second.content.append(text);
+        return 0;
+      },
+      [this, p] {
+        auto it = nodes_.find(p);
+        return it != nodes_.end() && it->second.content.empty();
+      });
 }
 
 HostDate FakeHost::local_date() { return date_; }

@@ -55,6 +55,11 @@ class AppendFile {
  public:
   virtual ~AppendFile() = default;
   virtual int append(std::string_view text) = 0;
+  // Appends `first` only while the file is empty, checked and written under
+  // the same exclusion as append(), so that of several writers that found
+  // the file empty at once one alone puts it there: 0 when it was written,
+  // 1 when the file already held something, -1 when it cannot be written.
+  virtual int append_if_empty(std::string_view first) = 0;
 };
 
 // One entry of a directory listing, with its kind as stat() would give it.

@@ -1,5 +1,6 @@
 // Whole-file reads, comparisons and the append-only file, on file descriptors.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,24 +48,83 @@ ssize_t read_block(int fd, char* buffer, std::size_t size) {
   return static_cast<ssize_t>(done);
 }
 
-int write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return -1;
-    text.remove_prefix(static_cast<std::size_t>(written));
+// Writes until the text is out or the host refuses; what was written is
+// counted in `written` either way.
+int write_all(int fd, std::string_view text, std::size_t& written) {
+  written = 0;
+  while (written < text.size()) {
+    ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return -1;
+    written += static_cast<std::size_t>(n);
   }
   return 0;
 }
 
+// An exclusive lock on the whole file for as long as it lives, taken by every
+// run that appends to it. Where the file system keeps no such locks, none is
+// held: each write still goes to the end (O_APPEND).
+class WholeFileLock {
+ public:
+  explicit WholeFileLock(int fd) : fd_(fd) {
+    int status;
+    while ((status = flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    held_ = status == 0;
+  }
+  ~WholeFileLock() {
+    if (held_) flock(fd_, LOCK_UN);
+  }
+  WholeFileLock(const WholeFileLock&) = delete;
+  WholeFileLock& operator=(const WholeFileLock&) = delete;
+
+ private:
+  int fd_;
+  bool held_ = false;
+};
+
+// Each piece goes in whole or not at all: a disk with room for part of it
+// takes the part, which is cut off again, so that no line that follows, of
+// this run or of another appending at once, is joined to half a line. The
+// lock keeps other runs' pieces from coming between a piece's end and that
+// cut; without it, the part is cut only while nothing has come after it.
 class PosixAppendFile : public AppendFile {
  public:
   explicit PosixAppendFile(int fd) : fd_(fd) {}
   int append(std::string_view text) override {
-    return write_all(fd_.get(), text) == 0 && fsync(fd_.get()) == 0 ? 0 : -1;
+    {
+      WholeFileLock lock(fd_.get());
+      if (write_whole(text) != 0) return -1;
+    }
+    return fsync(fd_.get()) == 0 ? 0 : -1;
+  }
+  int append_if_empty(std::string_view first) override {
+    {
+      WholeFileLock lock(fd_.get());
+      struct stat st;
+      if (fstat(fd_.get(), &st) != 0) return -1;
+      if (st.st_size > 0) return 1;
+      if (write_whole(first) != 0) return -1;
+    }
+    return fsync(fd_.get()) == 0 ? 0 : -1;
   }
 
  private:
+  int write_whole(std::string_view text) {
+    std::size_t written = 0;
+    if (write_all(fd_.get(), text, written) == 0) return 0;
+    if (written > 0) cut_off(written);
+    return -1;
+  }
+
+  // With O_APPEND the offset is the end of the last write, this run's own.
+  void cut_off(std::size_t written) {
+    off_t end = lseek(fd_.get(), 0, SEEK_CUR);
+    struct stat st;
+    if (end < 0 || fstat(fd_.get(), &st) != 0 || st.st_size != end) return;
+    if (ftruncate(fd_.get(), end - static_cast<off_t>(written)) == 0) fsync(fd_.get());
+  }
+
   Descriptor fd_;
 };
 

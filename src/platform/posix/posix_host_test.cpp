@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,23 @@ TEST(PosixHost, RenameNeverReplaces) {
   EXPECT_EQ(host.rename_no_replace(root, "a", root, "c"), 0);
   EXPECT_FALSE(t.has("a"));
   EXPECT_EQ(t.content("c"), "a");
+  host.close_directory(root);
+}
+
+// Two writers that both found a journal empty each offer its first line:
+// one alone puts it there, and the other is told the file holds something.
+TEST(PosixHost, OfTwoWritersOfAnEmptyFileOneAloneWritesTheFirstLine) {
+  TempTree t;
+  PosixHost host("");
+  HostDir root = host.open_root(t.root());
+  std::unique_ptr<AppendFile> first = host.open_append(root, "J.TXT");
+  std::unique_ptr<AppendFile> second = host.open_append(root, "J.TXT");
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->append_if_empty("head\n"), 0);
+  EXPECT_EQ(second->append_if_empty("head\n"), 1);
+  EXPECT_EQ(second->append("record\n"), 0);
+  EXPECT_EQ(first->append_if_empty("head\n"), 1);
+  EXPECT_EQ(t.content("J.TXT"), "head\nrecord\n");
   host.close_directory(root);
 }
 

@@ -89,14 +89,28 @@ class WindowsAppendFile : public AppendFile {
     if (write_record(text) != 0) return -1;
     return FlushFileBuffers(handle_.get()) ? 0 : -1;
   }
+  int append_if_empty(std::string_view first) override {
+    {
+      RecordLock lock(handle_.get());
+      LARGE_INTEGER size{};
+      if (!lock.held() || !GetFileSizeEx(handle_.get(), &size)) return -1;
+      if (size.QuadPart > 0) return 1;
+      if (write_here(first) != 0) return -1;
+    }
+    return FlushFileBuffers(handle_.get()) ? 0 : -1;
+  }
 
  private:
-  // At the end as it is once the lock is held: another run may have added
-  // its records since this one last wrote.
   int write_record(std::string_view text) {
     RecordLock lock(handle_.get());
+    return lock.held() ? write_here(text) : -1;
+  }
+
+  // At the end as it is now, with the record lock held: another run may have
+  // added its records since this one last wrote.
+  int write_here(std::string_view text) {
     LARGE_INTEGER end{};
-    if (!lock.held() || !SetFilePointerEx(handle_.get(), end, nullptr, FILE_END)) return -1;
+    if (!SetFilePointerEx(handle_.get(), end, nullptr, FILE_END)) return -1;
     while (!text.empty()) {
       DWORD written = 0;
       auto count = static_cast<DWORD>(std::min<std::size_t>(text.size(), blockBytes));
