@@ -46,6 +46,9 @@ constexpr std::string_view interrupted =
 constexpr std::string_view interruptedUndo =
     "Left alone: an undo was stopped while it took back line %s; check %s and %s (a file it had "
     "set aside beside them goes back under its name once its process is gone).\n";
+constexpr std::string_view alreadyBack =
+    "Already taken back: %s is back at %s, renamed by an undo that was stopped before it could "
+    "journal it (line %s).\n";
 constexpr std::string_view nothingLeft = "Nothing left to take back in %s.\n";
 constexpr std::string_view renamedBack = "Renamed %s back to %s\n";
 constexpr std::string_view copyDeleted = "Deleted the copy %s\n";
@@ -242,6 +245,9 @@ struct Index {
   bool taken_back(const Key& key) const {
     return std::binary_search(takenBack.begin(), takenBack.end(), key);
   }
+  void mark_taken_back(const Key& key);
+  // The counted End of a transfer, or null.
+  const Transfer* end_of(const Key& key) const;
   // The line of the End of a transfer, its own line when there is none.
   std::uint64_t end_line(const Key& key, std::uint64_t otherwise) const;
 };
@@ -289,10 +295,20 @@ void Index::count_first_ends() {
     ends[i].counted = i == 0 || ends[i - 1].key() != ends[i].key();
 }
 
-std::uint64_t Index::end_line(const Key& key, std::uint64_t otherwise) const {
+void Index::mark_taken_back(const Key& key) {
+  takenBack.insert(std::lower_bound(takenBack.begin(), takenBack.end(), key), key);
+}
+
+// Only while the ends are sorted by key (before take_back_all).
+const Transfer* Index::end_of(const Key& key) const {
   auto it = std::lower_bound(ends.begin(), ends.end(), key,
                              [](const Transfer& t, const Key& k) { return t.key() < k; });
-  return it != ends.end() && it->key() == key ? it->number : otherwise;
+  return it != ends.end() && it->key() == key ? &*it : nullptr;
+}
+
+std::uint64_t Index::end_line(const Key& key, std::uint64_t otherwise) const {
+  const Transfer* end = end_of(key);
+  return end ? end->number : otherwise;
 }
 
 std::vector<std::pair<Key, Spot>> in_journal_order(const std::map<Key, Spot>& open) {
@@ -314,7 +330,7 @@ class Undoing {
         run_(new_run_id()) {}
 
   void report_unreadable(const Index& index);
-  void report_stopped(const Index& index);
+  void report_stopped(Index& index);
   void take_back_all(Index& index);
   // After the files: the folders the runs made, deepest first.
   void remove_folders(const Index& index);
@@ -332,6 +348,8 @@ class Undoing {
                                   std::uint64_t sequence);
   void take_back(const Record& end, std::uint64_t line);
   void remove_folder(const Record& made, std::uint64_t line);
+  bool finish_stopped_undo(Index& index, const Record& begun);
+  bool renamed_back_already(const Record& end, const Record& begun);
   void take_back_stopped(const Index& index, const Key& key, const Spot& spot);
   std::optional<Record> as_finished(const Record& begin, const std::optional<Record>& copied);
   bool reachable(const std::string& path, platform::DrivePlaceProblem problem, std::uint64_t line);
@@ -378,7 +396,7 @@ std::optional<Record> Undoing::read_back(const Spot& spot, RecordKind kind, cons
   return r;
 }
 
-void Undoing::report_stopped(const Index& index) {
+void Undoing::report_stopped(Index& index) {
   for (const auto& [key, spot] : in_journal_order(index.openUndos)) {
     std::optional<Record> r =
         read_back(spot, RecordKind::UndoBegin, index.runs[key.first], key.second);
@@ -386,12 +404,58 @@ void Undoing::report_stopped(const Index& index) {
       leave(unreadableLine, {line_text(spot.number)});
       continue;
     }
+    if (finish_stopped_undo(index, *r)) continue;
     auto undoes = index.runNumbers.find(r->undoesRun);
     std::uint64_t undone = undoes == index.runNumbers.end()
                                ? spot.number
                                : index.end_line({undoes->second, r->undoes}, spot.number);
     leave(interruptedUndo, {line_text(undone), shown(r->to), shown(r->from)});
   }
+}
+
+// A stopped undo that had already renamed the file back is journaled as done
+// now, under its own run and number, so that its UndoBegin is closed; the
+// files are not touched.
+bool Undoing::finish_stopped_undo(Index& index, const Record& begun) {
+  auto undoes = index.runNumbers.find(begun.undoesRun);
+  if (stopped_ || undoes == index.runNumbers.end()) return false;
+  Key key{undoes->second, begun.undoes};
+  const Transfer* found = index.end_of(key);
+  if (!found || !found->made || index.taken_back(key)) return false;
+  std::optional<Record> end =
+      read_back(found->spot(), RecordKind::End, index.runs[found->run], found->sequence);
+  if (!end || !renamed_back_already(*end, begun)) return false;
+  tried_ = true;
+  out_.write(
+      platform::fill(alreadyBack, {shown(end->to), shown(end->from), line_text(found->number)}));
+  Record done = reversal(RecordKind::UndoEnd, *end);
+  done.run = begun.run;
+  done.sequence = begun.sequence;
+  done.outcome = Outcome::Done;
+  if (journal(done)) index.mark_taken_back(key);
+  return true;
+}
+
+// Only a rename is proven back: the old name holds the very file the run
+// renamed (its device, identity, size and time) and the new name holds
+// nothing with that identity. A copy moved back has an identity of its own,
+// and a size and a time any other file may share, so it is never claimed.
+bool Undoing::renamed_back_already(const Record& end, const Record& begun) {
+  if (end.method != "rename" || end.outcome != Outcome::Done || begun.method != end.method ||
+      begun.from != end.from || begun.to != end.to)
+    return false;
+  platform::DrivePlaceProblem fromProblem, toProblem;
+  Places at{files_.drive_place(end.from, fromProblem), files_.drive_place(end.to, toProblem)};
+  if (fromProblem != platform::DrivePlaceProblem::None ||
+      toProblem != platform::DrivePlaceProblem::None)
+    return false;
+  files_.put_back_stale_asides(at.from);
+  files_.put_back_stale_asides(at.to);
+  platform::HostStat old, now;
+  platform::HostStat made = made_file(end);
+  bool newNameHoldsIt =
+      files_.facts(at.to, now) == 0 && now.device == made.device && now.identity == made.identity;
+  return !newNameHoldsIt && files_.facts(at.from, old) == 0 && platform::same_file(old, made);
 }
 
 void Undoing::take_back_all(Index& index) {

@@ -155,6 +155,77 @@ TEST(Undo, NamesTheHiddenNameOfAStoppedReversal) {
   EXPECT_TRUE(host.has("/c/A.DAT"));
 }
 
+// The journal as it is when the undo that wrote its last line, an UndoEnd,
+// was killed just before writing it (or found the disk full).
+void drop_last_record(platform::FakeHost& host) {
+  std::string text = host.content(journalPath);
+  text.erase(text.rfind('\n', text.size() - 2) + 1);
+  host.erase(journalPath);
+  host.add_file(journalPath, text);
+}
+
+// An undo that took a transfer back but could not journal it: the next undo
+// claims it back only when the old name provably holds the run's file, by
+// identity; it then journals it, touching no file, and a further undo finds
+// nothing left. A copy moved back has an identity of its own, so it is left
+// alone as before, as is a file that took the old name and a file gone.
+TEST(Undo, ATransferAStoppedUndoTookBackIsJournaledWhenProvablyBack) {
+  enum class Then { Nothing, OtherFileAtOldName, OldNameEmptied };
+  struct Case {
+    const char* description;
+    const char* method;
+    const char* to;
+    Then then;
+    int status;
+    std::string said;
+  };
+  auto stopped = [](const std::string& to) {
+    return "Left alone: an undo was stopped while it took back line 3; check " + to +
+           " and /c/A.DAT (a file it had set aside beside them goes back under its name once "
+           "its process is gone).\n";
+  };
+  const Case cases[] = {
+      {"a rename back", "rename", "/c/A.000", Then::Nothing, 0,
+       "Already taken back: /c/A.000 is back at /c/A.DAT, renamed by an undo that was stopped "
+       "before it could journal it (line 3).\n"},
+      {"a move copied back, its facts matching", "move", "/d/A.000", Then::Nothing, 1,
+       stopped("/d/A.000") + "Left alone: /d/A.000 is not there any more (line 3).\n"},
+      {"another file at the old name", "rename", "/c/A.000", Then::OtherFileAtOldName, 1,
+       stopped("/c/A.000") + "Left alone: /c/A.000 is not there any more (line 3).\n"},
+      {"nothing at either name", "rename", "/c/A.000", Then::OldNameEmptied, 1,
+       stopped("/c/A.000") + "Left alone: /c/A.000 is not there any more (line 3).\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    platform::FakeHost host;
+    host.map_drive('D', "/d");
+    host.add_file(c.to, "made by the run");
+    journal_one(host, c.method, "/c/A.DAT", c.to);
+    std::string said;
+    ASSERT_EQ(run_undo(host, said), 0) << said;
+    drop_last_record(host);
+    if (c.then != Then::Nothing) host.erase("/c/A.DAT");
+    if (c.then == Then::OtherFileAtOldName) host.add_file("/c/A.DAT", "made by the run");
+    std::vector<std::string> before = host.calls;
+    EXPECT_EQ(run_undo(host, said), c.status);
+    EXPECT_EQ(said, c.said);
+    EXPECT_FALSE(host.has(c.to));
+    EXPECT_EQ(host.has("/c/A.DAT"), c.then != Then::OldNameEmptied);
+    // No file is renamed, removed or copied by this undo.
+    auto changes = [](const std::string& call) {
+      for (const char* step : {"rename ", "remove ", "copy "})
+        if (call.rfind(step, 0) == 0) return true;
+      return false;
+    };
+    EXPECT_EQ(std::find_if(host.calls.begin() + static_cast<std::ptrdiff_t>(before.size()),
+                           host.calls.end(), changes),
+              host.calls.end());
+    if (c.status != 0) continue;
+    EXPECT_EQ(run_undo(host, said), 0);
+    EXPECT_EQ(said, "Nothing left to take back in " + journalPath + ".\n");
+  }
+}
+
 // The undo sets the file it deletes aside under the same private name a
 // move gives its source, tagged with this machine and process, so that the
 // sweep of a later run or undo finds it should this undo be killed there.
