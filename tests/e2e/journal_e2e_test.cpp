@@ -342,6 +342,59 @@ TEST(JournalEndToEnd, TheNextUndoPutsBackWhatAKilledUndoSetAside) {
   EXPECT_EQ(differences(timed_files(tree), before), "");
 }
 
+// An undo killed right after taking a transfer back, before its UndoEnd: the
+// next undo journals a rename whose old name holds the very file as taken
+// back (status 0, nothing touched) and leaves a move's copy, which no
+// identity proves, alone as before.
+TEST(JournalEndToEnd, AReversalAKilledUndoMadeIsJournaledWhenProvablyBack) {
+  VORNIKAT_REQUIRE_POSIX_HOST(posixOnly);
+  struct Case {
+    const char* method;
+    std::vector<std::string> switches;
+    const char* to;
+    std::string endLine;  // a move's Copied record comes first
+    int status;
+  };
+  const Case cases[] = {
+      {"rename", {"-s"}, "c/A.000", "3", 0},
+      {"move", {"-s", "-p:D:\\OUT"}, "d/OUT/A.000", "4", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    Tree tree;
+    tree.file("c/A.DAT", "alpha");
+    tree.directory("d/OUT");
+    auto before = timed_files(tree);
+    std::vector<std::string> args = {"A.DAT"};
+    args.insert(args.end(), c.switches.begin(), c.switches.end());
+    ASSERT_EQ(journaled(tree, args).status, 0);
+    ASSERT_EQ(undo(tree).status, 0);
+    const std::string journalPath = tree.path(journalName);
+    std::string text = read_file(journalPath);
+    ASSERT_EQ(journal::decode(lines_of(text).back())->kind, journal::RecordKind::UndoEnd);
+    write_journal(journalPath, text.substr(0, text.rfind('\n', text.size() - 2) + 1));
+
+    RunResult again = undo(tree);
+    EXPECT_EQ(again.status, c.status) << again.out;
+    const std::string to = tree.path(c.to), from = tree.path("c/A.DAT");
+    const std::string line = "(line " + c.endLine + ").\n";
+    EXPECT_EQ(again.out,
+              c.status == 0
+                  ? "Already taken back: " + to + " is back at " + from +
+                        ", renamed by an undo that was stopped before it could journal it " + line
+                  : "Left alone: an undo was stopped while it took back line " + c.endLine +
+                        "; check " + to + " and " + from +
+                        " (a file it had set aside beside them goes back under its name once "
+                        "its process is gone).\nLeft alone: " +
+                        to + " is not there any more " + line);
+    EXPECT_EQ(differences(timed_files(tree), before), "");
+    if (c.status != 0) continue;
+    RunResult third = undo(tree);
+    EXPECT_EQ(third.status, 0);
+    EXPECT_EQ(third.out, "Nothing left to take back in " + journalPath + ".\n");
+  }
+}
+
 TEST(JournalEndToEnd, UndoLeavesAloneWhatChangedSinceAndNeverReplaces) {
   VORNIKAT_REQUIRE_POSIX_HOST(posixOnly);
   Tree tree;
