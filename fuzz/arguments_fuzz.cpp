@@ -58,7 +58,7 @@ bool known_date(const std::string& argument) {
 
 // One of the long options the reader knows; any other "--word" is illegal.
 bool known_long_option(const std::string& argument) {
-  for (std::string_view flag : {"--preview", "--once", "--free", "--utc", "--progress",
+  for (std::string_view flag : {"--preview", "--once", "--free", "--mkdir", "--utc", "--progress",
                                 "--status=strict", "--errors=stderr", "--verify=content", "--"})
     if (argument == flag) return true;
   return has_value(argument, "--journal=") || has_value(argument, "--undo=") ||
