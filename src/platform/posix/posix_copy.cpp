@@ -280,7 +280,7 @@ void remove_stale_temporaries(int directory) {
     struct stat st;
     // Only the caller's own regular files: never another user's file that took such a name.
     if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_uid != geteuid())
+        st.st_uid != own_user())
       continue;
     unlinkat(fd, entry->d_name, 0);
   }

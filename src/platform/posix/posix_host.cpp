@@ -111,7 +111,7 @@ HostStat stat_of(const struct stat& st) {
   result.owner = static_cast<std::uint32_t>(st.st_uid);
   result.group = static_cast<std::uint32_t>(st.st_gid);
   result.permissionsKept = keeps_permissions(st.st_dev);
-  result.ownedByProcess = st.st_uid == geteuid();
+  result.ownedByProcess = st.st_uid == own_user();
   return result;
 }
 
@@ -519,7 +519,7 @@ std::optional<std::string> PosixHost::drive_root(char letter) {
 }
 
 std::optional<std::uint32_t> PosixHost::user_identity() {
-  return static_cast<std::uint32_t>(geteuid());
+  return static_cast<std::uint32_t>(own_user());
 }
 
 std::string PosixHost::drive_mapping_problem() {

@@ -35,6 +35,11 @@ std::string own_process_tag() {
   return own_machine() + "-" + std::to_string(static_cast<long>(getpid()));
 }
 
+uid_t own_user() {
+  static const uid_t user = geteuid();
+  return user;
+}
+
 bool tagged_process_gone(std::string_view tag) {
   std::size_t dash = tag.find('-');
   if (dash == std::string_view::npos || tag.substr(0, dash) != own_machine()) return false;

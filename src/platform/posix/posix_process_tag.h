@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -13,5 +15,8 @@ std::string own_process_tag();
 // Whether a tag names a process of this machine that is gone. Another
 // machine's process can never be told gone from here: its tag is never so.
 bool tagged_process_gone(std::string_view tag);
+// The user the process acts as, read once: the program never changes it, and
+// every look at a file asks whether the file is its own.
+uid_t own_user();
 
 }  // namespace platform
