@@ -16,12 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/console/output.h"
 #include "platform/dos/dos.h"
 #include "platform/host_dos/host_dos.h"
 #include "platform/posix/posix_host.h"
 
 namespace {
+
+using bench::RatioReporter;
 
 constexpr int directorySizes[] = {100, 10000, 100000};
 // How many different names each benchmark cycles through, spread evenly over
@@ -160,22 +163,6 @@ BENCHMARK_CAPTURE(DosExists, missing, Probe::Missing)->Apply(sizes);
 BENCHMARK_CAPTURE(PlainStat, missing, Probe::Missing)->Apply(sizes);
 BENCHMARK(FirstLook)->Apply(sizes)->Unit(benchmark::kMicrosecond)->Iterations(firstLookRuns);
 
-// Keeps each run's time per iteration, by name, for the table of ratios; with
-// repetitions, their mean.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
-      times[run.run_name.str()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 void print_ratios(const RatioReporter& reporter) {
   std::printf("\nTime per existence test, the DOS layer beside plain stat(2) of the same names\n");
   std::printf("%-8s %9s %10s %10s %7s\n", "names", "entries", "layer ns", "stat ns", "ratio");
@@ -211,7 +198,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   BenchTree tree;
   benchTree = &tree;
-  RatioReporter reporter;
+  RatioReporter reporter(RatioReporter::Key::WholeName);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   print_ratios(reporter);
   benchmark::Shutdown();

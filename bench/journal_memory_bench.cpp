@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "cli/cli.h"
 #include "cli/host_recorders.h"
 #include "journal/journal_record.h"
@@ -27,13 +28,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using bench::from_environment;
 
-int from_environment(const char* name, int otherwise) {
-  const char* text = std::getenv(name);
-  int value = text ? std::atoi(text) : 0;
-  return value > 0 ? value : otherwise;
-}
+namespace fs = std::filesystem;
 
 // A journal of `megabytes` of transfers that made nothing, so that an undo
 // reads every record and changes no file.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "naming/naming.h"
 #include "platform/console/output.h"
 #include "platform/dos/dos.h"
@@ -23,6 +24,8 @@
 #include "settings/run_options.h"
 
 namespace {
+
+using bench::RatioReporter;
 
 constexpr int otherFiles = 100000;
 constexpr int namedFiles = 1000;
@@ -158,17 +161,6 @@ BENCHMARK(HighestScanDosFirstLook)->Unit(benchmark::kMicrosecond)->Iterations(3)
 BENCHMARK(HighestScanStat)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SequenceDos)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(20);
 BENCHMARK(SequenceStat)->Unit(benchmark::kMicrosecond);
-
-// Keeps each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times[run.run_name.function_name] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 void print_ratio(const RatioReporter& reporter, const char* what, const std::string& dos,
                  const std::string& plain) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "cli/cli.h"
 #include "cli/host_recorders.h"
 #include "interpreter/interpreter.h"
@@ -27,13 +28,10 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using bench::from_environment;
+using bench::RatioReporter;
 
-int from_environment(const char* name, int otherwise) {
-  const char* text = std::getenv(name);
-  int value = text ? std::atoi(text) : 0;
-  return value > 0 ? value : otherwise;
-}
+namespace fs = std::filesystem;
 
 const int folderNames = from_environment("VORNIKAT_BENCH_NAMES", 20000);
 const int movedFiles = from_environment("VORNIKAT_BENCH_MOVES", 200);
@@ -116,21 +114,6 @@ void Preview(benchmark::State& state) {
 
 BENCHMARK(Run)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Preview)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Keeps each run's time per iteration, by name; with repetitions, their mean.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
-      times[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 
